@@ -1,0 +1,265 @@
+// JTree: an ordered tree of fixed-size records in one contiguous slot
+// array, addressed by 16-bit ids (slot indices).
+//
+// Rules (they hold throughout):
+//  - Id 65535 (ds::kNoNode) means no node; at most 65535 slots (0..65534).
+//  - The root is id 0, made first by AddRoot; its parent, prev and next are
+//    65535. Since the root is nobody's child, firstChild 0 never occurs in
+//    a live slot: firstChild 0 marks a free slot.
+//  - An id is live when it is < count, is not 65535 and its slot is not
+//    free. Every operation that follows a link tests liveness first.
+//  - Freed slots form a last-in, first-out list through `next`, headed by
+//    freeHead; a freed slot keeps its record bytes until reused; count
+//    never shrinks except on Reset.
+//  - Storage comes from the engine memory service: QP_Alloc for the first
+//    block (at least minCapacity slots), QP_Realloc to grow (by growBy).
+// Insertions return the new id or 65535; moves return 1 or 0. Every
+// failure leaves the tree unchanged. Not thread-safe: a tree is used by one
+// thread at a time (the walk installs its visitor in the tree).
+#ifndef DOCSTRUCT_TREE_JTREE_H_
+#define DOCSTRUCT_TREE_JTREE_H_
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "platform/QPMemory.h"
+#include "tree/JTreeClient.h"
+
+template <typename T, typename R = T&>
+class JTree {
+ public:
+  static_assert(std::is_trivially_copyable_v<T>, "records are plain values");
+
+  // A slot: the record followed by its four links.
+  struct Slot {
+    T record;
+    uint16_t parent;
+    uint16_t prev;
+    uint16_t next;
+    uint16_t firstChild;
+  };
+  static_assert(sizeof(Slot) == sizeof(T) + 8, "slot = record + 4 links");
+
+  static constexpr uint16_t kNone = ds::kNoNode;
+  static constexpr int32_t kMaxSlots = 65535;
+
+  int32_t count = 0;           // slots in use, live or free-listed
+  int32_t capacity = 0;        // slots allocated
+  int32_t growBy = 1024;       // capacity increment
+  int32_t minCapacity = 1024;  // least slots of the first allocation
+  Slot* entries = nullptr;     // slot array, null while nothing is allocated
+  uint16_t freeHead = kNone;   // first free slot, 65535 = none
+  JTreeClient* client = nullptr;  // visitor of the running walk
+
+  JTree() = default;
+  JTree(const JTree&) = delete;
+  JTree& operator=(const JTree&) = delete;
+  ~JTree() { Reset(); }
+
+  // Releases the slot array: no slots, no capacity, no free slots.
+  void Reset() {
+    if (entries != nullptr) QP_Free(entries);
+    entries = nullptr;
+    count = 0;
+    capacity = 0;
+    freeHead = kNone;
+  }
+
+  bool InRange(uint16_t id) const { return id != kNone && id < count; }
+  bool IsLive(uint16_t id) const { return InRange(id) && entries[id].firstChild != 0; }
+  bool IsFull() const { return count - 1 > 65533; }
+
+  // ---- Record access ----
+  T GetAt(uint16_t id) const { return entries[id].record; }
+  void SetAt(uint16_t id, R record) {
+    if (IsLive(id)) entries[id].record = record;
+  }
+  // Link access for live ids; 65535 for an id that is not live.
+  uint16_t GetParentId(uint16_t id) const { return IsLive(id) ? entries[id].parent : kNone; }
+  uint16_t GetPrevId(uint16_t id) const { return IsLive(id) ? entries[id].prev : kNone; }
+  uint16_t GetNextId(uint16_t id) const { return IsLive(id) ? entries[id].next : kNone; }
+  uint16_t GetFirstChildId(uint16_t id) const {
+    return IsLive(id) ? entries[id].firstChild : kNone;
+  }
+  // Last child: from firstChild follow next while the next id is live.
+  uint16_t GetLastChildId(uint16_t id) const {
+    if (!IsLive(id)) return kNone;
+    uint16_t c = entries[id].firstChild;
+    if (c == kNone || !IsLive(c)) return c == kNone ? kNone : c;
+    while (IsLive(entries[c].next)) c = entries[c].next;
+    return c;
+  }
+
+  // ---- Insertion ----
+  bool AddRoot(R record) {
+    if (count != 0) return false;
+    return TakeSlot(record, kNone, kNone, kNone, kNone) != kNone;
+  }
+
+  uint16_t AddFirstBelow(R record, uint16_t parentId) {
+    if (!InRange(parentId) || entries[parentId].firstChild == 0 || IsFull()) return kNone;
+    const uint16_t f = entries[parentId].firstChild;
+    const uint16_t id = TakeSlot(record, parentId, kNone, f, kNone);
+    if (id == kNone) return kNone;
+    entries[parentId].firstChild = id;
+    if (IsLive(f)) entries[f].prev = id;
+    return id;
+  }
+
+  uint16_t AddAfter(R record, uint16_t siblingId) {
+    if (siblingId == 0 || !InRange(siblingId) || entries[siblingId].firstChild == 0 || IsFull())
+      return kNone;
+    const uint16_t n = entries[siblingId].next;
+    const uint16_t id = TakeSlot(record, entries[siblingId].parent, siblingId, n, kNone);
+    if (id == kNone) return kNone;
+    entries[siblingId].next = id;
+    if (IsLive(n)) entries[n].prev = id;
+    return id;
+  }
+
+  uint16_t AddLastBelow(R record, uint16_t parentId) {
+    if (!IsLive(parentId)) return kNone;
+    const uint16_t last = GetLastChildId(parentId);
+    if (last != kNone && IsLive(last)) return AddAfter(record, last);
+    return AddFirstBelow(record, parentId);
+  }
+
+  // ---- Moves ----
+  int MoveFirstBelow(uint16_t node, uint16_t parentId) {
+    if (!InRange(parentId) || entries[parentId].firstChild == 0) return 0;
+    if (!IsLive(node) || node == 0) return 0;
+    Detach(node);
+    const uint16_t f = entries[parentId].firstChild;
+    entries[parentId].firstChild = node;
+    if (IsLive(f)) entries[f].prev = node;
+    entries[node].parent = parentId;
+    entries[node].prev = kNone;
+    entries[node].next = f;
+    return 1;
+  }
+
+  int MoveLastBelow(uint16_t node, uint16_t parentId) {
+    if (!InRange(parentId) || entries[parentId].firstChild == 0) return 0;
+    if (!IsLive(node) || node == 0) return 0;
+    Detach(node);
+    uint16_t last = GetLastChildId(parentId);
+    if (!IsLive(last)) last = kNone;
+    if (last == kNone) {
+      entries[parentId].firstChild = node;
+    } else {
+      entries[last].next = node;
+    }
+    entries[node].parent = parentId;
+    entries[node].prev = last;
+    entries[node].next = kNone;
+    return 1;
+  }
+
+  int MoveAfter(uint16_t node, uint16_t siblingId) {
+    if (siblingId == 0 || !InRange(siblingId) || entries[siblingId].firstChild == 0) return 0;
+    if (!IsLive(node) || node == 0 || node == siblingId) return 0;
+    Detach(node);
+    const uint16_t n = entries[siblingId].next;
+    entries[siblingId].next = node;
+    if (IsLive(n)) entries[n].prev = node;
+    entries[node].parent = entries[siblingId].parent;
+    entries[node].prev = siblingId;
+    entries[node].next = n;
+    return 1;
+  }
+
+  // ---- Removal ----
+  // Removes the node and its whole subtree (children last to first,
+  // recursively); the freed slots join the free list. A non-live id
+  // changes nothing.
+  void _RemoveAt(uint16_t id) {
+    if (!IsLive(id)) return;
+    uint16_t c = GetLastChildId(id);
+    while (c != kNone && IsLive(c)) {
+      const uint16_t p = entries[c].prev;
+      _RemoveAt(c);
+      c = p;
+    }
+    Detach(id);
+    Slot& s = entries[id];
+    s.parent = kNone;
+    s.prev = kNone;
+    s.next = freeHead;
+    s.firstChild = 0;
+    freeHead = id;
+  }
+
+  // ---- Walk ----
+  // Depth-first walk from `id` calling `client`; false when stopped.
+  bool _WalkThrough(uint16_t id) {
+    const int32_t r = client->OnEnterNode(id);
+    if (r == WALK_STOP) return false;
+    if (r == WALK_SKIP) return true;
+    // The first child is read after OnEnterNode, so children the visitor
+    // has just added are visited. A node the visitor freed has none.
+    uint16_t c = IsLive(id) ? entries[id].firstChild : kNone;
+    while (IsLive(c)) {
+      const uint16_t n = entries[c].next;
+      if (!_WalkThrough(c)) return false;
+      c = n;
+    }
+    return client->OnLeaveNode(id) != WALK_STOP;
+  }
+
+  // Grows the slot array so that at least `slots` slots fit, by the growth
+  // rule of insertions. Used by the stream reader. False on lack of memory
+  // (nothing changed).
+  bool Reserve(int32_t slots) {
+    if (slots <= capacity) return true;
+    int32_t newCap = capacity + growBy;
+    if (newCap < slots) newCap = slots;
+    if (entries == nullptr && newCap < minCapacity) newCap = minCapacity;
+    const uint32_t bytes = static_cast<uint32_t>(newCap) * static_cast<uint32_t>(sizeof(Slot));
+    void* block = entries == nullptr ? QP_Alloc(bytes) : QP_Realloc(entries, bytes);
+    if (block == nullptr) return false;
+    entries = static_cast<Slot*>(block);
+    capacity = newCap;
+    return true;
+  }
+
+ private:
+  // Takes a slot (free list first, else appended at `count`) and fills it.
+  uint16_t TakeSlot(R record, uint16_t parent, uint16_t prev, uint16_t next, uint16_t firstChild) {
+    uint16_t id;
+    if (freeHead != kNone && InRange(freeHead)) {
+      id = freeHead;
+      freeHead = entries[id].next;
+    } else {
+      if (count >= kMaxSlots) return kNone;
+      if (count + 1 > capacity && !Reserve(count + 1)) return kNone;
+      id = static_cast<uint16_t>(count);
+      ++count;
+    }
+    Slot& s = entries[id];
+    s.record = record;
+    s.parent = parent;
+    s.prev = prev;
+    s.next = next;
+    s.firstChild = firstChild;
+    return id;
+  }
+
+  // Unlinks a node from its siblings and parent; its own links stay.
+  void Detach(uint16_t id) {
+    const uint16_t p = entries[id].prev;
+    const uint16_t n = entries[id].next;
+    if (IsLive(p)) {
+      entries[p].next = n;
+      if (IsLive(n)) entries[n].prev = p;
+    } else {
+      const uint16_t parent = entries[id].parent;
+      if (IsLive(parent)) {
+        entries[parent].firstChild = n;
+        if (IsLive(n)) entries[n].prev = kNone;
+      }
+    }
+  }
+};
+
+#endif  // DOCSTRUCT_TREE_JTREE_H_

@@ -1,0 +1,267 @@
+// The indexed tree container and its depth-first walk.
+#include "tree/JTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "layout/SLD.h"
+#include "platform/QPMemory.h"
+#include "support/Fixtures.h"
+
+namespace {
+
+using dstest::DumpTree;
+using dstest::LNode;
+using dstest::R;
+
+LNODE N(uint16_t kind) { return LNode(kind, R(0, 0, 0, 0)); }
+
+class JTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LNODE root = N(LN_ROOT);
+    ASSERT_TRUE(t.AddRoot(root));
+  }
+  LTree t;
+  uint16_t Add(uint16_t parent, uint16_t kind = LN_HLINE) {
+    LNODE n = N(kind);
+    return t.AddLastBelow(n, parent);
+  }
+};
+
+TEST(JTreeEmpty, RefusesEverythingButTheRoot) {
+  LTree t;
+  LNODE n = N(LN_HLINE);
+  EXPECT_EQ(t.AddFirstBelow(n, 0), 65535);
+  EXPECT_EQ(t.AddLastBelow(n, 0), 65535);
+  EXPECT_EQ(t.AddAfter(n, 0), 65535);
+  EXPECT_EQ(t.MoveFirstBelow(1, 0), 0);
+  EXPECT_EQ(t.MoveLastBelow(1, 0), 0);
+  EXPECT_EQ(t.MoveAfter(1, 0), 0);
+  EXPECT_FALSE(t.IsLive(0));
+  EXPECT_TRUE(t.AddRoot(n));
+  EXPECT_FALSE(t.AddRoot(n)) << "a root only in an empty tree";
+  EXPECT_EQ(t.capacity, 1024) << "the first allocation holds 1024 slots";
+}
+
+TEST_F(JTreeTest, InsertionsLinkSiblingsInOrder) {
+  const uint16_t a = Add(0), b = Add(0);
+  LNODE n = N(LN_CHAR);
+  const uint16_t f = t.AddFirstBelow(n, 0);
+  const uint16_t m = t.AddAfter(n, a);
+  EXPECT_EQ(t.AddAfter(n, 0), 65535) << "the root has no siblings";
+  EXPECT_EQ(DumpTree(t), "0#0{14#3 12#1 14#4 12#2}");
+  EXPECT_EQ(t.GetLastChildId(0), b);
+  EXPECT_EQ(t.GetPrevId(m), a);
+  EXPECT_EQ(t.GetPrevId(b), m);
+  EXPECT_EQ(t.GetPrevId(f), 65535);
+  EXPECT_EQ(t.GetParentId(m), 0);
+  EXPECT_EQ(t.GetNextId(b), 65535);
+  EXPECT_EQ(t.GetLastChildId(a), 65535);
+}
+
+TEST_F(JTreeTest, RemovalFreesTheSubtreeAndReusesIdsLastInFirstOut) {
+  const uint16_t a = Add(0), b = Add(0);
+  const uint16_t a1 = Add(a), a2 = Add(a);
+  const uint16_t a11 = Add(a1);
+  t._RemoveAt(a);
+  EXPECT_EQ(DumpTree(t), "0#0{12#2}");
+  for (uint16_t id : {a, a1, a2, a11}) {
+    EXPECT_FALSE(t.IsLive(id));
+    EXPECT_EQ(t.entries[id].firstChild, 0);
+  }
+  EXPECT_EQ(t.GetPrevId(b), 65535);
+  EXPECT_EQ(t.count, 6) << "count never shrinks";
+  // Children go last first, deepest first, then the node itself: the free
+  // list is a, a1, a11, a2 (last freed first).
+  EXPECT_EQ(Add(b), a);
+  EXPECT_EQ(Add(b), a1);
+  EXPECT_EQ(Add(b), a11);
+  EXPECT_EQ(Add(b), a2);
+  EXPECT_EQ(Add(b), 6);
+  t._RemoveAt(65535);
+  t._RemoveAt(a);
+  t._RemoveAt(a);  // a second removal of a free id changes nothing
+  EXPECT_EQ(t.freeHead, a);
+}
+
+TEST_F(JTreeTest, MovesKeepIdsAndHandleTheNoOpCases) {
+  const uint16_t a = Add(0), b = Add(0), c = Add(0);
+  const uint16_t c1 = Add(c);
+  EXPECT_EQ(t.MoveAfter(b, a), 1);
+  EXPECT_EQ(DumpTree(t), "0#0{12#1 12#2 12#3{12#4}}");
+  EXPECT_EQ(t.MoveFirstBelow(a, 0), 1);
+  EXPECT_EQ(DumpTree(t), "0#0{12#1 12#2 12#3{12#4}}");
+  EXPECT_EQ(t.MoveLastBelow(c1, c), 1);
+  EXPECT_EQ(t.GetPrevId(c1), 65535);
+  EXPECT_EQ(t.GetNextId(c1), 65535);
+  EXPECT_EQ(t.MoveFirstBelow(c, a), 1);
+  EXPECT_EQ(DumpTree(t), "0#0{12#1{12#3{12#4}} 12#2}");
+  EXPECT_EQ(t.MoveAfter(a, b), 1);
+  EXPECT_EQ(DumpTree(t), "0#0{12#2 12#1{12#3{12#4}}}");
+  EXPECT_EQ(t.MoveLastBelow(b, 0), 1);
+  EXPECT_EQ(DumpTree(t), "0#0{12#1{12#3{12#4}} 12#2}");
+  EXPECT_EQ(t.MoveAfter(a, 0), 0);
+  EXPECT_EQ(t.MoveFirstBelow(a, 99), 0);
+  EXPECT_EQ(t.MoveFirstBelow(99, 0), 0);
+  t._RemoveAt(b);
+  EXPECT_EQ(t.MoveLastBelow(a, b), 0) << "a free parent";
+}
+
+TEST_F(JTreeTest, GrowsBy1024AndIsFullAt65535SlotsEvenWithFreeSlots) {
+  for (int i = 1; i < 1024; ++i) ASSERT_NE(Add(0), 65535);
+  EXPECT_EQ(t.capacity, 1024);
+  EXPECT_EQ(Add(0), 1024);
+  EXPECT_EQ(t.capacity, 2048) << "the 1025th append grows the array";
+  while (t.count < 65535) ASSERT_NE(Add(0), 65535);
+  EXPECT_EQ(t.count, 65535);
+  t._RemoveAt(7);
+  LNODE n = N(LN_CHAR);
+  EXPECT_EQ(t.AddLastBelow(n, 0), 65535);
+  EXPECT_EQ(t.AddFirstBelow(n, 0), 65535);
+  EXPECT_EQ(t.AddAfter(n, 8), 65535);
+  EXPECT_EQ(t.freeHead, 7);
+}
+
+TEST_F(JTreeTest, FailedAllocationLeavesTheTreeUnchanged) {
+  for (int i = 1; i < 1024; ++i) ASSERT_NE(Add(0), 65535);
+  const uint16_t last = t.GetLastChildId(0);
+  const auto before = DumpTree(t);
+  QP_FailAfter(1, false);
+  EXPECT_EQ(Add(0), 65535);
+  QP_ClearFailure();
+  EXPECT_EQ(DumpTree(t), before);
+  EXPECT_EQ(t.GetNextId(last), 65535);
+  EXPECT_EQ(t.capacity, 1024);
+  EXPECT_EQ(t.count, 1024);
+}
+
+// ---- Walk ------------------------------------------------------------------
+
+class Recorder : public JTreeClient {
+ public:
+  std::vector<std::string> log;
+  uint16_t skipAt = 65535, stopEnterAt = 65535, stopLeaveAt = 65535;
+  int32_t OnEnterNode(uint16_t id) override {
+    log.push_back("+" + std::to_string(id));
+    if (id == stopEnterAt) return WALK_STOP;
+    if (id == skipAt) return WALK_SKIP;
+    return 7;  // any other value acts like WALK_CONTINUE
+  }
+  int32_t OnLeaveNode(uint16_t id) override {
+    log.push_back("-" + std::to_string(id));
+    return id == stopLeaveAt ? WALK_STOP : WALK_SKIP;
+  }
+  std::string Joined() const {
+    std::string s;
+    for (const auto& e : log) s += e + " ";
+    return s;
+  }
+};
+
+TEST_F(JTreeTest, WalkVisitsDepthFirstWithSkipAndStop) {
+  const uint16_t a = Add(0), b = Add(0);
+  Add(a);
+  Add(b);
+  struct Case {
+    const char* name;
+    uint16_t skip, stopEnter, stopLeave;
+    const char* expected;
+    WalkResult result;
+  } cases[] = {
+      {"plain", 65535, 65535, 65535, "+0 +1 +3 -3 -1 +2 +4 -4 -2 -0 ", WalkResult::kCompleted},
+      {"skip", a, 65535, 65535, "+0 +1 +2 +4 -4 -2 -0 ", WalkResult::kCompleted},
+      {"stop deep", 65535, 3, 65535, "+0 +1 +3 ", WalkResult::kStopped},
+      {"stop on leave", 65535, 65535, a, "+0 +1 +3 -3 -1 ", WalkResult::kStopped},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorder r;
+    r.skipAt = c.skip;
+    r.stopEnterAt = c.stopEnter;
+    r.stopLeaveAt = c.stopLeave;
+    EXPECT_EQ(RunWalk(&t, &r), c.result);
+    EXPECT_EQ(r.Joined(), c.expected);
+    EXPECT_EQ(t.client, nullptr) << "the previous client is restored";
+  }
+}
+
+TEST(JTreeWalk, RootOnlyAndEmptyTree) {
+  LTree t;
+  Recorder r;
+  EXPECT_EQ(RunWalk(&t, &r), WalkResult::kNotStarted);
+  EXPECT_TRUE(r.log.empty());
+  LNODE n = N(LN_ROOT);
+  t.AddRoot(n);
+  EXPECT_EQ(RunWalk(&t, &r), WalkResult::kCompleted);
+  EXPECT_EQ(r.Joined(), "+0 -0 ");
+}
+
+// A visitor that removes the node it visits (answering WALK_SKIP) and
+// appends children to the next one: the walk goes on with the sibling
+// that followed, and visits children added during OnEnterNode.
+class Mutator : public JTreeClient {
+ public:
+  LTree* t = nullptr;
+  std::vector<uint16_t> entered;
+  int32_t OnEnterNode(uint16_t id) override {
+    entered.push_back(id);
+    if (id == 1) {
+      t->_RemoveAt(id);
+      return WALK_SKIP;
+    }
+    if (id == 2) {
+      LNODE n = LNode(LN_CHAR, R(0, 0, 0, 0));
+      t->AddLastBelow(n, id);
+    }
+    return WALK_CONTINUE;
+  }
+};
+
+TEST_F(JTreeTest, WalkToleratesRemovalOfTheVisitedNodeAndSeesNewChildren) {
+  Add(0);
+  Add(0);
+  Mutator m;
+  m.t = &t;
+  EXPECT_EQ(RunWalk(&t, &m), WalkResult::kCompleted);
+  // Node 1 is removed; its freed id is reused for the child added under 2.
+  EXPECT_EQ(m.entered, (std::vector<uint16_t>{0, 1, 2, 1}));
+}
+
+// A pass run from inside another pass's OnEnterNode leaves the outer
+// visitor installed again.
+class Inner : public JTreeClient {
+ public:
+  int visits = 0;
+  int32_t OnEnterNode(uint16_t) override {
+    ++visits;
+    return WALK_CONTINUE;
+  }
+};
+class Outer : public JTreeClient {
+ public:
+  LTree* t = nullptr;
+  Inner inner;
+  bool restored = true;
+  int32_t OnEnterNode(uint16_t id) override {
+    if (id == 1) {
+      RunWalk(t, &inner, 0);
+      restored = restored && t->client == this;
+    }
+    return WALK_CONTINUE;
+  }
+};
+
+TEST_F(JTreeTest, NestedPassRestoresTheOuterClient) {
+  Add(0);
+  Add(0);
+  Outer o;
+  o.t = &t;
+  EXPECT_EQ(RunWalk(&t, &o), WalkResult::kCompleted);
+  EXPECT_TRUE(o.restored);
+  EXPECT_EQ(o.inner.visits, 3);
+}
+
+}  // namespace
