@@ -1,0 +1,30 @@
+// Character classes of the word rules, on one UTF-16 code unit (the
+// argument is read as an unsigned 16-bit code), and the first and last
+// visible character of a line.
+#ifndef DOCSTRUCT_RESTORE_KOREANCHARCLASS_H_
+#define DOCSTRUCT_RESTORE_KOREANCHARCLASS_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+
+// ASCII and full-width digits and Latin letters.
+bool IsNumberLetter(wchar_t c);
+// Hangul syllables U+AC00..U+D7A3.
+bool IsHangul(wchar_t c);
+// CJK unified ideographs U+4E00..U+9FA5.
+bool IsHanja(wchar_t c);
+// Hangul, Hanja, a number or letter, or one of the tildes U+007E, U+FF5E,
+// U+223C.
+bool IsHangulWordStart(wchar_t c);
+// The opening punctuation marks that start a Korean word.
+bool IsOpenPunc(wchar_t c);
+// A space, an opening mark, or anything that cannot start a word.
+bool IsHangulWordBreak(wchar_t c);
+
+// The first / last child of `line`, in child order, whose rect right is
+// not 0 (a visible character), or 65535.
+uint16_t FindFirstConcreteChar(LTree* sld, uint16_t line);
+uint16_t FindLastConcreteChar(LTree* sld, uint16_t line);
+
+#endif  // DOCSTRUCT_RESTORE_KOREANCHARCLASS_H_

@@ -1,0 +1,22 @@
+// Line pitch and mean centre line of a text block, from the centre lines
+// (u16, eighths of a pixel) of its children in child order. Used by text
+// block growth, complex blocks and line-spacing normalisation.
+#ifndef DOCSTRUCT_RESTORE_TEXTBLOCKLINESPACE_H_
+#define DOCSTRUCT_RESTORE_TEXTBLOCKLINESPACE_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+
+// |last.centerLine - first.centerLine| / (n - 1) for n >= 2 children
+// (signed division truncated toward zero, kept as u16); 0 for one child;
+// 65535 for none.
+uint16_t CalcHTBlinespace(LTree* sld, uint16_t block);
+// (first.centerLine - last.centerLine) / (n - 1), no absolute value
+// (vertical lines run right to left); 0 for one child; 65535 for none.
+uint16_t CalcVTBlinespace(LTree* sld, uint16_t block);
+// Sum of the children's centerLine / number of children (signed,
+// truncated), as u16; 0 for a block without children.
+uint16_t CalcTBcenterline(LTree* sld, uint16_t block);
+
+#endif  // DOCSTRUCT_RESTORE_TEXTBLOCKLINESPACE_H_
