@@ -115,7 +115,8 @@ TEST_F(JTreeTest, GrowsBy1024AndIsFullAt65535SlotsEvenWithFreeSlots) {
   EXPECT_EQ(t.capacity, 1024);
   EXPECT_EQ(Add(0), 1024);
   EXPECT_EQ(t.capacity, 2048) << "the 1025th append grows the array";
-  while (t.count < 65535) ASSERT_NE(Add(0), 65535);
+  LNODE line = N(LN_HLINE);
+  while (t.count < 65535) ASSERT_NE(t.AddFirstBelow(line, 0), 65535);
   EXPECT_EQ(t.count, 65535);
   t._RemoveAt(7);
   LNODE n = N(LN_CHAR);
