@@ -1,9 +1,22 @@
-// Text-block finders: each search walks the whole SLD from the root and
-// returns the best candidate's id, or 65535.
-//  HTBfinder: the topmost LN_HTEXTBLOCK (least top) with the wanted mark,
-//             or (byOrder 1) the least orderKey;
-//  VTBfinder: the rightmost LN_VTEXTBLOCK (greatest right), or by order;
-//  TBfinder:  by order only: titles, text blocks, pictures and tables.
+// Text-block finders. Several layout passes loop "find the next block still
+// to be processed, process it (which moves or marks it), search again"; these
+// three visitors do the finding over the SLD.
+//
+// Each Execute(tree, wantedMark, byOrder) walks the whole tree from the root
+// and returns the id of the best candidate, or 65535 when there is none (also
+// for a tree without entries or whose root is free). Nothing is written and
+// nothing is allocated. Only bit 0 of byOrder is used:
+//  byOrder 0 (by position): HTBfinder returns the LN_HTEXTBLOCK with the
+//    least top, VTBfinder the LN_VTEXTBLOCK with the greatest right edge
+//    (a right edge <= 0 is never found); TBfinder finds nothing.
+//  byOrder 1 (by order): the candidate with the least order value, orderKey
+//    for text blocks and titles, regionIndex for pictures and tables (which
+//    compete only while their regionState differs from wantedMark).
+// A text block or title is a candidate only when its mark equals wantedMark.
+// All comparisons are strict: among equals the node met first in the walk
+// wins. Columns, headers and footers are never entered, so blocks moved
+// under a column and header/footer blocks are never found; table subtrees
+// are skipped too.
 #ifndef DOCSTRUCT_LAYOUT_TBFINDER_H_
 #define DOCSTRUCT_LAYOUT_TBFINDER_H_
 
