@@ -1,0 +1,364 @@
+// View building: the last step of restoration, one walk over the SLD that
+// writes the output records.
+//
+//   InitPhyView   empties the UDA and appends the page record (index 0).
+//   OnEnterNode   appends the records of one node, chosen by its kind:
+//     root               completes the page record in place (page
+//                        attributes, resolution);
+//     article, column    nothing (their content follows);
+//     title              a title zone, then a text region;
+//     column set         a columns zone: count of member columns, their
+//                        mean width and the gap that spreads them over the
+//                        set's extent;
+//     text block         a text region;
+//     line               a line record (the input line's attributes and the
+//                        column-end flag); the word state starts afresh;
+//     character          a word record when a word starts here, then the
+//                        character record; carriage returns give nothing;
+//     picture            under an article or the root, first a ruling zone
+//                        (thin long pictures) or a one-column zone, then a
+//                        picture region, moved into the page;
+//     table              under an article or the root, first a one-column
+//                        zone, then a table region; its cells follow;
+//     cell, paragraph    one record each;
+//     header, footer     a header or footer zone.
+//   OnLeaveNode   nothing; the walk always goes on.
+//
+// Words. While a line's characters are written, the builder tracks whether
+// it is inside a word (wordState). A character that cannot continue the
+// current word ends it; a character that can start a word then opens a new
+// one: InsertWord scans forward from it along the line to count the
+// characters of the word and unite their rectangles, and its word record is
+// written just before the character's own record. Two rule sets exist: the
+// default one (runs of ASCII and full-width letters and digits) and the
+// Hangul one (a run opened by a syllable, ideograph, letter, digit, tilde or
+// opening mark, closed by a space, the next opening mark, or after the first
+// character that cannot start a word, so trailing punctuation stays with the
+// word before it). A carriage return is skipped: it ends a scan but leaves
+// the state, so the characters after it continue the word without a new
+// record.
+//
+// Every append that fails sets errorCode 2 and stops the walk; the UDA
+// keeps what was written so far.
+#include "restore/ViewBuilder.h"
+
+#include "restore/KoreanCharClass.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+// Ruling test: a picture is a rule when its short side is below
+// thRulingThickness pixels at thRulingDpi (scaled by the page resolution,
+// integer division), so about 2.7 mm whatever the scan resolution...
+constexpr int32_t thRulingThickness = 32;
+constexpr int32_t thRulingDpi = 300;
+// ...and its long side is at least thRulingAspect times the short side
+// (integer ratio): a thin picture that is not long is a small mark, not a
+// rule.
+constexpr int32_t thRulingAspect = 6;
+
+// Character codes the builder treats specially.
+constexpr uint16_t kCarriageReturn = 13;
+constexpr uint16_t kSpace = 0x0020;
+
+constexpr uint8_t kWordNone = 0;
+constexpr uint8_t kWordNumberLetter = 1;
+constexpr uint8_t kWordHangul = 2;
+
+int32_t Width(const QP_RECT_T& r) { return ds::Sub32(r.right, r.left); }
+int32_t Height(const QP_RECT_T& r) { return ds::Sub32(r.bottom, r.top); }
+
+// A picture or table zone of one column as wide as `r`.
+void FillOneColumnZone(JNODE* z, const QP_RECT_T& r) {
+  *z = JNODE();
+  z->setKind(NODE_ZONE);
+  z->setZoneKind(ZONE_COLUMNS);
+  z->setColumnCount(1);
+  z->setColumnWidth(ds::Lo16(Width(r)));
+  z->setColumnGap(0);
+}
+
+}  // namespace
+
+ViewBuilder::ViewBuilder(SLD* s, UDA* u, uint16_t opts)
+    : options(opts), sld(s), uda(u), tree(s != nullptr ? &s->tree : nullptr) {}
+
+bool ViewBuilder::Append() {
+  if (uda->Add(scratch) < 0) {
+    errorCode = DS_ERR_NO_MEMORY;
+    return false;
+  }
+  return true;
+}
+
+bool ViewBuilder::InitPhyView() {
+  uda->RemoveAll();
+  scratch = JNODE();
+  scratch.setKind(NODE_PAGE);
+  scratch.setPageWidth(ds::Lo16(sld->pageWidth));
+  scratch.setPageHeight(ds::Lo16(sld->pageHeight));
+  return Append();
+}
+
+WalkResult ViewBuilder::Walk() { return RunWalk(tree, this, 0); }
+
+QP_RECT_T ViewBuilder::BlockRect(const LNODE& node) const {
+  return (options & OPTION_KEEP_REGIONS) != 0 ? node.regionRect() : node.rect();
+}
+
+bool ViewBuilder::ParentOpensZone(uint16_t id) const {
+  const uint16_t parent = tree->GetParentId(id);
+  if (!tree->IsLive(parent)) return false;
+  const uint16_t kind = tree->GetAt(parent).kind();
+  return kind == LN_ARTICLE || kind == LN_ROOT;
+}
+
+int32_t ViewBuilder::OnEnterNode(uint16_t id) {
+  const LNODE node = tree->GetAt(id);
+  const uint16_t kind = node.kind();
+  switch (kind) {
+    case LN_ROOT: {
+      // The page record was written by InitPhyView; fill in what only the
+      // root knows.
+      if (uda->GetCount() > 0) {
+        JNODE& page = (*uda)[0];
+        page.setPageInfo(node.pageInfo());
+        page.setPageInfo2(node.pageInfo2());
+        page.setResolution(sld->resolution);
+      }
+      return WALK_CONTINUE;
+    }
+    case LN_HTITLE:
+    case LN_VTITLE:
+      return EnterTitle(node);
+    case LN_HCOLUMNSET:
+    case LN_VCOLUMNSET:
+      return EnterColumnSet(id, node);
+    case LN_HTEXTBLOCK:
+    case LN_VTEXTBLOCK:
+      scratch = JNODE();
+      scratch.setKind(NODE_REGION);
+      scratch.setRegionRect(BlockRect(node));
+      scratch.setRegionKind(kind == LN_HTEXTBLOCK ? REGION_HTEXT : REGION_VTEXT);
+      return Append() ? WALK_CONTINUE : WALK_STOP;
+    case LN_HLINE:
+    case LN_VLINE:
+      scratch = JNODE();
+      scratch.setKind(NODE_LINE);
+      scratch.setLineInfoB(node.lineInfoB());
+      scratch.setLineInfoA(node.lineInfoA());
+      scratch.setLineInfoC(node.lineInfoC());
+      scratch.setColumnEnd(static_cast<int32_t>(node.columnEnd()));
+      if (!Append()) return WALK_STOP;
+      wordState = kWordNone;  // a word never spans two lines
+      return WALK_CONTINUE;
+    case LN_CHAR:
+      return EnterChar(id, node);
+    case LN_PICTURE:
+      return EnterPicture(id, node);
+    case LN_TABLE:
+      return EnterTable(id, node);
+    case LN_CELL:
+      scratch = JNODE();
+      scratch.setKind(NODE_CELL);
+      scratch.setCellRect(node.origRect());
+      return Append() ? WALK_CONTINUE : WALK_STOP;
+    case LN_PARAGRAPH:
+      scratch = JNODE();
+      scratch.setKind(NODE_PARA);
+      scratch.setParaType(node.paraType());
+      scratch.setParaAlign(node.paraAlign());
+      scratch.setHeadIndent(node.headIndent());
+      scratch.setTailIndent(node.tailIndent());
+      scratch.setFirstIndent(node.firstIndent());
+      return Append() ? WALK_CONTINUE : WALK_STOP;
+    case LN_HEADER:
+    case LN_FOOTER:
+      scratch = JNODE();
+      scratch.setKind(NODE_ZONE);
+      scratch.setZoneKind(kind == LN_HEADER ? ZONE_HEADER : ZONE_FOOTER);
+      scratch.setZoneRect(node.rect());
+      return Append() ? WALK_CONTINUE : WALK_STOP;
+    default:
+      // Articles and columns carry no record of their own; unknown kinds
+      // are passed over.
+      return WALK_CONTINUE;
+  }
+}
+
+int32_t ViewBuilder::OnLeaveNode(uint16_t id) {
+  (void)id;
+  return WALK_CONTINUE;
+}
+
+int32_t ViewBuilder::EnterTitle(const LNODE& node) {
+  const QP_RECT_T r = BlockRect(node);
+  scratch = JNODE();
+  scratch.setKind(NODE_ZONE);
+  scratch.setZoneKind(ZONE_TITLE);
+  scratch.setZoneRect(r);
+  if (!Append()) return WALK_STOP;
+  scratch = JNODE();
+  scratch.setKind(NODE_REGION);
+  scratch.setRegionRect(r);
+  scratch.setRegionKind(node.kind() == LN_HTITLE ? REGION_HTEXT : REGION_VTEXT);
+  return Append() ? WALK_CONTINUE : WALK_STOP;
+}
+
+int32_t ViewBuilder::EnterColumnSet(uint16_t id, const LNODE& node) {
+  const QP_RECT_T r = node.rect();
+  int32_t columns = 0;
+  for (uint16_t c = tree->GetFirstChildId(id); tree->IsLive(c); c = tree->GetNextId(c)) ++columns;
+  const uint16_t columnCount = ds::Lo16(columns);
+  const uint16_t columnWidth = node.meanColumnSize();
+  uint16_t columnGap = 0;
+  if (columnCount >= 2) {
+    const int32_t extent = node.kind() == LN_HCOLUMNSET ? Width(r) : Height(r);
+    const int32_t used = ds::Mul32(columnWidth, columnCount);
+    columnGap = ds::Lo16(ds::Div32(ds::Sub32(extent, used), columnCount - 1));
+  }
+  // The column fields overlay the first six bytes of the rectangle; the
+  // rest of it (upper half of top, right, bottom) stays in the record.
+  scratch = JNODE();
+  scratch.setKind(NODE_ZONE);
+  scratch.setZoneKind(ZONE_COLUMNS);
+  scratch.setZoneRect(r);
+  scratch.setColumnCount(columnCount);
+  scratch.setColumnWidth(columnWidth);
+  scratch.setColumnGap(columnGap);
+  return Append() ? WALK_CONTINUE : WALK_STOP;
+}
+
+int32_t ViewBuilder::EnterChar(uint16_t id, const LNODE& node) {
+  const uint16_t c = node.charCode();
+  if (c == kCarriageReturn) return WALK_CONTINUE;
+  const bool korean = (options & OPTION_KOREAN_WORDS) != 0;
+  const wchar_t wc = static_cast<wchar_t>(c);
+  if (wordState != kWordNone) {
+    const bool ends = korean ? IsHangulWordBreak(wc) : !IsNumberLetter(wc);
+    if (ends) wordState = kWordNone;
+  }
+  if (wordState == kWordNone) {
+    if (korean) {
+      if (IsHangulWordStart(wc) || IsOpenPunc(wc)) {
+        wordState = kWordHangul;
+        if (!InsertWord(id, kWordHangul)) return WALK_STOP;
+      }
+    } else if (IsNumberLetter(wc)) {
+      wordState = kWordNumberLetter;
+      if (!InsertWord(id, kWordNumberLetter)) return WALK_STOP;
+    }
+  }
+  scratch = JNODE();
+  scratch.setKind(NODE_CHAR);
+  scratch.setCharCode(c);
+  scratch.setCharRect(node.charOrigRect());
+  scratch.setCharInfoB(node.charInfoB());
+  return Append() ? WALK_CONTINUE : WALK_STOP;
+}
+
+bool ViewBuilder::InsertWord(uint16_t first, uint8_t mode) {
+  const bool korean = (options & OPTION_KOREAN_WORDS) != 0;
+  QP_RECT_T wordRect = tree->GetAt(first).charOrigRect();
+  uint32_t taken = 0;
+  uint16_t x = first;
+  while (tree->IsLive(x)) {
+    const LNODE ch = tree->GetAt(x);
+    if (ch.kind() != LN_CHAR) break;
+    const uint16_t code = ch.charCode();
+    const wchar_t wc = static_cast<wchar_t>(code);
+    bool goOn = true;
+    if (korean) {
+      if (code == kSpace || code == kCarriageReturn) break;
+      if (IsOpenPunc(wc) && taken > 0) break;
+      // A character that cannot start a word still belongs to the word
+      // (trailing punctuation) but closes it.
+      goOn = IsHangulWordStart(wc) || IsOpenPunc(wc);
+    } else if (mode == kWordNumberLetter && !IsNumberLetter(wc)) {
+      break;
+    }
+    const QP_RECT_T r = ch.charOrigRect();
+    rgW32_UnionRect(&wordRect, &wordRect, &r);
+    ++taken;
+    if (!goOn) break;
+    x = tree->GetNextId(x);
+  }
+  scratch = JNODE();
+  scratch.setKind(NODE_WORD);
+  scratch.setCharCount(taken);
+  scratch.setWordRect(wordRect);
+  return Append();
+}
+
+bool ViewBuilder::IsRulings(uint16_t id) const {
+  if (!tree->IsLive(id)) return false;
+  const LNODE node = tree->GetAt(id);
+  if (node.kind() != LN_PICTURE) return false;
+  const QP_RECT_T r = node.rect();
+  const int32_t w = Width(r);
+  const int32_t h = Height(r);
+  const int32_t shortSide = w < h ? w : h;
+  const int32_t longSide = w < h ? h : w;
+  const int32_t thickness = ds::Mul32(sld->resolution, thRulingThickness) / thRulingDpi;
+  if (shortSide >= thickness) return false;
+  // A picture without thickness is a rule when it has length at all (the
+  // ratio of its sides is then unbounded); one without any extent is not.
+  if (shortSide == 0) return longSide > 0;
+  return ds::Div32(longSide, shortSide) >= thRulingAspect;
+}
+
+int32_t ViewBuilder::EnterPicture(uint16_t id, const LNODE& node) {
+  QP_RECT_T r = node.origRect();
+  AdjustJPictRect(sld, &r);
+  if (ParentOpensZone(id)) {
+    if (IsRulings(id)) {
+      scratch = JNODE();
+      scratch.setKind(NODE_ZONE);
+      scratch.setZoneKind(ZONE_RULING);
+      scratch.setZoneRect(r);
+      if (!Append()) return WALK_STOP;
+    } else if (node.inHeaderFooter() == 0) {
+      FillOneColumnZone(&scratch, r);
+      if (!Append()) return WALK_STOP;
+    }
+  }
+  scratch = JNODE();
+  scratch.setKind(NODE_REGION);
+  scratch.setRegionRect(r);
+  scratch.setRegionKind(REGION_PICTURE);
+  return Append() ? WALK_CONTINUE : WALK_STOP;
+}
+
+int32_t ViewBuilder::EnterTable(uint16_t id, const LNODE& node) {
+  const QP_RECT_T r = node.origRect();
+  if (ParentOpensZone(id)) {
+    FillOneColumnZone(&scratch, r);
+    if (!Append()) return WALK_STOP;
+  }
+  scratch = JNODE();
+  scratch.setKind(NODE_REGION);
+  scratch.setRegionRect(r);
+  scratch.setRegionKind(REGION_TABLE);
+  return Append() ? WALK_CONTINUE : WALK_STOP;
+}
+
+void AdjustJPictRect(SLD* sld, tagRECT* rect) {
+  const int32_t w = sld->pageWidth;
+  const int32_t h = sld->pageHeight;
+  if (rect->left < 0) {
+    rect->right = ds::Sub32(rect->right, rect->left);
+    rect->left = 0;
+  }
+  if (rect->top < 0) {
+    rect->bottom = ds::Sub32(rect->bottom, rect->top);
+    rect->top = 0;
+  }
+  if (rect->bottom > h) {
+    rect->top = ds::Sub32(ds::Sub32(h, Height(*rect)), 1);
+    rect->bottom = ds::Sub32(h, 1);
+  }
+  if (rect->right > w) {
+    rect->left = ds::Sub32(ds::Sub32(w, Width(*rect)), 1);
+    rect->right = ds::Sub32(w, 1);
+  }
+}
