@@ -1,0 +1,249 @@
+// Stage 1: from the caller's flat page description to the normalised XOD.
+//
+// Execute runs, in this order:
+//  1. BuildXod: the input nodes become XN_* nodes under the XN_PAGE root,
+//     the order rules enforced (errors 2, 3, 5);
+//  2. the page's resolution, width and height are copied into the XOD;
+//  3. RemoveEmptyLine, then RemoveEmptyTextRegion (error 2 when its list
+//     cannot grow);
+//  4. DeScrew: bounds, page slope, shear correction;
+//  5. CalcRgnLineBound again, now from the corrected characters;
+//  6. CalcLineAttribute.
+// Steps 4 to 6 cannot fail.
+//
+// BuildXod reads the nodes once, first to last, with three cursors (the
+// current region, cell and line) and a table flag:
+//  - a page node sets the root's page attributes (a later one wins);
+//  - a region opens a new region under the root and closes the current
+//    line; a table region also clears the current cell and sets the table
+//    flag, any other region clears the flag;
+//  - a cell is allowed only in a table (else error 5); it opens a cell of
+//    the current table and closes the current line;
+//  - a line with no current region or cell is dropped; in a table it goes
+//    to the current cell (a table without a cell yet is error 5); else to
+//    the current region, horizontal or vertical by the region's kind (a
+//    picture region is error 5);
+//  - a character without a current line is dropped; else it goes to the
+//    current line; tabs, spaces and carriage returns get empty rectangles;
+//  - zone and paragraph nodes are skipped; a kind of 7 or more is error 3.
+// Errors 3 and 5 leave the tree emptied; error 2 (no storage) leaves it as
+// far as it was built.
+//
+// Every node is appended as the last child of its parent. The parent is
+// always the node opened most recently at its level, so the builder keeps
+// the last child it appended below each open parent and inserts after it;
+// that is the same insertion without walking long sibling chains.
+#include "pagenorm/CIod2Xod.h"
+
+#include "pagenorm/SlopeCalc.h"
+#include "pagenorm/Shifter.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+constexpr uint16_t kTab = 9;
+constexpr uint16_t kCarriageReturn = 13;
+constexpr uint16_t kSpace = 32;
+// The largest input kind that has a meaning (NODE_CHAR); any larger kind
+// is outside the format.
+constexpr uint16_t kLastInputKind = NODE_CHAR;
+
+// XNODE kind of an input region's type byte; XN_PAGE for a type outside
+// the format.
+uint16_t RegionKindOf(uint8_t regionKind) {
+  switch (regionKind) {
+    case REGION_HTEXT:
+      return XN_HREGION;
+    case REGION_VTEXT:
+      return XN_VREGION;
+    case REGION_TABLE:
+      return XN_TABLE;
+    case REGION_PICTURE:
+      return XN_PICTURE;
+    default:
+      return XN_PAGE;
+  }
+}
+
+// Appends `record` as the last child of `parent`, whose current last child
+// is `last` (kNoNode when it has none). The new id, or kNoNode.
+uint16_t AppendChild(XTree& tree, XNODE& record, uint16_t parent, uint16_t last) {
+  if (last != ds::kNoNode && tree.IsLive(last)) return tree.AddAfter(record, last);
+  return tree.AddFirstBelow(record, parent);
+}
+
+}  // namespace
+
+bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
+  if (!BuildXod(iod, xod)) return false;
+  xod->resolution = iod->resolution;
+  xod->pageWidth = iod->pageWidth;
+  xod->pageHeight = iod->pageHeight;
+
+  RemoveEmptyLine(&xod->tree);
+  if (!RemoveEmptyTextRegion(&xod->tree)) {
+    errorCode = DS_ERR_NO_MEMORY;
+    return false;
+  }
+  DeScrew(xod);
+  CalcRgnLineBound(&xod->tree);
+  CalcLineAttribute(&xod->tree);
+  return true;
+}
+
+bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
+  if (iod == nullptr || xod == nullptr) {
+    errorCode = DS_ERR_BAD_ORDER;
+    return false;
+  }
+  XTree& tree = xod->tree;
+  tree.Reset();
+
+  XNODE page;
+  page.setKind(XN_PAGE);
+  if (!tree.AddRoot(page)) {
+    errorCode = DS_ERR_NO_MEMORY;
+    return false;
+  }
+  const int32_t nodeCount = iod->nodeCount > 0 ? iod->nodeCount : 0;
+  if (nodeCount > 0 && iod->nodes == nullptr) {
+    tree.Reset();
+    errorCode = DS_ERR_BAD_ORDER;
+    return false;
+  }
+
+  // Cursors of the order rules.
+  uint16_t region = ds::kNoNode;
+  uint16_t cell = ds::kNoNode;
+  uint16_t line = ds::kNoNode;
+  bool inTable = false;
+  int32_t regionCounter = 0;
+  // The last child appended below the root, the current table, the
+  // current line's parent and the current line.
+  uint16_t lastRegion = ds::kNoNode;
+  uint16_t lastCell = ds::kNoNode;
+  uint16_t lastLine = ds::kNoNode;
+  uint16_t lastChar = ds::kNoNode;
+
+  auto fail = [&](int32_t code) {
+    if (code != DS_ERR_NO_MEMORY) tree.Reset();
+    errorCode = code;
+    return false;
+  };
+
+  for (int32_t i = 0; i < nodeCount; ++i) {
+    const QP_NODE_T& in = iod->nodes[i];
+    if (in.kind > kLastInputKind) return fail(DS_ERR_UNKNOWN_KIND);
+
+    switch (in.kind) {
+      case NODE_PAGE: {
+        XNODE root = tree.GetAt(0);
+        root.setPageInfo(in.u.page.pageInfo);
+        root.setPageInfo2(in.u.page.pageInfo2);
+        tree.SetAt(0, root);
+        break;
+      }
+      case NODE_REGION: {
+        const uint16_t kind = RegionKindOf(in.u.region.regionKind);
+        // A region type outside the format cannot be placed: the page is
+        // rejected as malformed rather than guessed at.
+        if (kind == XN_PAGE) return fail(DS_ERR_BAD_ORDER);
+        XNODE rec;
+        rec.setKind(kind);
+        rec.setRect(in.u.region.rect);
+        rec.setOrigRect(in.u.region.rect);
+        rec.setRegionIndex(regionCounter);
+        rec.setRegionMark(0);
+        const uint16_t id = AppendChild(tree, rec, 0, lastRegion);
+        if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        region = id;
+        lastRegion = id;
+        regionCounter = ds::Add32(regionCounter, 1);
+        line = ds::kNoNode;
+        lastLine = ds::kNoNode;
+        if (kind == XN_TABLE) {
+          cell = ds::kNoNode;
+          lastCell = ds::kNoNode;
+          inTable = true;
+        } else {
+          inTable = false;
+        }
+        break;
+      }
+      case NODE_CELL: {
+        if (!inTable) return fail(DS_ERR_BAD_ORDER);
+        XNODE rec;
+        rec.setKind(XN_CELL);
+        rec.setRect(in.u.cell.rect);
+        rec.setOrigRect(in.u.cell.rect);
+        const uint16_t id = AppendChild(tree, rec, region, lastCell);
+        if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        cell = id;
+        lastCell = id;
+        line = ds::kNoNode;
+        lastLine = ds::kNoNode;
+        break;
+      }
+      case NODE_LINE: {
+        if (region == ds::kNoNode && cell == ds::kNoNode) break;
+        XNODE rec;
+        uint16_t parent;
+        if (inTable) {
+          if (!tree.IsLive(cell) || tree.GetAt(cell).kind() != XN_CELL) {
+            return fail(DS_ERR_BAD_ORDER);
+          }
+          rec.setKind(XN_HLINE);
+          parent = cell;
+        } else {
+          if (!tree.IsLive(region)) break;
+          const uint16_t regionKind = tree.GetAt(region).kind();
+          if (regionKind == XN_HREGION) {
+            rec.setKind(XN_HLINE);
+          } else if (regionKind == XN_VREGION) {
+            rec.setKind(XN_VLINE);
+          } else {
+            return fail(DS_ERR_BAD_ORDER);  // a picture region holds no lines
+          }
+          parent = region;
+        }
+        rec.setLineInfoA(in.u.line.lineInfoA);
+        rec.setLineInfoB(in.u.line.lineInfoB);
+        rec.setLineInfoC(in.u.line.lineInfoC);
+        const uint16_t id = AppendChild(tree, rec, parent, lastLine);
+        if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        line = id;
+        lastLine = id;
+        lastChar = ds::kNoNode;
+        break;
+      }
+      case NODE_CHAR: {
+        if (line == ds::kNoNode) break;
+        XNODE rec;
+        rec.setKind(XN_CHAR);
+        const uint16_t code = in.u.chr.charCode;
+        rec.setCharCode(code);
+        rec.setCharInfoA(in.u.chr.charInfoA);
+        rec.setCharInfoB(in.u.chr.charInfoB);
+        if (code != kTab && code != kSpace && code != kCarriageReturn) {
+          rec.setRect(in.u.chr.rect);
+          rec.setOrigRect(in.u.chr.rect);
+        }
+        const uint16_t id = AppendChild(tree, rec, line, lastChar);
+        if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        lastChar = id;
+        break;
+      }
+      default:  // NODE_ZONE, NODE_PARA: no place in the document
+        break;
+    }
+  }
+  return true;
+}
+
+void CIod2Xod::DeScrew(XOD* xod) {
+  CalcRgnLineBound(&xod->tree);
+  SlopeCalc slopeCalc;
+  slopeCalc.Execute(&xod->tree);
+  Shifter shifter;
+  shifter.Execute(xod, slopeCalc.slope);
+}

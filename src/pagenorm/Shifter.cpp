@@ -1,0 +1,71 @@
+// Skew correction by shear.
+//
+// With the page slope s (dy/dx), a point at horizontal centre cx on a
+// tilted line sits cx x s lower than it should, and a point at vertical
+// centre cy sits cy x s too far left. Each rectangle is therefore moved as
+// a whole, by its centre:
+//  1. cx = (l + r) / 2 and cy = (t + b) / 2, by an arithmetic shift of the
+//     32-bit sums (so negative sums round down).
+//  2. q = +0.5 for a positive slope, -0.5 otherwise; dx = cy x s + q and
+//     dy = cx x s + q in double precision, truncated toward zero. So the
+//     moves are rounded half away from zero for the slope's sign; with
+//     s = 0 both are 0.
+//  3. l and r move right by dx unless that takes l below 0 or r beyond the
+//     page width; t and b move up by dy unless that takes t below 0 or b
+//     beyond the page height. Each axis is judged on its own.
+// Only characters (not spaces, which carry no ink and have no rectangle),
+// tables and cells are moved: lines and text regions are recomputed from
+// their characters afterwards and pictures stay where the input put them.
+// Tabs and carriage returns have the all-zero rectangle: their centre is 0
+// and both moves truncate to 0, so they stay all zero.
+#include "pagenorm/Shifter.h"
+
+#include "tree/Wrap.h"
+
+namespace {
+constexpr uint16_t kSpace = 32;
+// Rounding offset added before truncation, pixels.
+constexpr double thRoundOffset = 0.5;
+}  // namespace
+
+int32_t Shifter::OnEnterNode(uint16_t id) {
+  XNODE node = xod->GetAt(id);
+  const uint16_t kind = node.kind();
+  if (kind != XN_TABLE && kind != XN_CHAR && kind != XN_CELL) return WALK_CONTINUE;
+  if (kind == XN_CHAR && node.charCode() == kSpace) return WALK_CONTINUE;
+
+  QP_RECT_T r = node.rect();
+  const double q = slope > 0.0 ? thRoundOffset : -thRoundOffset;
+  const int32_t cx = ds::Sar32(ds::Add32(r.left, r.right), 1);
+  const int32_t cy = ds::Sar32(ds::Add32(r.top, r.bottom), 1);
+  const int32_t dx = ds::TruncToI32(static_cast<double>(cy) * slope + q);
+  const int32_t dy = ds::TruncToI32(static_cast<double>(cx) * slope + q);
+
+  const int32_t left = ds::Add32(r.left, dx);
+  const int32_t right = ds::Add32(r.right, dx);
+  if (!(left < 0 || right > pageWidth)) {
+    r.left = left;
+    r.right = right;
+  }
+  const int32_t top = ds::Sub32(r.top, dy);
+  const int32_t bottom = ds::Sub32(r.bottom, dy);
+  if (!(top < 0 || bottom > pageHeight)) {
+    r.top = top;
+    r.bottom = bottom;
+  }
+  node.setRect(r);
+  xod->SetAt(id, node);
+  return WALK_CONTINUE;
+}
+
+bool Shifter::Execute(XOD*) { return false; }
+
+bool Shifter::Execute(XOD* document, double pageSlope) {
+  if (document == nullptr) return true;
+  pageWidth = document->pageWidth;
+  pageHeight = document->pageHeight;
+  slope = pageSlope;
+  xod = &document->tree;
+  RunWalk(xod, this, 0);
+  return true;
+}

@@ -1,0 +1,109 @@
+// Page slope from the character centres.
+//
+// Each line is measured on its own and the line slopes are averaged,
+// weighted by their sample counts, into one page slope:
+//  1. For a horizontal line (L, T, R, B), a character other than a space
+//     is a sample when its vertical centre lies strictly within a quarter
+//     of the line height of the line's centre:
+//       -0.5 < ((t + b) - (T + B)) / (B - T) < 0.5   (single precision).
+//     Characters far off the centre (accents, punctuation, recognition
+//     noise) would tilt the fit. A line of zero height has no samples.
+//  2. The samples' doubled centres x2 = l + r, y2 = t + b are accumulated
+//     in 64-bit integers (n, Sx, Sxx, Sy, Sxy); working on doubled centres
+//     keeps the sums exact and does not change the slope.
+//  3. The least-squares slope is (n Sxy - Sx Sy) / (n Sxx - Sx Sx), in
+//     double precision from the integer sums. A zero denominator (fewer
+//     than two samples, or all at one position) gives no estimate.
+//  4. The line adds n x slope to slopeSum and n to sampleCount.
+// A vertical line is the same with the axes exchanged: samples by their
+// horizontal centre against the line's, and the slope dx/dy. Horizontal
+// and vertical lines feed the same accumulators.
+//
+// The 64-bit sums are formed in unsigned arithmetic, so that a page of
+// absurd coordinates wraps instead of overflowing.
+#include "pagenorm/SlopeCalc.h"
+
+#include "pagenorm/CIod2Xod.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+constexpr uint16_t kSpace = 32;
+// Largest distance of a sample's centre from the line's centre, as a
+// fraction of the line height measured on doubled centres (0.5 there is a
+// quarter of the height). Strict on both sides.
+constexpr float thCenterOffset = 0.5f;
+
+// Least-squares accumulators over doubled centres: `q` runs along the
+// line (the regressor), `s` across it.
+struct LineFit {
+  uint64_t n = 0;
+  uint64_t sq = 0;
+  uint64_t sqq = 0;
+  uint64_t ss = 0;
+  uint64_t sqs = 0;
+
+  void Add(int32_t q, int32_t s) {
+    const uint64_t uq = static_cast<uint64_t>(static_cast<int64_t>(q));
+    const uint64_t us = static_cast<uint64_t>(static_cast<int64_t>(s));
+    n += 1;
+    sq += uq;
+    sqq += uq * uq;
+    ss += us;
+    sqs += uq * us;
+  }
+};
+
+}  // namespace
+
+int32_t SlopeCalc::OnEnterNode(uint16_t id) {
+  const XNODE line = xod->GetAt(id);
+  const uint16_t kind = line.kind();
+  if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+  const bool horizontal = kind == XN_HLINE;
+
+  const QP_RECT_T lr = line.rect();
+  // The line's doubled centre and its extent across the writing direction.
+  const int32_t lineCenter2 =
+      horizontal ? ds::Add32(lr.top, lr.bottom) : ds::Add32(lr.left, lr.right);
+  const int32_t lineExtent =
+      horizontal ? ds::Sub32(lr.bottom, lr.top) : ds::Sub32(lr.right, lr.left);
+  if (lineExtent == 0) return WALK_SKIP;  // zero height: no sample can be placed
+
+  LineFit fit;
+  for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
+    const XNODE ch = xod->GetAt(c);
+    if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
+    const QP_RECT_T r = ch.rect();
+    const int32_t x2 = ds::Add32(r.left, r.right);
+    const int32_t y2 = ds::Add32(r.top, r.bottom);
+    const int32_t across = horizontal ? y2 : x2;
+    const float f =
+        static_cast<float>(ds::Sub32(across, lineCenter2)) / static_cast<float>(lineExtent);
+    if (!(f > -thCenterOffset && f < thCenterOffset)) continue;
+    if (horizontal) {
+      fit.Add(x2, y2);
+    } else {
+      fit.Add(y2, x2);
+    }
+  }
+
+  const int64_t denominator = static_cast<int64_t>(fit.n * fit.sqq - fit.sq * fit.sq);
+  if (denominator == 0) return WALK_SKIP;
+  const int64_t numerator = static_cast<int64_t>(fit.n * fit.sqs - fit.sq * fit.ss);
+  const double lineSlope = static_cast<double>(numerator) / static_cast<double>(denominator);
+  const int32_t n = static_cast<int32_t>(fit.n);
+  slopeSum += static_cast<double>(n) * lineSlope;
+  sampleCount = ds::Add32(sampleCount, n);
+  return WALK_SKIP;
+}
+
+bool SlopeCalc::Execute(XTree* tree) {
+  slope = 0.0;
+  sampleCount = 0;
+  slopeSum = 0.0;
+  xod = tree;
+  RunWalk(xod, this, 0);
+  slope = sampleCount != 0 ? slopeSum / static_cast<double>(sampleCount) : 0.0;
+  return true;
+}

@@ -1,0 +1,155 @@
+// Centre line and character size of the text lines.
+//
+// A line's rectangle is a poor measure of its text: one tall bracket or
+// one descender changes it. So each line starts from its rectangle and is
+// refined three times, each round keeping only the characters that agree
+// with the current estimate, with a tolerance narrowing from 40 % to 20 %
+// to 10 %:
+//  1. Start: centerLine = (t + b) x 4, fontSize = (b - t) x 8 for a
+//     horizontal line, (l + r) x 4 and (r - l) x 8 for a vertical one,
+//     in 16-bit arithmetic (eighths of a pixel).
+//  2. A round takes the line's centre C and size S as its reference and
+//     seeds each average with them (sum = C or S, count = 1). For every
+//     character outside printable ASCII (32..126: Latin letters, digits
+//     and punctuation vary too much in size to measure the text):
+//     - extent sample: the larger of its width and height (1/8 pixel) if
+//       within `ratio` of S;
+//     - pitch sample: the distance from the previous character's centre
+//       along the line (1/8 pixel) if it exceeds S and lies within
+//       `ratio` of S; the previous character counts whatever its code,
+//       provided its right edge is not 0 (not a space, tab or return);
+//     - centre sample: its centre across the line (1/8 pixel) if its
+//       distance from C is less than `ratio` of its own height (width for
+//       vertical lines); a character of zero height gives none.
+//  3. With at least one sample the seed is taken out again; the averages
+//     are integer divisions. Without samples the values stay. The sample
+//     counts (1 for none or one sample) are stored, low 8 bits.
+// Lines of printable ASCII only therefore keep their starting values with
+// counts 1; a line of spaces (all-zero rectangle) ends with 0, 0 and 1, 1.
+#include "pagenorm/XLAcalc.h"
+
+#include "pagenorm/CIod2Xod.h"
+#include "tree/IsSimilar.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+// Printable ASCII, which never takes part in the measurement.
+constexpr uint16_t kFirstPrintable = 32;
+constexpr uint16_t kLastPrintable = 126;
+// Tolerances of the three refinement rounds: ratio of the sample's
+// difference to the current estimate (size: to fontSize; centre: to the
+// character's own height). Each round narrows the previous one.
+constexpr float thRound1 = 0.4f;
+constexpr float thRound2 = 0.2f;
+constexpr float thRound3 = 0.1f;
+
+// A running average seeded with the round's reference value.
+struct SeededMean {
+  int32_t seed;
+  int32_t sum;
+  int32_t count = 1;
+
+  explicit SeededMean(int32_t s) : seed(s), sum(s) {}
+  void Add(int32_t v) {
+    sum = ds::Add32(sum, v);
+    count = ds::Add32(count, 1);
+  }
+  // The mean of the samples alone, or the seed when there were none.
+  int32_t Result() {
+    if (count >= 2) {
+      sum = ds::Sub32(sum, seed);
+      count -= 1;
+    }
+    return ds::Div32(sum, count);
+  }
+};
+
+}  // namespace
+
+int32_t XLAcalc::OnEnterNode(uint16_t id) {
+  XNODE line = xod->GetAt(id);
+  const QP_RECT_T r = line.rect();
+  switch (line.kind()) {
+    case XN_HLINE:
+      line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.bottom, r.top), 4)));
+      line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.bottom, r.top), 8)));
+      xod->SetAt(id, line);
+      CalcHLineAttribute(xod, id, thRound1);
+      CalcHLineAttribute(xod, id, thRound2);
+      CalcHLineAttribute(xod, id, thRound3);
+      return WALK_SKIP;
+    case XN_VLINE:
+      line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.right, r.left), 4)));
+      line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.right, r.left), 8)));
+      xod->SetAt(id, line);
+      CalcVLineAttribute(xod, id, thRound1);
+      CalcVLineAttribute(xod, id, thRound2);
+      CalcVLineAttribute(xod, id, thRound3);
+      return WALK_SKIP;
+    case XN_PICTURE:
+      return WALK_SKIP;
+    default:
+      return WALK_CONTINUE;
+  }
+}
+
+void XLAcalc::CalcHLineAttribute(XTree* tree, uint16_t line, float ratio) {
+  CalcLineAttribute(tree, line, ratio, true);
+}
+
+void XLAcalc::CalcVLineAttribute(XTree* tree, uint16_t line, float ratio) {
+  CalcLineAttribute(tree, line, ratio, false);
+}
+
+void XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool horizontal) {
+  if (tree == nullptr || !tree->IsLive(line)) return;
+  XNODE node = tree->GetAt(line);
+  const int32_t center = node.centerLine();
+  const int32_t size = node.fontSize();
+  SeededMean centers(center);
+  SeededMean sizes(size);
+
+  for (uint16_t c = tree->GetFirstChildId(line); tree->IsLive(c); c = tree->GetNextId(c)) {
+    const XNODE ch = tree->GetAt(c);
+    const uint16_t code = ch.charCode();
+    if (code >= kFirstPrintable && code <= kLastPrintable) continue;
+    const QP_RECT_T r = ch.rect();
+    const int32_t w8 = ds::Mul32(ds::Sub32(r.right, r.left), 8);
+    const int32_t h8 = ds::Mul32(ds::Sub32(r.bottom, r.top), 8);
+
+    const int32_t extent = w8 > h8 ? w8 : h8;
+    if (IsSimilar(extent, size, ratio)) sizes.Add(extent);
+
+    const uint16_t p = tree->entries[c].prev;
+    if (p != ds::kNoNode && tree->IsLive(p)) {
+      const QP_RECT_T pr = tree->GetAt(p).rect();
+      if (pr.right != 0) {
+        const int32_t along = horizontal ? ds::Add32(r.left, r.right) : ds::Add32(r.top, r.bottom);
+        const int32_t prevAlong =
+            horizontal ? ds::Add32(pr.left, pr.right) : ds::Add32(pr.top, pr.bottom);
+        const int32_t pitch = ds::Mul32(ds::Sub32(along, prevAlong), 4);
+        if (pitch > size && IsSimilar(pitch, size, ratio)) sizes.Add(pitch);
+      }
+    }
+
+    const int32_t across8 =
+        ds::Mul32(horizontal ? ds::Add32(r.top, r.bottom) : ds::Add32(r.left, r.right), 4);
+    const int32_t thickness8 = horizontal ? h8 : w8;
+    if (thickness8 != 0) {
+      const float offset = static_cast<float>(ds::Abs32(ds::Sub32(across8, center)));
+      if (offset / static_cast<float>(thickness8) < ratio) centers.Add(across8);
+    }
+  }
+
+  node.setFontSize(ds::Lo16(sizes.Result()));
+  node.setCenterLine(ds::Lo16(centers.Result()));
+  node.setCenterSamples(ds::Lo8(centers.count));
+  node.setSizeSamples(ds::Lo8(sizes.count));
+  tree->SetAt(line, node);
+}
+
+void CIod2Xod::CalcLineAttribute(XTree* tree) {
+  XLAcalc attributes;
+  attributes.Execute(tree);
+}

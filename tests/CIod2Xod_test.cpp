@@ -1,0 +1,258 @@
+// Stage 1: building the XOD from the input nodes, and the stage as a whole.
+#include "pagenorm/CIod2Xod.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/QPMemory.h"
+#include "support/Fixtures.h"
+#include "support/PageNormFixtures.h"
+
+namespace {
+
+using dstest::BuildOnly;
+using dstest::DumpTree;
+using dstest::Iod;
+using dstest::PageBuilder;
+using dstest::R;
+
+QP_NODE_T RawNode(uint16_t kind) {
+  QP_NODE_T n;
+  std::memset(&n, 0, sizeof n);
+  n.kind = kind;
+  return n;
+}
+
+bool SameBytes(const XNODE& a, const XNODE& b) {
+  return std::memcmp(a.bytes_, b.bytes_, sizeof a.bytes_) == 0;
+}
+
+const QP_RECT_T kBox = R(10, 20, 110, 60);
+
+struct OrderCase {
+  const char* name;
+  std::function<void(PageBuilder&)> input;
+  int32_t code;      // expected error code, 0 for success
+  const char* dump;  // expected tree on success
+};
+
+TEST(BuildXod, OrderRules) {
+  const OrderCase cases[] = {
+      {"page node only", [](PageBuilder& b) { b.Page(); }, 0, "0#0"},
+      {"no nodes at all", [](PageBuilder&) {}, 0, "0#0"},
+      {"lines and characters before the first region are dropped",
+       [](PageBuilder& b) {
+         b.Page().Line().Char('x', kBox).Region(REGION_HTEXT, kBox).Line().Char('a', kBox);
+       },
+       0, "0#0{1#1{5#2{7#3}}}"},
+      {"characters after a region and before its first line are dropped",
+       [](PageBuilder& b) {
+         b.Region(REGION_HTEXT, kBox).Char('x', kBox).Line().Char('a', kBox);
+       },
+       0, "0#0{1#1{5#2{7#3}}}"},
+      {"a vertical region holds vertical lines",
+       [](PageBuilder& b) { b.Region(REGION_VTEXT, kBox).Line().Char('a', kBox); }, 0,
+       "0#0{2#1{6#2{7#3}}}"},
+      {"a region closes the current line",
+       [](PageBuilder& b) {
+         b.Region(REGION_HTEXT, kBox).Line().Region(REGION_HTEXT, kBox).Char('x', kBox);
+       },
+       0, "0#0{1#1{5#2} 1#3}"},
+      {"a picture region takes nothing and closes the line",
+       [](PageBuilder& b) {
+         b.Region(REGION_HTEXT, kBox).Line().Region(REGION_PICTURE, kBox).Char('x', kBox);
+       },
+       0, "0#0{1#1{5#2} 3#3}"},
+      {"a cell closes the current line",
+       [](PageBuilder& b) {
+         b.Region(REGION_TABLE, kBox).Cell(kBox).Line().Cell(kBox).Char('x', kBox);
+       },
+       0, "0#0{4#1{8#2{5#3} 8#4}}"},
+      {"cells go under the latest of two tables",
+       [](PageBuilder& b) {
+         b.Region(REGION_TABLE, kBox).Cell(kBox).Line().Char('a', kBox);
+         b.Region(REGION_TABLE, kBox).Cell(kBox).Line().Char('b', kBox);
+       },
+       0, "0#0{4#1{8#2{5#3{7#4}}} 4#5{8#6{5#7{7#8}}}}"},
+      {"after a table, lines go to the next text region again",
+       [](PageBuilder& b) {
+         b.Region(REGION_TABLE, kBox).Cell(kBox).Region(REGION_HTEXT, kBox).Line().Char('a',
+                                                                                        kBox);
+       },
+       0, "0#0{4#1{8#2} 1#3{5#4{7#5}}}"},
+      {"zone and paragraph nodes leave the cursors alone",
+       [](PageBuilder& b) {
+         b.Region(REGION_HTEXT, kBox).Line().Raw(RawNode(NODE_ZONE)).Raw(RawNode(NODE_PARA));
+         b.Char('a', kBox);
+       },
+       0, "0#0{1#1{5#2{7#3}}}"},
+      {"a cell before any region", [](PageBuilder& b) { b.Page().Cell(kBox); }, 5, nullptr},
+      {"a cell in a text region", [](PageBuilder& b) { b.Region(REGION_HTEXT, kBox).Cell(kBox); },
+       5, nullptr},
+      {"a cell in a text region that follows a table",
+       [](PageBuilder& b) {
+         b.Region(REGION_TABLE, kBox).Cell(kBox).Region(REGION_HTEXT, kBox).Cell(kBox);
+       },
+       5, nullptr},
+      {"a line right after a table region",
+       [](PageBuilder& b) { b.Region(REGION_TABLE, kBox).Line(); }, 5, nullptr},
+      {"a line between a second table and its first cell",
+       [](PageBuilder& b) {
+         b.Region(REGION_TABLE, kBox).Cell(kBox).Region(REGION_TABLE, kBox).Line();
+       },
+       5, nullptr},
+      {"a line in a picture region",
+       [](PageBuilder& b) { b.Region(REGION_PICTURE, kBox).Line(); }, 5, nullptr},
+      {"a region type outside the format",
+       [](PageBuilder& b) { b.Region(4, kBox).Line().Char('a', kBox); }, 5, nullptr},
+      {"a word node as the very last node",
+       [](PageBuilder& b) {
+         b.Region(REGION_HTEXT, kBox).Line().Char('a', kBox).Raw(RawNode(NODE_WORD));
+       },
+       3, nullptr},
+      {"the largest kind first", [](PageBuilder& b) { b.Raw(RawNode(0xFFFF)).Page(); }, 3,
+       nullptr},
+  };
+  for (const OrderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PageBuilder b;
+    c.input(b);
+    XOD xod;
+    ASSERT_EQ(BuildOnly(b, xod), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(DumpTree(xod.tree), c.dump);
+    } else {
+      EXPECT_EQ(xod.tree.count, 0) << "a rejected description leaves the tree emptied";
+      EXPECT_EQ(xod.tree.entries, nullptr);
+    }
+  }
+}
+
+TEST(BuildXod, RecordsCarryTheInputFieldsAndNothingElse) {
+  PageBuilder b;
+  b.Page(0x11112222u, -7).Page(0xA0B0C0D0u, -42);  // the later page node wins
+  b.Region(REGION_TABLE, R(0, 0, 500, 400)).Cell(R(5, 6, 250, 200));
+  b.Region(REGION_PICTURE, R(600, 0, 900, 300));
+  b.Region(REGION_HTEXT, R(0, 500, 900, 600)).Line(0x1234, 0x5678, 0x9ABCDEF0u);
+  b.Char(0xAC00, R(10, 510, 50, 550), 0x4321, -99);
+  b.Char(9, R(60, 510, 70, 550)).Char(32, R(70, 510, 80, 550)).Char(13, R(80, 510, 90, 550));
+  XOD xod;
+  ASSERT_EQ(BuildOnly(b, xod), 0);
+  ASSERT_EQ(DumpTree(xod.tree), "0#0{4#1{8#2} 3#3 1#4{5#5{7#6 7#7 7#8 7#9}}}");
+
+  XNODE page;
+  page.setPageInfo(0xA0B0C0D0u);
+  page.setPageInfo2(-42);
+  EXPECT_TRUE(SameBytes(xod.tree.GetAt(0), page));
+
+  const uint16_t regionKinds[] = {XN_TABLE, XN_PICTURE, XN_HREGION};
+  const uint16_t regionIds[] = {1, 3, 4};
+  const QP_RECT_T regionRects[] = {R(0, 0, 500, 400), R(600, 0, 900, 300), R(0, 500, 900, 600)};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    XNODE region = dstest::XRegion(regionKinds[i], regionRects[i], i);
+    EXPECT_TRUE(SameBytes(xod.tree.GetAt(regionIds[i]), region))
+        << "regionIndex counts every region in input order";
+  }
+  XNODE cell;
+  cell.setKind(XN_CELL);
+  cell.setRect(R(5, 6, 250, 200));
+  cell.setOrigRect(R(5, 6, 250, 200));
+  EXPECT_TRUE(SameBytes(xod.tree.GetAt(2), cell));
+
+  XNODE line;
+  line.setKind(XN_HLINE);
+  line.setLineInfoA(0x5678);
+  line.setLineInfoB(0x1234);
+  line.setLineInfoC(0x9ABCDEF0u);
+  EXPECT_TRUE(SameBytes(xod.tree.GetAt(5), line)) << "a line's rectangle is not read";
+
+  XNODE hangul = dstest::XChar(0xAC00, R(10, 510, 50, 550));
+  hangul.setCharInfoB(0x4321);
+  hangul.setCharInfoA(-99);
+  EXPECT_TRUE(SameBytes(xod.tree.GetAt(6), hangul));
+  const uint16_t blanks[] = {9, 32, 13};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(blanks[i]);
+    EXPECT_TRUE(SameBytes(xod.tree.GetAt(static_cast<uint16_t>(7 + i)),
+                          dstest::XChar(blanks[i], R(0, 0, 0, 0))))
+        << "tab, space and return keep their code and get empty rectangles";
+  }
+}
+
+TEST(BuildXod, RebuildingEmptiesThePreviousTreeAndNullNodesAreRejected) {
+  PageBuilder b;
+  b.Region(REGION_HTEXT, kBox).Line().Char('a', kBox);
+  XOD xod;
+  ASSERT_EQ(BuildOnly(b, xod), 0);
+  ASSERT_EQ(BuildOnly(b, xod), 0);
+  EXPECT_EQ(DumpTree(xod.tree), "0#0{1#1{5#2{7#3}}}");
+
+  tagIOD iod = Iod(b);
+  iod.nodes = nullptr;
+  CIod2Xod stage;
+  EXPECT_FALSE(stage.BuildXod(&iod, &xod));
+  EXPECT_EQ(stage.errorCode, 5) << "a count without nodes cannot be read";
+  iod.nodeCount = -3;
+  CIod2Xod again;
+  EXPECT_TRUE(again.BuildXod(&iod, &xod)) << "a count of 0 or less means no nodes";
+  EXPECT_EQ(DumpTree(xod.tree), "0#0");
+}
+
+TEST(BuildXod, TooManyNodesForTheTreeIsLackOfStorage) {
+  // One region with 6000 lines of 10 characters: more than 65535 slots.
+  PageBuilder b;
+  b.Region(REGION_HTEXT, R(0, 0, 2000, 2000));
+  for (int line = 0; line < 6000; ++line) b.TextLine(u"abcdefghij", 0, line, 10, 1, 10);
+  XOD xod;
+  EXPECT_EQ(BuildOnly(b, xod), 2);
+  EXPECT_EQ(xod.tree.count, 65535) << "the tree as far as it was built";
+}
+
+TEST(CIod2Xod, ExecuteCopiesThePageNumbersAndNormalises) {
+  PageBuilder b;
+  b.Page(5, 6).Region(REGION_HTEXT, R(0, 0, 300, 100)).Line();  // an empty line...
+  b.Region(REGION_HTEXT, R(0, 0, 300, 100)).TextLine(u"ab", 10, 20, 30, 40, 35);
+  XOD xod;
+  const tagIOD iod = Iod(b, 2480, 3508, 300);
+  CIod2Xod stage;
+  ASSERT_TRUE(stage.Execute(&iod, &xod));
+  EXPECT_EQ(stage.errorCode, 0);
+  EXPECT_EQ(xod.resolution, 300);
+  EXPECT_EQ(xod.pageWidth, 2480);
+  EXPECT_EQ(xod.pageHeight, 3508);
+  // ...and its region are gone; the other region is renumbered and bounded.
+  ASSERT_EQ(DumpTree(xod.tree), "0#0{1#3{5#4{7#5 7#6}}}");
+  EXPECT_EQ(xod.tree.GetAt(3).regionIndex(), 0);
+  EXPECT_EQ(dstest::ToString(xod.tree.GetAt(3).rect()), "(10,20,75,60)");
+  EXPECT_EQ(xod.tree.GetAt(4).fontSize(), 320);
+}
+
+TEST(CIod2Xod, NoBlockOutlivesTheStageOnAnyPath) {
+  PageBuilder good;
+  good.Page().Region(REGION_HTEXT, R(0, 0, 300, 100)).TextLine(u"ab", 10, 20, 30, 40, 35);
+  good.Region(REGION_TABLE, R(0, 200, 300, 400)).Cell(R(0, 200, 300, 400)).Line();
+  good.Region(REGION_VTEXT, R(0, 500, 100, 900)).Line();
+  PageBuilder unknown = good;
+  unknown.Raw(RawNode(7));
+  PageBuilder badOrder = good;
+  badOrder.Region(REGION_PICTURE, kBox).Line();
+
+  const int64_t baseline = QP_LiveBlocks();
+  for (PageBuilder* b : {&unknown, &badOrder}) {
+    {
+      XOD xod;
+      EXPECT_NE(dstest::RunStage1(*b, xod), 0);
+    }
+    EXPECT_EQ(QP_LiveBlocks(), baseline);
+  }
+  dstest::SweepAllocationFailures([&] {
+    XOD xod;
+    return dstest::RunStage1(good, xod);
+  });
+}
+
+}  // namespace
