@@ -1,0 +1,60 @@
+// Region-mode block assignment: the caller's regions are taken as they
+// are. For each region under the XOD root, in sibling order:
+//  - a picture becomes an LN_PICTURE, the last child of the SLD root, and
+//    stays in the XOD;
+//  - a table becomes an LN_TABLE subtree through XTTransmitter and stays in
+//    the XOD;
+//  - a text region becomes one text block (LN_HTEXTBLOCK for a horizontal
+//    region, LN_VTEXTBLOCK otherwise) with mark 1, its input rectangle as
+//    regionRect and its region number as orderKey; its lines move under
+//    the block in input order, the block's rect and font fields are
+//    recomputed from them, and the emptied region leaves the XOD.
+// The next sibling is read before a region is handled, since a text
+// region is removed. A region without lines gives a block with the empty
+// rectangle and zero font fields.
+#include "layout/RegionTransfer.h"
+#include "layout/TextLineTransfer.h"
+#include "layout/XTTransmitter.h"
+#include "layout/Xod2Sld.h"
+
+bool Xod2Sld::AssignTextBlock(XTree* xod, LTree* sld) {
+  uint16_t r = xod->GetFirstChildId(0);
+  while (xod->IsLive(r)) {
+    const uint16_t next = xod->GetNextId(r);
+    const XNODE region = xod->GetAt(r);
+    if (region.kind() == XN_PICTURE) {
+      LNODE picture = MakePictureNode(region);
+      if (sld->AddLastBelow(picture, 0) == ds::kNoNode) {
+        errorCode = 2;
+        return false;
+      }
+    } else if (region.kind() == XN_TABLE) {
+      XTTransmitter transmitter;
+      if (!transmitter.Execute(xod, sld, r)) {
+        errorCode = 2;
+        return false;
+      }
+    } else {
+      LNODE node = MakeRegionBlockNode(region);
+      node.setMark(1);
+      const uint16_t block = sld->AddLastBelow(node, 0);
+      if (block == ds::kNoNode) {
+        errorCode = 2;
+        return false;
+      }
+      uint16_t line = xod->GetFirstChildId(r);
+      while (xod->IsLive(line)) {
+        const uint16_t nextLine = xod->GetNextId(line);
+        if (!AddXLtoTB(xod, sld, line, block)) {
+          errorCode = 2;
+          return false;
+        }
+        line = nextLine;
+      }
+      CalcTBfsct(sld, block);
+      if (xod->IsLive(r)) xod->_RemoveAt(r);
+    }
+    r = next;
+  }
+  return true;
+}
