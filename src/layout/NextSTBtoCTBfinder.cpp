@@ -1,0 +1,149 @@
+// Complex-block searches.
+//
+// NextSHTBtoCHTBfinder::Execute(sld, complex, strict) copies the complex
+// block's record, takes the centre line of its last line and its line pitch
+// (CalcHTBlinespace), and walks the whole SLD. OnEnterNode(n):
+//  1. the root: descend;
+//  2. only an LN_HTEXTBLOCK with mark 0 whose top >= the complex block's
+//     bottom is examined; every other node is skipped, so only the root's
+//     own blocks are ever candidates;
+//  3. passed over when the best so far is strictly nearer (n's top > best's
+//     top);
+//  4. strict pass: the complex block's last line and n's first line must
+//     overlap horizontally (touching counts);
+//  5. n and the complex block must overlap horizontally (touching counts);
+//  6. line step = n's first centre - lastCenter, p = n's own pitch:
+//       complex pitch != 0: p (when not 0) and the step must both be within
+//         thLineSpaceErr of the complex pitch;
+//       complex pitch 0, p != 0: the step must be within thLineSpaceErr of p;
+//       both 0 (two single lines): the step must be within thLineFontErr of
+//         the complex block's fontSize;
+//  7. n's fontSize within thFontSizeErr of the complex block's;
+//  8. n becomes the best (equal tops: the last met wins).
+// The cheap geometric tests come first; the pitch of a candidate costs a
+// pass over its lines.
+// NextSVTBtoCVTBfinder mirrors this leftwards: candidates are LN_VTEXTBLOCKs
+// with right <= the complex block's left, passed over when their right <
+// best's right; the overlaps are vertical; the step is lastCenter - n's
+// first centre; the pitches come from CalcVTBlinespace.
+#include "layout/NextSTBtoCTBfinder.h"
+
+#include "restore/TextBlockLineSpace.h"
+#include "tree/IsSimilar.h"
+
+namespace {
+
+// A candidate's pitch and its step from the complex block, against the
+// complex block's pitch (or the candidate's own when the complex block has
+// one line), in eighths of a pixel: 15 % off is another spacing.
+constexpr float thLineSpaceErr = 0.15f;
+// Candidate's mean character size against the complex block's (the
+// reference): 15 % off is another typeface size.
+constexpr float thFontSizeErr = 0.15f;
+// Two single lines: the step between them against the complex block's
+// character size (the reference); within half a size of one size is the
+// spacing of consecutive lines.
+constexpr float thLineFontErr = 0.5f;
+
+// Step 6 for a candidate whose pitch is `p`.
+bool ContinuesPitch(int32_t step, uint16_t p, uint16_t linePitch, uint16_t complexFont) {
+  const int32_t pitch = linePitch;
+  if (pitch != 0) {
+    if (p != 0 && !IsSimilar(static_cast<int32_t>(p), pitch, thLineSpaceErr)) return false;
+    return IsSimilar(step, pitch, thLineSpaceErr);
+  }
+  if (p != 0) return IsSimilar(step, static_cast<int32_t>(p), thLineSpaceErr);
+  return IsSimilar(step, static_cast<int32_t>(complexFont), thLineFontErr);
+}
+
+bool SimilarFont(const LNODE& n, const LNODE& complex) {
+  return IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(complex.fontSize()),
+                   thFontSizeErr);
+}
+
+// Last line of a block, or 65535.
+uint16_t LastLine(const LTree* sld, uint16_t block) {
+  const uint16_t last = sld->GetLastChildId(block);
+  return sld->IsLive(last) ? last : ds::kNoNode;
+}
+
+}  // namespace
+
+uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest) {
+  sld = tree;
+  complexId = complex;
+  strict = strictTest ? 1 : 0;
+  bestId = ds::kNoNode;
+  const uint16_t last = LastLine(sld, complexId);
+  if (last == ds::kNoNode) return ds::kNoNode;
+  complexCopy = sld->GetAt(complexId);
+  lastCenter = sld->GetAt(last).centerLine();
+  linePitch = CalcHTBlinespace(sld, complexId);
+  RunWalk(sld, this);
+  return bestId;
+}
+
+int32_t NextSHTBtoCHTBfinder::OnEnterNode(uint16_t id) {
+  if (id == 0) return WALK_CONTINUE;
+  const LNODE n = sld->GetAt(id);
+  const QP_RECT_T nr = n.rect();
+  const QP_RECT_T cr = complexCopy.rect();
+  if (n.kind() != LN_HTEXTBLOCK || n.mark() != 0 || !(nr.top >= cr.bottom)) return WALK_SKIP;
+  if (bestId != ds::kNoNode && nr.top > sld->GetAt(bestId).rect().top) return WALK_SKIP;
+  // A block has at least one line; one without is no candidate.
+  const uint16_t first = sld->GetFirstChildId(id);
+  if (!sld->IsLive(first)) return WALK_SKIP;
+  const LNODE nFirst = sld->GetAt(first);
+  if (strict != 0) {
+    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
+    const QP_RECT_T f = nFirst.rect();
+    if (!(cLast.right >= f.left && cLast.left <= f.right)) return WALK_SKIP;
+  }
+  if (!(nr.right >= cr.left && nr.left <= cr.right)) return WALK_SKIP;
+  const int32_t step =
+      static_cast<int32_t>(nFirst.centerLine()) - static_cast<int32_t>(lastCenter);
+  if (!ContinuesPitch(step, CalcHTBlinespace(sld, id), linePitch, complexCopy.fontSize()))
+    return WALK_SKIP;
+  if (!SimilarFont(n, complexCopy)) return WALK_SKIP;
+  bestId = id;
+  return WALK_CONTINUE;  // its lines are skipped by the kind test
+}
+
+uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest) {
+  sld = tree;
+  complexId = complex;
+  strict = strictTest ? 1 : 0;
+  bestId = ds::kNoNode;
+  const uint16_t last = LastLine(sld, complexId);
+  if (last == ds::kNoNode) return ds::kNoNode;
+  complexCopy = sld->GetAt(complexId);
+  lastCenter = sld->GetAt(last).centerLine();
+  linePitch = CalcVTBlinespace(sld, complexId);
+  RunWalk(sld, this);
+  return bestId;
+}
+
+int32_t NextSVTBtoCVTBfinder::OnEnterNode(uint16_t id) {
+  if (id == 0) return WALK_CONTINUE;
+  const LNODE n = sld->GetAt(id);
+  const QP_RECT_T nr = n.rect();
+  const QP_RECT_T cr = complexCopy.rect();
+  if (n.kind() != LN_VTEXTBLOCK || n.mark() != 0 || !(nr.right <= cr.left)) return WALK_SKIP;
+  if (bestId != ds::kNoNode && nr.right < sld->GetAt(bestId).rect().right) return WALK_SKIP;
+  const uint16_t first = sld->GetFirstChildId(id);
+  if (!sld->IsLive(first)) return WALK_SKIP;
+  const LNODE nFirst = sld->GetAt(first);
+  if (strict != 0) {
+    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
+    const QP_RECT_T f = nFirst.rect();
+    if (!(cLast.bottom >= f.top && f.bottom >= cLast.top)) return WALK_SKIP;
+  }
+  if (!(cr.top <= nr.bottom && nr.top <= cr.bottom)) return WALK_SKIP;
+  const int32_t step =
+      static_cast<int32_t>(lastCenter) - static_cast<int32_t>(nFirst.centerLine());
+  if (!ContinuesPitch(step, CalcVTBlinespace(sld, id), linePitch, complexCopy.fontSize()))
+    return WALK_SKIP;
+  if (!SimilarFont(n, complexCopy)) return WALK_SKIP;
+  bestId = id;
+  return WALK_CONTINUE;
+}

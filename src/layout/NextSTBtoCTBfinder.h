@@ -1,0 +1,55 @@
+// Complex-block searches: the simple text block that a growing complex
+// block absorbs next.
+//  NextSHTBtoCHTBfinder: the nearest LN_HTEXTBLOCK wholly below the complex
+//                        block (least top);
+//  NextSVTBtoCVTBfinder: the nearest LN_VTEXTBLOCK wholly to its left
+//                        (greatest right edge).
+// Only blocks directly below the SLD root with mark 0 are candidates. A
+// candidate must overlap the complex block across the reading direction
+// (with `strict` also its first line the complex block's last line),
+// continue the complex block's line pitch (within 15 %; two single lines:
+// a step within half a character size of one character size) and have a
+// similar character size (within 15 %). Among candidates at the same
+// distance the one met last in the walk wins.
+// Execute(sld, complexId, strict) returns the block's id, or 65535 (also
+// for a complex block that is not live or has no line). It walks the whole
+// SLD, saving and restoring its client. Nothing is written or allocated.
+#ifndef DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
+#define DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+#include "tree/JTreeClient.h"
+
+class NextSHTBtoCHTBfinder : JTreeClient {
+ public:
+  uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest);
+  int32_t OnEnterNode(uint16_t id) override;
+
+ private:
+  LTree* sld = nullptr;
+  uint16_t complexId = 65535;
+  uint8_t strict = 0;
+  uint16_t bestId = 65535;
+  LNODE complexCopy;        // the complex block as it was when Execute started
+  uint16_t lastCenter = 0;  // centerLine of its last line
+  uint16_t linePitch = 0;   // its line pitch, eighths of a pixel
+};
+
+class NextSVTBtoCVTBfinder : JTreeClient {
+ public:
+  uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest);
+  int32_t OnEnterNode(uint16_t id) override;
+
+ private:
+  LTree* sld = nullptr;
+  uint16_t complexId = 65535;
+  uint8_t strict = 0;
+  uint16_t bestId = 65535;
+  LNODE complexCopy;
+  uint16_t lastCenter = 0;
+  uint16_t linePitch = 0;
+};
+
+#endif  // DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_

@@ -1,0 +1,167 @@
+// Block extension searches.
+//
+// NextHXLtoHTBfinder::Execute(xod, sld, block) copies the block's record,
+// takes the centre line of its last line and its line pitch
+// (CalcHTBlinespace), and walks the whole XOD:
+//  1. root: descend;
+//  2. a horizontal region is entered unless its bottom lies above the
+//     block's bottom, or its top lies below the best line's top;
+//  3. a horizontal line whose top >= the block's bottom is a candidate; it
+//     is passed over when the best so far is strictly nearer (greater top);
+//     then the tests, each failing one passing it over:
+//       a. pitch: IsSimilar(candidate centre - lastCenter, linePitch,
+//          thLineSpaceErr), the difference of the two 16-bit centres as a
+//          signed value, the block's pitch the reference;
+//       b. size: IsSimilar(candidate fontSize, block fontSize, thFontSizeErr);
+//       c. nothing of the XOD between the line and the block;
+//       d. no other line or picture of the SLD between them;
+//       e. look-ahead: the line that would follow the candidate
+//          (NextHXLtoHXLfinder); when it lies nearer to the candidate than
+//          thNextNearer times the candidate's distance from the block, the
+//          candidate rather opens a block of its own.
+//     A candidate passing all of them becomes the best (equal tops: the last
+//     met wins);
+//  4. everything else is skipped.
+// NextVXLtoVTBfinder mirrors this leftwards: vertical regions entered only
+// if their left <= the block's left and not when their right < best's
+// right; candidates are vertical lines with right <= the block's left,
+// passed over when their right < best's right; steps are measured from
+// lastCenter down to the candidate (vertical centres decrease leftwards),
+// the pitch comes from CalcVTBlinespace and the look-ahead from
+// NextVXLtoVXLfinder.
+// A block whose pitch is 0 (a single line) is never extended: a step is
+// never within a fraction of 0. Growth only extends blocks of three lines
+// or more.
+#include "layout/NextXLtoTBfinder.h"
+
+#include "layout/NextXLtoTBchecker.h"
+#include "layout/NextXLtoXLfinder.h"
+#include "restore/TextBlockLineSpace.h"
+#include "tree/IsSimilar.h"
+
+namespace {
+
+// Step from the block's last line to the candidate against the block's line
+// pitch (the reference), both in eighths of a pixel: 15 % off is another
+// spacing.
+constexpr float thLineSpaceErr = 0.15f;
+// Candidate's character size against the block's mean size (the reference):
+// 23 % off is another typeface size. Wider than the 20 % of the line-to-line
+// search because the block's size is a mean over several lines.
+constexpr float thFontSizeErr = 0.23f;
+// Look-ahead ratio: a candidate whose own successor lies nearer than 0.7
+// times the candidate's distance from the block belongs with that successor.
+constexpr float thNextNearer = 0.7f;
+
+int32_t Step(uint16_t from, uint16_t to) {
+  return static_cast<int32_t>(to) - static_cast<int32_t>(from);
+}
+
+// Tests a to d for a candidate at signed step `step` (reading direction).
+bool FitsBlock(XTree* xod, LTree* sld, uint16_t blockId, const LNODE& block, uint16_t line,
+               const XNODE& cand, int32_t step, uint16_t linePitch) {
+  if (!IsSimilar(step, static_cast<int32_t>(linePitch), thLineSpaceErr)) return false;
+  if (!IsSimilar(static_cast<int32_t>(cand.fontSize()), static_cast<int32_t>(block.fontSize()),
+                 thFontSizeErr))
+    return false;
+  if (!NextXLtoTBcheckerXOD().Execute(xod, sld, line, blockId)) return false;
+  return NextXLtoTBcheckerSLD().Execute(xod, sld, line, blockId);
+}
+
+// Test e: `ahead` is the successor's distance from the candidate, `behind`
+// the candidate's distance from the block's last line.
+bool NearerToItsSuccessor(int32_t ahead, int32_t behind) {
+  return static_cast<float>(ahead) < static_cast<float>(behind) * thNextNearer;
+}
+
+// Last line of the block, or 65535.
+uint16_t LastLine(const LTree* sld, uint16_t block) {
+  const uint16_t last = sld->GetLastChildId(block);
+  return sld->IsLive(last) ? last : ds::kNoNode;
+}
+
+}  // namespace
+
+uint16_t NextHXLtoHTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block) {
+  xod = xtree;
+  sld = ltree;
+  blockId = block;
+  bestId = ds::kNoNode;
+  const uint16_t last = LastLine(sld, blockId);
+  if (last == ds::kNoNode) return ds::kNoNode;
+  blockCopy = sld->GetAt(blockId);
+  lastCenter = sld->GetAt(last).centerLine();
+  linePitch = CalcHTBlinespace(sld, blockId);
+  RunWalk(xod, this);
+  return bestId;
+}
+
+int32_t NextHXLtoHTBfinder::OnEnterNode(uint16_t id) {
+  const XNODE n = xod->GetAt(id);
+  const QP_RECT_T block = blockCopy.rect();
+  const bool haveBest = bestId != ds::kNoNode;
+  switch (n.kind()) {
+    case XN_PAGE:
+      return WALK_CONTINUE;
+    case XN_HREGION:
+      if (n.rect().bottom < block.bottom) return WALK_SKIP;
+      if (haveBest && xod->GetAt(bestId).rect().top < n.rect().top) return WALK_SKIP;
+      return WALK_CONTINUE;
+    case XN_HLINE: {
+      if (n.rect().top < block.bottom) return WALK_SKIP;
+      if (haveBest && n.rect().top > xod->GetAt(bestId).rect().top) return WALK_SKIP;
+      const int32_t behind = Step(lastCenter, n.centerLine());
+      if (!FitsBlock(xod, sld, blockId, blockCopy, id, n, behind, linePitch)) return WALK_SKIP;
+      const uint16_t next = NextHXLtoHXLfinder().Execute(xod, sld, id);
+      if (next != ds::kNoNode &&
+          NearerToItsSuccessor(Step(n.centerLine(), xod->GetAt(next).centerLine()), behind))
+        return WALK_SKIP;
+      bestId = id;
+      return WALK_SKIP;
+    }
+    default:
+      return WALK_SKIP;
+  }
+}
+
+uint16_t NextVXLtoVTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block) {
+  xod = xtree;
+  sld = ltree;
+  blockId = block;
+  bestId = ds::kNoNode;
+  const uint16_t last = LastLine(sld, blockId);
+  if (last == ds::kNoNode) return ds::kNoNode;
+  blockCopy = sld->GetAt(blockId);
+  lastCenter = sld->GetAt(last).centerLine();
+  linePitch = CalcVTBlinespace(sld, blockId);
+  RunWalk(xod, this);
+  return bestId;
+}
+
+int32_t NextVXLtoVTBfinder::OnEnterNode(uint16_t id) {
+  const XNODE n = xod->GetAt(id);
+  const QP_RECT_T block = blockCopy.rect();
+  const bool haveBest = bestId != ds::kNoNode;
+  switch (n.kind()) {
+    case XN_PAGE:
+      return WALK_CONTINUE;
+    case XN_VREGION:
+      if (!(n.rect().left <= block.left)) return WALK_SKIP;
+      if (haveBest && n.rect().right < xod->GetAt(bestId).rect().right) return WALK_SKIP;
+      return WALK_CONTINUE;
+    case XN_VLINE: {
+      if (!(n.rect().right <= block.left)) return WALK_SKIP;
+      if (haveBest && n.rect().right < xod->GetAt(bestId).rect().right) return WALK_SKIP;
+      const int32_t behind = Step(n.centerLine(), lastCenter);
+      if (!FitsBlock(xod, sld, blockId, blockCopy, id, n, behind, linePitch)) return WALK_SKIP;
+      const uint16_t next = NextVXLtoVXLfinder().Execute(xod, sld, id);
+      if (next != ds::kNoNode &&
+          NearerToItsSuccessor(Step(xod->GetAt(next).centerLine(), n.centerLine()), behind))
+        return WALK_SKIP;
+      bestId = id;
+      return WALK_SKIP;
+    }
+    default:
+      return WALK_SKIP;
+  }
+}

@@ -1,0 +1,109 @@
+// Next-line searches.
+//
+// NextHXLtoHXLfinder::Execute(xod, sld, cur):
+//  1. bestId = none; walk the subtree of cur's region, then the whole XOD
+//     from the root, keeping bestId from the first walk into the second (a
+//     candidate found in the region prunes most of the page in the second).
+//  2. A horizontal region is entered unless its bottom lies above cur's
+//     bottom (it cannot hold a line below cur), or its top lies below the
+//     best line's top (nothing in it can be nearer).
+//  3. A horizontal line is a candidate when its top >= cur's bottom. It is
+//     passed over when the best so far is strictly nearer (candidate top >
+//     best top); then, in this order, the font test (IsSimilar with cur's
+//     fontSize as the reference, thFontSizeErr), the XOD obstacle check and
+//     the SLD obstacle check; a candidate passing all three becomes the best.
+//     Equal tops are tested again, so the last one met wins.
+//  4. Everything else is skipped (vertical regions and lines, pictures,
+//     tables).
+// NextVXLtoVXLfinder mirrors below into left of: vertical regions entered
+// only if their left <= cur's left and not when their right < best's right;
+// candidates are vertical lines with right <= cur's left, passed over when
+// their right < best's right.
+// A current line whose fontSize is 0 has no successor (no size is within a
+// fraction of 0).
+#include "layout/NextXLtoXLfinder.h"
+
+#include "layout/NextXLtoXLchecker.h"
+#include "tree/IsSimilar.h"
+
+namespace {
+
+// Character size of a candidate against the current line's (the reference):
+// a relative difference of 20 % or more is another typeface size.
+constexpr float thFontSizeErr = 0.2f;
+
+// The size test and both obstacle checks, in this order.
+bool Continues(XTree* xod, LTree* sld, uint16_t current, uint16_t candidate,
+               const XNODE& cur, const XNODE& cand) {
+  if (!IsSimilar(static_cast<int32_t>(cand.fontSize()), static_cast<int32_t>(cur.fontSize()),
+                 thFontSizeErr))
+    return false;
+  if (!NextXLtoXLchecker().Execute(xod, current, candidate)) return false;
+  return NextXLtoXLcheckerSLD().Execute(xod, sld, current, candidate);
+}
+
+}  // namespace
+
+uint16_t NextHXLtoHXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t current) {
+  xod = xtree;
+  sld = ltree;
+  currentId = current;
+  bestId = ds::kNoNode;
+  if (!xod->IsLive(currentId)) return ds::kNoNode;
+  RunWalk(xod, this, xod->GetParentId(currentId));
+  RunWalk(xod, this);
+  return bestId;
+}
+
+int32_t NextHXLtoHXLfinder::OnEnterNode(uint16_t id) {
+  const XNODE n = xod->GetAt(id);
+  const XNODE cur = xod->GetAt(currentId);
+  const bool haveBest = bestId != ds::kNoNode;
+  switch (n.kind()) {
+    case XN_PAGE:
+      return WALK_CONTINUE;
+    case XN_HREGION:
+      if (n.rect().bottom < cur.rect().bottom) return WALK_SKIP;
+      if (haveBest && xod->GetAt(bestId).rect().top < n.rect().top) return WALK_SKIP;
+      return WALK_CONTINUE;
+    case XN_HLINE:
+      if (n.rect().top < cur.rect().bottom) return WALK_SKIP;
+      if (haveBest && n.rect().top > xod->GetAt(bestId).rect().top) return WALK_SKIP;
+      if (Continues(xod, sld, currentId, id, cur, n)) bestId = id;
+      return WALK_SKIP;
+    default:
+      return WALK_SKIP;
+  }
+}
+
+uint16_t NextVXLtoVXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t current) {
+  xod = xtree;
+  sld = ltree;
+  currentId = current;
+  bestId = ds::kNoNode;
+  if (!xod->IsLive(currentId)) return ds::kNoNode;
+  RunWalk(xod, this, xod->GetParentId(currentId));
+  RunWalk(xod, this);
+  return bestId;
+}
+
+int32_t NextVXLtoVXLfinder::OnEnterNode(uint16_t id) {
+  const XNODE n = xod->GetAt(id);
+  const XNODE cur = xod->GetAt(currentId);
+  const bool haveBest = bestId != ds::kNoNode;
+  switch (n.kind()) {
+    case XN_PAGE:
+      return WALK_CONTINUE;
+    case XN_VREGION:
+      if (!(n.rect().left <= cur.rect().left)) return WALK_SKIP;
+      if (haveBest && n.rect().right < xod->GetAt(bestId).rect().right) return WALK_SKIP;
+      return WALK_CONTINUE;
+    case XN_VLINE:
+      if (!(n.rect().right <= cur.rect().left)) return WALK_SKIP;
+      if (haveBest && n.rect().right < xod->GetAt(bestId).rect().right) return WALK_SKIP;
+      if (Continues(xod, sld, currentId, id, cur, n)) bestId = id;
+      return WALK_SKIP;
+    default:
+      return WALK_SKIP;
+  }
+}
