@@ -1,0 +1,214 @@
+// Article growth.
+//
+// Xod2Sld::GrowArticle(sld):
+//  1. Choosing. For every title at the root, in sibling order, every
+//     column set at the root is scored (HTitleArticleScore for horizontal
+//     titles, VTitleArticleScore for vertical ones; the set's direction
+//     plays no part). A score above the best so far is checked with
+//     TitleColSetChecker, and only a clean union makes the set the title's
+//     titleColumnSet and raises the best, so a lower-scoring set may still
+//     win after a refusal. Ties keep the earlier set; 0 never wins, and an
+//     unmatched title keeps 0 (the root's id, which names no set).
+//  2. Building. For every column set at the root, in sibling order, an
+//     article node with the set's rectangle is appended at the end of the
+//     root, the set is moved under it as its first child and every root
+//     title whose titleColumnSet is the set is moved in before the set, in
+//     root order, widening the article's rectangle. The next sibling of
+//     the walk over the sets is read before a set is handled and moved on
+//     past titles that went into the article. The articles follow their
+//     sets' order; the walk reaches them at the end and passes over them.
+//  A failed article insertion sets errorCode 2 and ends the pass; the
+//  articles built so far stay, everything else stays at the root.
+//
+// The scores are products of integer factors from membership functions:
+// a falling edge of width d from a to a + d is (a + d - x) x 100 / d at x,
+// a rising edge from a - d to a is (x - (a - d)) x 100 / d, with integer
+// division. Halving is an arithmetic shift; a half width or quarter width
+// of 0 is taken as 1 so that no factor divides by zero.
+#include "layout/GrowArticle.h"
+
+#include "layout/Xod2Sld.h"
+#include "platform/RectUtil.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+constexpr int32_t kFull = 100;  // value of a factor at full membership
+
+// d, or 1 in place of 0 (a degenerate rectangle).
+int32_t NonZero(int32_t d) { return d == 0 ? 1 : d; }
+
+int32_t Percent(int32_t part, int32_t whole) { return ds::Div32(ds::Mul32(part, kFull), whole); }
+
+// 0 up to lo - d, rising to 100 at lo, 100 from lo to hi, falling to 0 at
+// hi + d, 0 beyond.
+int32_t Plateau(int32_t x, int32_t lo, int32_t hi, int32_t d) {
+  const int32_t riseStart = ds::Sub32(lo, d);
+  const int32_t fallEnd = ds::Add32(hi, d);
+  if (x <= riseStart) return 0;
+  if (x < lo) return Percent(ds::Sub32(x, riseStart), d);
+  if (x <= hi) return kFull;
+  if (x < fallEnd) return Percent(ds::Sub32(fallEnd, x), d);
+  return 0;
+}
+
+int32_t Half(int32_t a, int32_t b) { return ds::Sar32(ds::Add32(a, b), 1); }
+
+bool IsTitle(uint16_t kind) { return kind == LN_HTITLE || kind == LN_VTITLE; }
+bool IsColumnSet(uint16_t kind) { return kind == LN_HCOLUMNSET || kind == LN_VCOLUMNSET; }
+bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
+
+// Builds the article of the set `s`; false when it cannot be inserted.
+// `nextOfWalk` is the walk's next set candidate, moved on past titles that
+// go into the article.
+bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk) {
+  LNODE article;
+  article.setKind(LN_ARTICLE);
+  article.setRect(sld->GetAt(s).rect());
+  const uint16_t last = sld->GetLastChildId(0);
+  const uint16_t id = sld->IsLive(last) ? sld->AddAfter(article, last)
+                                        : sld->AddFirstBelow(article, 0);
+  if (id == ds::kNoNode) return false;
+  sld->MoveFirstBelow(s, id);
+
+  uint16_t previous = ds::kNoNode;
+  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c);) {
+    const uint16_t next = sld->GetNextId(c);
+    const LNODE cn = sld->GetAt(c);
+    if (IsTitle(cn.kind()) && cn.titleColumnSet() == s) {
+      QP_RECT_T r = article.rect();
+      const QP_RECT_T tr = cn.rect();
+      rgW32_UnionRect(&r, &r, &tr);
+      article.setRect(r);
+      if (previous == ds::kNoNode) {
+        sld->MoveFirstBelow(c, id);
+      } else {
+        sld->MoveAfter(c, previous);
+      }
+      previous = c;
+      if (c == *nextOfWalk) *nextOfWalk = next;
+    }
+    c = next;
+  }
+  sld->SetAt(id, article);
+  return true;
+}
+
+}  // namespace
+
+int32_t HTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
+  const int32_t cx = Half(t.left, t.right);
+  const int32_t mx = Half(s.left, s.right);
+  int32_t f1 = 0;
+  if (cx <= s.left) {
+    f1 = 0;
+  } else if (cx < mx) {
+    f1 = Percent(ds::Sub32(cx, s.left), ds::Sub32(mx, s.left));
+  } else if (cx == mx) {
+    f1 = kFull;
+  } else if (cx < s.right) {
+    f1 = Percent(ds::Sub32(s.right, cx), ds::Sub32(s.right, mx));
+  }
+  const int32_t cy = Half(t.top, t.bottom);
+  const int32_t h = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
+  const int32_t f2 = Plateau(cy, s.top, ds::Sub32(s.bottom, h), h);
+  const int32_t w = NonZero(ds::Sar32(ds::Sub32(s.right, s.left), 1));
+  const int32_t f3 = Plateau(t.left, s.left, s.right, w);
+  const int32_t f4 = Plateau(t.right, s.left, s.right, w);
+  return ds::Mul32(ds::Mul32(ds::Mul32(f1, f2), f3), f4);
+}
+
+int32_t VTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
+  const int32_t bigW = ds::Sub32(s.right, s.left);
+  const int32_t hw = NonZero(ds::Sar32(bigW, 1));
+  const int32_t q = NonZero(ds::Sar32(bigW, 2));
+  const int32_t vh = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
+  const int32_t cx = Half(t.left, t.right);
+  const int32_t L = s.left;
+  const int32_t R = s.right;
+  int32_t f1 = 0;
+  if (cx < ds::Sub32(L, q)) {
+    f1 = 0;
+  } else if (cx < L) {
+    f1 = Percent(ds::Sub32(ds::Add32(q, cx), L), q);
+  } else if (cx < ds::Add32(L, q)) {
+    f1 = Percent(ds::Sub32(ds::Add32(L, q), cx), q);
+  } else if (cx < ds::Add32(L, hw)) {
+    f1 = Percent(ds::Sub32(ds::Sub32(cx, L), q), q);
+  } else if (cx < ds::Sub32(R, q)) {
+    f1 = Percent(ds::Sub32(ds::Sub32(R, q), cx), q);
+  } else if (cx < R) {
+    f1 = Percent(ds::Sub32(ds::Add32(q, cx), R), q);
+  } else if (cx < ds::Add32(R, q)) {
+    f1 = Percent(ds::Sub32(ds::Add32(R, q), cx), q);
+  }
+  const int32_t cy = Half(t.top, t.bottom);
+  const int32_t f2 = (s.top <= cy && cy <= s.bottom) ? kFull : 0;
+  const int32_t f3 = Plateau(t.top, s.top, s.bottom, vh);
+  const int32_t f4 = Plateau(t.bottom, s.top, s.bottom, vh);
+  return ds::Mul32(ds::Mul32(ds::Mul32(f1, f2), f3), f4);
+}
+
+bool TitleColSetChecker::Execute(LTree* tree, uint16_t titleId, uint16_t columnSetId) {
+  sld = tree;
+  title = titleId;
+  columnSet = columnSetId;
+  titleRect = tree->GetAt(titleId).rect();
+  columnSetRect = tree->GetAt(columnSetId).rect();
+  rgW32_UnionRect(&unionRect, &titleRect, &columnSetRect);
+  passed = 1;
+  RunWalk(tree, this);
+  return passed != 0;
+}
+
+int32_t TitleColSetChecker::OnEnterNode(uint16_t id) {
+  const LNODE n = sld->GetAt(id);
+  const uint16_t kind = n.kind();
+  if (IsTitle(kind)) return id == title ? WALK_SKIP : WALK_CONTINUE;
+  if (IsColumnSet(kind)) return id == columnSet ? WALK_SKIP : WALK_CONTINUE;
+  if (IsTextBlock(kind)) {
+    const QP_RECT_T r = n.rect();
+    QP_RECT_T overlap;
+    if (rgW32_IntersectRect(&overlap, &r, &titleRect) != 0 ||
+        rgW32_IntersectRect(&overlap, &r, &columnSetRect) != 0) {
+      return WALK_SKIP;
+    }
+    if (rgW32_IntersectRect(&overlap, &r, &unionRect) != 0) {
+      passed = 0;
+      return WALK_STOP;
+    }
+  }
+  return WALK_CONTINUE;
+}
+
+bool Xod2Sld::GrowArticle(LTree* sld) {
+  if (sld == nullptr || !sld->IsLive(0)) return true;
+  for (uint16_t t = sld->GetFirstChildId(0); sld->IsLive(t); t = sld->GetNextId(t)) {
+    LNODE tn = sld->GetAt(t);
+    if (!IsTitle(tn.kind())) continue;
+    int32_t best = 0;
+    for (uint16_t s = sld->GetFirstChildId(0); sld->IsLive(s); s = sld->GetNextId(s)) {
+      const LNODE sn = sld->GetAt(s);
+      if (!IsColumnSet(sn.kind())) continue;
+      const int32_t score = tn.kind() == LN_HTITLE ? HTitleArticleScore(tn.rect(), sn.rect())
+                                                   : VTitleArticleScore(tn.rect(), sn.rect());
+      if (score <= best) continue;
+      TitleColSetChecker checker;
+      if (checker.Execute(sld, t, s)) {
+        tn.setTitleColumnSet(s);
+        sld->SetAt(t, tn);
+        best = score;
+      }
+    }
+  }
+
+  for (uint16_t s = sld->GetFirstChildId(0); sld->IsLive(s);) {
+    uint16_t next = sld->GetNextId(s);
+    if (IsColumnSet(sld->GetAt(s).kind()) && !BuildArticle(sld, s, &next)) {
+      errorCode = 2;
+      return false;
+    }
+    s = next;
+  }
+  return true;
+}

@@ -1,0 +1,54 @@
+// Article growth, the last pass of the layout stage: every column set gets
+// an article node, and each title at the root goes into the article of the
+// set it fits best. Xod2Sld::GrowArticle drives it (declared in
+// Xod2Sld.h).
+#ifndef DOCSTRUCT_LAYOUT_GROWARTICLE_H_
+#define DOCSTRUCT_LAYOUT_GROWARTICLE_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+#include "tree/JTreeClient.h"
+
+// Fit of a title over a column set, the product of four factors that are
+// each piecewise linear in the title's position against the set's
+// rectangle, so 0 when any factor is 0.
+//  Horizontal titles: f1 peaks at 100 when the title's centre x is the
+//  set's centre x and falls to 0 at the set's side edges; f2 is 100 while
+//  the title's centre y lies in the upper half of the set and falls off
+//  over half the set's height above the set and over the lower half; f3
+//  and f4 are 100 while the title's left (right) edge lies within the
+//  set's horizontal span and fall off over half the set's width outside.
+//  Result 0 .. 100000000.
+int32_t HTitleArticleScore(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+//  Vertical titles: f1 has peaks of width W/4 at the set's left edge, its
+//  right edge and its middle (the middle peak exceeds 100 when W is not a
+//  multiple of 4: 102 for W = 403, 300 for W = 7); f2 is 100 when the
+//  title's centre y lies within the set's vertical span, else 0; f3 and f4
+//  are 100 while the title's top (bottom) edge lies within that span and
+//  fall off over half the set's height outside. Result 0 .. 300000000.
+int32_t VTitleArticleScore(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+
+// May `title` head `columnSet`? Walks the whole tree from the root: a text
+// block of either direction that intersects neither the title nor the set
+// but intersects their union blocks (false). The title's and the set's own
+// subtrees are not looked into, nor the subtree of a text block that
+// intersects one of the two; every other node is descended into, so blocks
+// in other sets, columns and table cells count. Reads only.
+// REQUIRES: `title` and `columnSet` are live ids of `tree`.
+class TitleColSetChecker : JTreeClient {
+ public:
+  bool Execute(LTree* tree, uint16_t titleId, uint16_t columnSetId);
+  int32_t OnEnterNode(uint16_t id) override;
+
+ private:
+  LTree* sld = nullptr;
+  uint8_t passed = 1;
+  uint16_t title = 0;
+  uint16_t columnSet = 0;
+  QP_RECT_T titleRect{};
+  QP_RECT_T columnSetRect{};
+  QP_RECT_T unionRect{};
+};
+
+#endif  // DOCSTRUCT_LAYOUT_GROWARTICLE_H_
