@@ -4,12 +4,16 @@
 #ifndef DOCSTRUCT_TESTS_SUPPORT_LAYOUTFIXTURES_H_
 #define DOCSTRUCT_TESTS_SUPPORT_LAYOUTFIXTURES_H_
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <ostream>
 
 #include "docstruct/docstruct.h"
 #include "layout/SLD.h"
 #include "pagenorm/XOD.h"
+#include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 
 // Found by argument-dependent lookup for the global QP_RECT_T.
@@ -49,6 +53,38 @@ struct TwoTrees {
     return r;
   }
 };
+
+// Like SweepAllocationFailures, but a fresh fixture is built by `make`
+// (returning a std::unique_ptr) before the n-th request is set to fail, so
+// only `run(fixture)` meets the refusal. Each run must return 0 or
+// `failCode` and leave no block alive once the fixture is gone; the sweep
+// ends with the first run that had nothing refused, which must return 0.
+// Returns the number of failing runs.
+template <typename Make, typename Run>
+int SweepAfterSetup(Make make, Run run, int failCode = 2, int maxRuns = 100000) {
+  const int64_t baseline = QP_LiveBlocks();
+  for (int n = 1; n <= maxRuns; ++n) {
+    int rc = 0;
+    bool refused = false;
+    {
+      auto fixture = make();
+      QP_ResetCounters();
+      QP_FailAfter(n, false);
+      rc = run(*fixture);
+      refused = QP_FailedCount() > 0;
+      QP_ClearFailure();
+    }
+    EXPECT_TRUE(rc == 0 || rc == failCode) << "request " << n << ": result " << rc;
+    EXPECT_EQ(QP_LiveBlocks(), baseline) << "request " << n << ": blocks leaked";
+    if (!refused) {
+      EXPECT_EQ(rc, 0) << "a run without refused requests must succeed";
+      return n - 1;
+    }
+    if (::testing::Test::HasFailure()) return n;
+  }
+  ADD_FAILURE() << "sweep did not finish within " << maxRuns << " runs";
+  return maxRuns;
+}
 
 }  // namespace dstest
 
