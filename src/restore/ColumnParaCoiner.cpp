@@ -1,0 +1,237 @@
+// Paragraph formation in one column set.
+//
+//   1. The last line of the last text block of every column is marked as
+//      the column's end (columnEnd 1).
+//   2. From the set's first line on: the paragraph's last line is the
+//      first line from there that ends with a carriage return, or the last
+//      line of the block, whichever comes first; the line after it (found
+//      before the lines move) starts the next paragraph.
+//   3. The paragraph node takes the union of the lines' rects and is
+//      judged:
+//        type: the first line is indented when its head lies more than
+//          one character size (the line's fontSize in whole pixels) from
+//          the paragraph's head edge, the last line short when its tail
+//          lies more than one character size short of the tail edge;
+//          indented and short: PARA_WHOLE, indented only: PARA_FIRST_PART
+//          (lastIndent 0), short only: PARA_LAST_PART (firstIndent 0),
+//          neither: PARA_MIDDLE_PART;
+//        alignment: head and tail edges against the block's, each flush
+//          within the block's fontSize >> 1 (eighths of a pixel halved,
+//          compared with pixels: four character sizes); flush at both
+//          ends: ALIGN_JUSTIFY, at the head only: ALIGN_LEFT, at the tail
+//          only: ALIGN_RIGHT, at neither: ALIGN_CENTER; the indent of a
+//          flush edge is 0.
+//      It is appended as the block's last child and the lines move under
+//      it, so a block's children end up as its paragraphs in order.
+//   4. Down each column (across its text blocks, not across columns), a
+//      paragraph after one that continues (FIRST or MIDDLE part) turns
+//      WHOLE into LAST and FIRST into MIDDLE; after one that ended (WHOLE
+//      or LAST) it turns LAST into WHOLE and MIDDLE into FIRST.
+//
+// Head and tail are left and right for horizontal lines, top and bottom
+// for vertical ones, chosen by the paragraph's first line.
+#include "restore/ColumnParaCoiner.h"
+
+#include "platform/RectUtil.h"
+#include "restore/NextLineFinder.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+constexpr uint16_t kCarriageReturn = 13;
+// paraType value that stands for "no paragraph before" in a column.
+constexpr uint16_t kNoPreviousType = 6;
+
+bool IsLine(uint16_t kind) { return kind == LN_HLINE || kind == LN_VLINE; }
+bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
+
+// |a - b| of two coordinates, kept to the 16 bits of an indent field.
+uint16_t Distance(int32_t a, int32_t b) { return ds::Lo16(ds::Abs32(ds::Sub32(a, b))); }
+
+}  // namespace
+
+bool ColumnParaCoiner::Execute(LTree* tree, uint16_t columnSet) {
+  tree_ = tree;
+  columnSet_ = columnSet;
+  SetEndLineOfColumn();
+  uint16_t line = FindNextLine(ds::kNoNode);
+  while (line != ds::kNoNode) {
+    const uint16_t end = FindParaEndLine(line);
+    const uint16_t next = FindNextLine(end);
+    if (!ConstructPara(line, end)) return false;
+    line = next;
+  }
+  ParaConsistencyCheck();
+  return true;
+}
+
+void ColumnParaCoiner::SetEndLineOfColumn() {
+  for (uint16_t col = tree_->GetFirstChildId(columnSet_); tree_->IsLive(col);
+       col = tree_->GetNextId(col)) {
+    uint16_t b = tree_->GetLastChildId(col);
+    while (tree_->IsLive(b) && !IsTextBlock(tree_->GetAt(b).kind())) b = tree_->GetPrevId(b);
+    if (!tree_->IsLive(b)) continue;
+    const uint16_t last = tree_->GetLastChildId(b);
+    if (!tree_->IsLive(last)) continue;
+    LNODE n = tree_->GetAt(last);
+    n.setColumnEnd(1);
+    tree_->SetAt(last, n);
+  }
+}
+
+uint16_t ColumnParaCoiner::FindNextLine(uint16_t line) {
+  NextLineFinder finder;
+  return finder.Execute(tree_, columnSet_, line);
+}
+
+uint16_t ColumnParaCoiner::FindParaEndLine(uint16_t first) {
+  ParaEndLineFinder finder;
+  return finder.Execute(tree_, columnSet_, first);
+}
+
+bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
+  const LNODE firstLine = tree_->GetAt(first);
+  LNODE node;
+  node.setKind(LN_PARAGRAPH);
+  QP_RECT_T rect = firstLine.rect();
+  node.setParaVertical(firstLine.kind() == LN_HLINE ? 0 : 1);
+  if (first != last) {
+    for (uint16_t id = tree_->GetNextId(first); tree_->IsLive(id); id = tree_->GetNextId(id)) {
+      const QP_RECT_T r = tree_->GetAt(id).rect();
+      rgW32_UnionRect(&rect, &rect, &r);
+      if (id == last) break;
+    }
+  }
+  node.setRect(rect);
+  const uint16_t blockId = tree_->GetParentId(first);
+  LNODE block = tree_->IsLive(blockId) ? tree_->GetAt(blockId) : LNODE{};
+  JudgeParaType(&node, first, last);
+  JudgeParaAlign(&node, &block);
+  const uint16_t para = tree_->AddLastBelow(node, blockId);
+  if (para == ds::kNoNode) return false;
+  uint16_t x = first;
+  for (;;) {
+    const uint16_t next = tree_->GetNextId(x);
+    tree_->MoveLastBelow(x, para);
+    if (x == last || !tree_->IsLive(next) || !IsLine(tree_->GetAt(next).kind())) break;
+    x = next;
+  }
+  return true;
+}
+
+void ColumnParaCoiner::JudgeParaType(LNODE* node, uint16_t first, uint16_t last) {
+  const LNODE a = tree_->GetAt(first);
+  const LNODE b = tree_->GetAt(last);
+  const QP_RECT_T p = node->rect();
+  const QP_RECT_T ra = a.rect();
+  const QP_RECT_T rb = b.rect();
+  if (node->paraVertical() == 0) {
+    node->setFirstIndent(Distance(ra.left, p.left));
+    node->setLastIndent(Distance(p.right, rb.right));
+  } else {
+    node->setFirstIndent(Distance(ra.top, p.top));
+    node->setLastIndent(Distance(p.bottom, rb.bottom));
+  }
+  const bool indented = node->firstIndent() > (a.lineFontSize() >> 3);
+  const bool shortLast = node->lastIndent() > (b.lineFontSize() >> 3);
+  if (indented && shortLast) {
+    node->setParaType(PARA_WHOLE);
+  } else if (indented) {
+    node->setParaType(PARA_FIRST_PART);
+    node->setLastIndent(0);
+  } else if (shortLast) {
+    node->setParaType(PARA_LAST_PART);
+    node->setFirstIndent(0);
+  } else {
+    node->setParaType(PARA_MIDDLE_PART);
+  }
+}
+
+void ColumnParaCoiner::JudgeParaAlign(LNODE* node, LNODE* block) {
+  const int32_t t = block->fontSize() >> 1;
+  const QP_RECT_T p = node->rect();
+  const QP_RECT_T b = block->rect();
+  if (node->paraVertical() == 0) {
+    node->setHeadIndent(Distance(p.left, b.left));
+    node->setTailIndent(Distance(b.right, p.right));
+  } else {
+    node->setHeadIndent(Distance(p.top, b.top));
+    node->setTailIndent(Distance(b.bottom, p.bottom));
+  }
+  const bool headFlush = node->headIndent() <= t;
+  const bool tailFlush = node->tailIndent() <= t;
+  if (headFlush && tailFlush) {
+    node->setParaAlign(ALIGN_JUSTIFY);
+    node->setHeadIndent(0);
+    node->setTailIndent(0);
+  } else if (headFlush) {
+    node->setParaAlign(ALIGN_LEFT);
+    node->setHeadIndent(0);
+  } else if (tailFlush) {
+    node->setParaAlign(ALIGN_RIGHT);
+    node->setTailIndent(0);
+  } else {
+    node->setParaAlign(ALIGN_CENTER);
+  }
+}
+
+void ColumnParaCoiner::ParaConsistencyCheck() {
+  for (uint16_t col = tree_->GetFirstChildId(columnSet_); tree_->IsLive(col);
+       col = tree_->GetNextId(col)) {
+    uint16_t prev = kNoPreviousType;
+    for (uint16_t b = tree_->GetFirstChildId(col); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!IsTextBlock(tree_->GetAt(b).kind())) continue;
+      for (uint16_t p = tree_->GetFirstChildId(b); tree_->IsLive(p); p = tree_->GetNextId(p)) {
+        LNODE para = tree_->GetAt(p);
+        if (para.kind() != LN_PARAGRAPH) continue;
+        uint16_t t = para.paraType();
+        if (prev == PARA_FIRST_PART || prev == PARA_MIDDLE_PART) {
+          if (t == PARA_WHOLE) t = PARA_LAST_PART;
+          else if (t == PARA_FIRST_PART) t = PARA_MIDDLE_PART;
+        } else if (prev == PARA_WHOLE || prev == PARA_LAST_PART) {
+          if (t == PARA_LAST_PART) t = PARA_WHOLE;
+          else if (t == PARA_MIDDLE_PART) t = PARA_FIRST_PART;
+        }
+        para.setParaType(t);
+        tree_->SetAt(p, para);
+        prev = t;
+      }
+    }
+  }
+}
+
+uint16_t ParaEndLineFinder::Execute(LTree* tree, uint16_t subtree, uint16_t first) {
+  tree_ = tree;
+  first_ = first;
+  lastSeen_ = first;
+  firstParent_ = tree->GetParentId(first);
+  reached_ = false;
+  result_ = ds::kNoNode;
+  RunWalk(tree, this, subtree);
+  // A walk that ends without meeting another block or a carriage return
+  // leaves the paragraph at the last line seen.
+  return result_ == ds::kNoNode ? lastSeen_ : result_;
+}
+
+int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {
+  const uint16_t kind = tree_->GetAt(id).kind();
+  if (kind == LN_PARAGRAPH) return WALK_SKIP;
+  if (!IsLine(kind)) return WALK_CONTINUE;
+  if (id == first_) reached_ = true;
+  if (reached_) {
+    if (tree_->GetParentId(id) != firstParent_) {
+      result_ = lastSeen_;
+      return WALK_STOP;
+    }
+    const uint16_t lastChar = tree_->GetLastChildId(id);
+    if (tree_->IsLive(lastChar)) {
+      const LNODE c = tree_->GetAt(lastChar);
+      if (c.kind() == LN_CHAR && c.charCode() == kCarriageReturn) {
+        result_ = id;
+        return WALK_STOP;
+      }
+    }
+    lastSeen_ = id;
+  }
+  return WALK_SKIP;
+}

@@ -1,0 +1,33 @@
+// Paragraph-end cutting for the whole page: the column sets are collected
+// and cut one by one, from the last found to the first (sets share no
+// lines, so the order does not change the result). Lack of memory, for
+// the id list or for a mark, ends the pass with error code 2; so does a
+// tree without a live root.
+#include "restore/ColumnFinder.h"
+#include "restore/ColumnSetCutter.h"
+#include "restore/Sld2Uda.h"
+
+bool Sld2Uda::CutSection(LTree* tree) {
+  ColumnFinder finder;
+  if (!finder.Execute(tree)) {
+    errorCode = DS_ERR_NO_MEMORY;
+    return false;
+  }
+  for (int32_t i = finder.columnSets.count - 1; i >= 0; --i) {
+    const uint16_t set = finder.columnSets[i];
+    const uint16_t kind = tree->GetAt(set).kind();
+    bool ok = true;
+    if (kind == LN_HCOLUMNSET) {
+      HColumnSetCutter cutter;
+      ok = cutter.Execute(tree, set);
+    } else if (kind == LN_VCOLUMNSET) {
+      VColumnSetCutter cutter;
+      ok = cutter.Execute(tree, set);
+    }
+    if (!ok) {
+      errorCode = DS_ERR_NO_MEMORY;
+      return false;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,182 @@
+// Line-head normalisation.
+//
+// For each text block X of a column, in child order (horizontal blocks in
+// a horizontal column, vertical ones in a vertical column):
+//   1. the column's blocks whose font size is within 5 % of X's are
+//      marked as group members; since marks stay, the group also keeps
+//      every block marked for an earlier X of the column;
+//   2. lo = the least head and hi = the greatest tail of the group's
+//      blocks (left and right, or top and bottom);
+//   3. tol = half of X's character size in whole pixels, at least 1;
+//   4. a window [pos, pos + tol) sweeps from lo up to hi in steps of tol.
+//      When line heads of the group fall into it, their mean (as a 16-bit
+//      value; a mean of 0 changes nothing) becomes the head of those lines
+//      and of every line further on whose first visible character ends
+//      within 2 tol of the mean (for horizontal text only when that
+//      character is no letter or digit: a leading bullet, dash or
+//      bracket). Lines whose head lies before the window stay.
+//
+// The window position is a 16-bit value: it starts at the low 16 bits of
+// lo and takes part in the comparisons as such. The sweep ends where that
+// position would wrap around past 65535, so heads far beyond that range
+// (or a negative lo) can never make it run for ever; up to that point the
+// same windows are visited.
+//
+// Three heads at 100, 102, 103 with a block size of 96 eighths (tol 6)
+// share the window [100, 106) and become 101. A block with fontSize 0 is
+// never similar to anything and is left alone.
+#include "restore/LineHeadNormalizer.h"
+
+#include "restore/KoreanCharClass.h"
+#include "restore/Sld2Uda.h"
+#include "tree/IsSimilar.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+// Font-size similarity of the blocks of one group: ratio to the current
+// block's fontSize (the reference); blocks of visibly one size only.
+constexpr float thFontSizeErr = 0.05f;
+// Largest value the 16-bit window position can hold.
+constexpr int32_t kMaxWindowPos = 65535;
+
+int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
+int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
+
+class ColumnHeads {
+ public:
+  ColumnHeads(LTree* tree, uint16_t column, bool vertical)
+      : tree_(tree), column_(column), vertical_(vertical),
+        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+
+  void Run() {
+    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
+         x = tree_->GetNextId(x)) {
+      const LNODE block = tree_->GetAt(x);
+      if (block.kind() != blockKind_) continue;
+      LineHeadNormalizer::MarkSimilarTextBlock(tree_, column_, block.fontSize());
+      int32_t tol = (block.fontSize() >> 3) >> 1;
+      if (tol == 0) tol = 1;
+      Sweep(tol);
+    }
+  }
+
+ private:
+  bool InGroup(uint16_t id) const {
+    const LNODE n = tree_->GetAt(id);
+    return n.kind() == blockKind_ && n.mark() == LineHeadNormalizer::kGroupMark;
+  }
+
+  // Calls f(lineId) for every line of the group's blocks.
+  template <typename F>
+  void ForGroupLines(F f) {
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
+    }
+  }
+
+  void Sweep(int32_t tol) {
+    int32_t lo = INT32_MAX;
+    int32_t hi = 0;
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      const QP_RECT_T r = tree_->GetAt(b).rect();
+      if (Head(r, vertical_) < lo) lo = Head(r, vertical_);
+      if (Tail(r, vertical_) > hi) hi = Tail(r, vertical_);
+    }
+    if (lo >= hi) return;
+    int32_t pos = ds::Lo16(lo);
+    while (pos < hi) {
+      Window(pos, tol);
+      if (pos + tol > kMaxWindowPos) break;  // the 16-bit position would wrap
+      pos += tol;
+    }
+  }
+
+  void SetHead(uint16_t line, int32_t head) {
+    LNODE n = tree_->GetAt(line);
+    QP_RECT_T r = n.rect();
+    (vertical_ ? r.top : r.left) = head;
+    n.setRect(r);
+    tree_->SetAt(line, n);
+  }
+
+  // True when the line's first visible character ends close enough to
+  // `mean` to be a leading mark of a line that belongs at the group head.
+  bool LeadsWithMark(uint16_t line, int32_t mean, int32_t tol) {
+    const uint16_t c = FindFirstConcreteChar(tree_, line);
+    if (!tree_->IsLive(c)) return false;
+    const LNODE ch = tree_->GetAt(c);
+    if (Tail(ch.rect(), vertical_) > mean + 2 * tol) return false;
+    return vertical_ || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
+  }
+
+  void Window(int32_t pos, int32_t tol) {
+    const int32_t end = pos + tol;
+    int64_t sum = 0;
+    int32_t count = 0;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+      if (pos <= h && h < end) {
+        sum += h;
+        ++count;
+      }
+    });
+    if (count == 0) return;
+    const uint16_t mean = ds::Lo16(sum / count);
+    if (mean == 0) return;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+      if (h < pos) return;
+      if (h < end || LeadsWithMark(l, mean, tol)) SetHead(l, mean);
+    });
+  }
+
+  LTree* tree_;
+  uint16_t column_;
+  bool vertical_;
+  uint16_t blockKind_;
+};
+
+}  // namespace
+
+void LineHeadNormalizer::Execute() { RunWalk(tree_, this); }
+
+int32_t LineHeadNormalizer::OnEnterNode(uint16_t id) {
+  switch (tree_->GetAt(id).kind()) {
+    case LN_HCOLUMN:
+      NormalizeHColumnLineHead(tree_, id);
+      return WALK_SKIP;
+    case LN_VCOLUMN:
+      NormalizeVColumnLineHead(tree_, id);
+      return WALK_SKIP;
+    default:
+      return WALK_CONTINUE;
+  }
+}
+
+void LineHeadNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint16_t fontSize) {
+  for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->GetNextId(b)) {
+    LNODE n = tree->GetAt(b);
+    if (n.kind() != LN_HTEXTBLOCK && n.kind() != LN_VTEXTBLOCK) continue;
+    if (!IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(fontSize),
+                   thFontSizeErr))
+      continue;
+    n.setMark(kGroupMark);
+    tree->SetAt(b, n);
+  }
+}
+
+void LineHeadNormalizer::NormalizeHColumnLineHead(LTree* tree, uint16_t column) {
+  ColumnHeads(tree, column, false).Run();
+}
+
+void LineHeadNormalizer::NormalizeVColumnLineHead(LTree* tree, uint16_t column) {
+  ColumnHeads(tree, column, true).Run();
+}
+
+void Sld2Uda::NormalizeLineHead(LTree* tree) {
+  LineHeadNormalizer normalizer(tree);
+  normalizer.Execute();
+}

@@ -1,0 +1,177 @@
+// Line-tail normalisation.
+//
+// For each text block X of a column, in child order (horizontal blocks in
+// a horizontal column, vertical ones in a vertical column):
+//   1. the column's blocks whose font size is within 5 % of X's are
+//      marked as group members; since marks stay, the group also keeps
+//      every block marked for an earlier X of the column;
+//   2. lo = the least head and hi = the greatest tail of the group's
+//      blocks (left and right, or top and bottom);
+//   3. tol = half of X's character size in whole pixels, at least 1;
+//   4. a window (pos - tol, pos] sweeps from hi down to lo in steps of
+//      tol. When line tails of the group fall into it, their mean (as a
+//      16-bit value; a mean of 0 changes nothing) becomes the tail of those
+//      lines and of every shorter line whose last visible character starts
+//      within 2 tol of the mean. Lines ending beyond the window stay: a
+//      window never shortens a line.
+//
+// The window position is a 16-bit value: it starts at the low 16 bits of
+// hi and takes part in the comparisons as such. The sweep ends where that
+// position would wrap around below 0, so a group reaching down to (or
+// below) 0 can never make it run for ever or sweep the range a second
+// time; up to that point the same windows are visited.
+//
+// Tails at 500, 498, 497 with a block size of 96 eighths (tol 6) share
+// the window (494, 500] and become 498; a line ending at 492 whose last
+// character starts at 488 (>= 498 - 12) is drawn out to 498 as well.
+#include "restore/LineTailNormalizer.h"
+
+#include "restore/KoreanCharClass.h"
+#include "restore/Sld2Uda.h"
+#include "tree/IsSimilar.h"
+#include "tree/Wrap.h"
+
+namespace {
+
+// Font-size similarity of the blocks of one group: ratio to the current
+// block's fontSize (the reference); blocks of visibly one size only.
+constexpr float thFontSizeErr = 0.05f;
+
+int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
+int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
+
+class ColumnTails {
+ public:
+  ColumnTails(LTree* tree, uint16_t column, bool vertical)
+      : tree_(tree), column_(column), vertical_(vertical),
+        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+
+  void Run() {
+    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
+         x = tree_->GetNextId(x)) {
+      const LNODE block = tree_->GetAt(x);
+      if (block.kind() != blockKind_) continue;
+      LineTailNormalizer::MarkSimilarTextBlock(tree_, column_, block.fontSize());
+      int32_t tol = (block.fontSize() >> 3) >> 1;
+      if (tol == 0) tol = 1;
+      Sweep(tol);
+    }
+  }
+
+ private:
+  bool InGroup(uint16_t id) const {
+    const LNODE n = tree_->GetAt(id);
+    return n.kind() == blockKind_ && n.mark() == LineTailNormalizer::kGroupMark;
+  }
+
+  // Calls f(lineId) for every line of the group's blocks.
+  template <typename F>
+  void ForGroupLines(F f) {
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
+    }
+  }
+
+  void Sweep(int32_t tol) {
+    int32_t lo = INT32_MAX;
+    int32_t hi = 0;
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      const QP_RECT_T r = tree_->GetAt(b).rect();
+      if (Head(r, vertical_) < lo) lo = Head(r, vertical_);
+      if (Tail(r, vertical_) > hi) hi = Tail(r, vertical_);
+    }
+    if (lo >= hi) return;
+    int32_t pos = ds::Lo16(hi);
+    while (pos > lo) {
+      Window(pos, tol);
+      if (pos - tol < 0) break;  // the 16-bit position would wrap
+      pos -= tol;
+    }
+  }
+
+  void SetTail(uint16_t line, int32_t tail) {
+    LNODE n = tree_->GetAt(line);
+    QP_RECT_T r = n.rect();
+    (vertical_ ? r.bottom : r.right) = tail;
+    n.setRect(r);
+    tree_->SetAt(line, n);
+  }
+
+  // True when the line's last visible character starts close enough to
+  // `mean` for the line to belong at the group's tail.
+  bool EndsNear(uint16_t line, int32_t mean, int32_t tol) {
+    const uint16_t c = FindLastConcreteChar(tree_, line);
+    if (!tree_->IsLive(c)) return false;
+    return Head(tree_->GetAt(c).rect(), vertical_) >= mean - 2 * tol;
+  }
+
+  void Window(int32_t pos, int32_t tol) {
+    const int32_t start = pos - tol;
+    int64_t sum = 0;
+    int32_t count = 0;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+      if (start < t && t <= pos) {
+        sum += t;
+        ++count;
+      }
+    });
+    if (count == 0) return;
+    const uint16_t mean = ds::Lo16(sum / count);
+    if (mean == 0) return;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+      if (t > pos) return;
+      if (t > start || EndsNear(l, mean, tol)) SetTail(l, mean);
+    });
+  }
+
+  LTree* tree_;
+  uint16_t column_;
+  bool vertical_;
+  uint16_t blockKind_;
+};
+
+}  // namespace
+
+void LineTailNormalizer::Execute() { RunWalk(tree_, this); }
+
+int32_t LineTailNormalizer::OnEnterNode(uint16_t id) {
+  switch (tree_->GetAt(id).kind()) {
+    case LN_HCOLUMN:
+      NormalizeHColumnLineTail(tree_, id);
+      return WALK_SKIP;
+    case LN_VCOLUMN:
+      NormalizeVColumnLineTail(tree_, id);
+      return WALK_SKIP;
+    default:
+      return WALK_CONTINUE;
+  }
+}
+
+void LineTailNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint16_t fontSize) {
+  for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->GetNextId(b)) {
+    LNODE n = tree->GetAt(b);
+    if (n.kind() != LN_HTEXTBLOCK && n.kind() != LN_VTEXTBLOCK) continue;
+    if (!IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(fontSize),
+                   thFontSizeErr))
+      continue;
+    n.setMark(kGroupMark);
+    tree->SetAt(b, n);
+  }
+}
+
+void LineTailNormalizer::NormalizeHColumnLineTail(LTree* tree, uint16_t column) {
+  ColumnTails(tree, column, false).Run();
+}
+
+void LineTailNormalizer::NormalizeVColumnLineTail(LTree* tree, uint16_t column) {
+  ColumnTails(tree, column, true).Run();
+}
+
+void Sld2Uda::NormalizeLineTail(LTree* tree) {
+  LineTailNormalizer normalizer(tree);
+  normalizer.Execute();
+}
