@@ -6,8 +6,8 @@ uint16_t Code(wchar_t c) { return static_cast<uint16_t>(c); }
 
 bool InRange(uint16_t c, uint16_t lo, uint16_t hi) { return c >= lo && c <= hi; }
 
-// The opening marks of the Korean word rules. U+300C appears twice in the
-// list of the format; the duplicate is harmless.
+// The opening marks of the Korean word rules (fourteen distinct marks;
+// U+300C is listed twice, which is harmless). Code 0 is not among them.
 constexpr uint16_t kOpenPunc[] = {0x0028, 0x0022, 0x0027, 0x300C, 0x300A, 0x300C, 0x300E, 0x2018,
                                   0x201C, 0x3010, 0xFF08, 0xFF02, 0xFF07, 0xFF1C, 0xFF3B};
 
