@@ -249,10 +249,12 @@ TEST(CIod2Xod, NoBlockOutlivesTheStageOnAnyPath) {
     }
     EXPECT_EQ(QP_LiveBlocks(), baseline);
   }
-  dstest::SweepAllocationFailures([&] {
-    XOD xod;
-    return dstest::RunStage1(good, xod);
-  });
+  EXPECT_GE(dstest::SweepAllocationFailures([&] {
+              XOD xod;
+              return dstest::RunStage1(good, xod);
+            }),
+            2)
+      << "the tree and the removal lists allocate";
 }
 
 }  // namespace
