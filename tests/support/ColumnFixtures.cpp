@@ -66,6 +66,13 @@ uint16_t ColumnPage::Region(uint16_t kind, QP_RECT_T rect, uint16_t regionIndex,
   return sld_.tree.AddLastBelow(n, parent);
 }
 
+void ColumnPage::FillToCapacity() {
+  const uint16_t header = Node(LN_HEADER, QP_RECT_T{0, 0, 0, 0});
+  LNODE filler;
+  filler.setKind(LN_CHAR);
+  while (sld_.tree.count < sld_.tree.capacity) sld_.tree.AddLastBelow(filler, header);
+}
+
 void ColumnPage::Edit(uint16_t id, const std::function<void(LNODE&)>& change) {
   LNODE n = sld_.tree.GetAt(id);
   change(n);

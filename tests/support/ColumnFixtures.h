@@ -33,6 +33,11 @@ class ColumnPage {
   // A picture or table with its regionIndex.
   uint16_t Region(uint16_t kind, QP_RECT_T rect, uint16_t regionIndex, uint16_t parent = 0);
 
+  // Fills the slot array to its capacity with nodes that no column or
+  // article pass looks at (characters under a header), so that the next
+  // insertion has to grow the storage.
+  void FillToCapacity();
+
   LNODE Get(uint16_t id) const { return sld_.tree.GetAt(id); }
   void Edit(uint16_t id, const std::function<void(LNODE&)>& change);
 
