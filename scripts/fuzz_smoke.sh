@@ -19,14 +19,10 @@ jobs=${FUZZ_JOBS:-$(nproc)}
 suffix=${CLANG_SUFFIX:--14}
 timeout=${FUZZ_TIMEOUT:-10}
 
-# The undefined-behaviour sanitizer is added through the compiler flags so
-# that the sanitizer list stays a single word for the build's own option.
-ubsan="-fsanitize=undefined -fno-sanitize-recover=all"
 CC=clang$suffix CXX=clang++$suffix cmake -S "$root" -B "$build" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCSTRUCT_BUILD_FUZZ=ON \
-  -DDOCSTRUCT_SANITIZE=address -DCMAKE_C_FLAGS="$ubsan" -DCMAKE_CXX_FLAGS="$ubsan" \
-  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=undefined -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=undefined \
-  -DDOCSTRUCT_BUILD_TESTS=OFF -DDOCSTRUCT_BUILD_TOOLS=OFF -DDOCSTRUCT_BUILD_BENCH=OFF >/dev/null
+  -DDOCSTRUCT_SANITIZE=address,undefined -DDOCSTRUCT_BUILD_TESTS=OFF \
+  -DDOCSTRUCT_BUILD_TOOLS=OFF -DDOCSTRUCT_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 
 seeds=$build/corpus-seeds

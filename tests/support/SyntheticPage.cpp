@@ -138,6 +138,12 @@ SyntheticPage MakePage(const PageSpec& spec) {
   page.nodes.push_back(pageNode);
 
   int32_t y = margin;
+  if (spec.headerFooter) {
+    const int32_t hw = cw * 3 / 4, hh = ch * 3 / 4;
+    w.Region(REGION_HTEXT, QP_RECT_T{margin, y, margin + 20 * (hw + 2), y + hh});
+    w.HorizontalText(margin, y, 20, hw, hh);
+    y += hh + 3 * spec.linePitch;
+  }
   if (spec.title) {
     const int32_t chars = std::max(4, spec.charsPerLine / 2);
     const int32_t tw = cw * 2, th = ch * 2;
@@ -199,6 +205,13 @@ SyntheticPage MakePage(const PageSpec& spec) {
   }
   if (spec.pictures > 0) y += 250 + spec.linePitch;
 
+  if (spec.headerFooter) {
+    y += 2 * spec.linePitch;
+    const int32_t x0 = page.width / 2 - cw;
+    w.Region(REGION_HTEXT, QP_RECT_T{x0, y, x0 + 2 * (cw + 2), y + ch});
+    w.HorizontalText(x0, y, 2, cw, ch);
+    y += ch;
+  }
   page.height = y + margin;
   page.width = std::max(page.width, margin * 2 + spec.pictures * 450);
   return page;
@@ -241,7 +254,7 @@ std::vector<PageSpec> StandardSpecs() {
   s.name = "huge";
   s.seed = 44;
   s.columns = 6;
-  s.linesPerColumn = 150;
+  s.linesPerColumn = 175;
   s.charsPerLine = 62;
   s.tableRows = 6;
   s.tableCols = 4;

@@ -1,11 +1,13 @@
 // Synthetic input pages with fixed seeds, for the benchmarks, the
 // allocation sweep, the hostile-page table and the concurrency test.
 //
-// A page is laid out as: an optional title line across the top, N columns
+// A page is laid out as: an optional running head, an optional title line
+// across the top, N columns
 // of horizontal text regions (each holding one or more paragraphs of
 // lines made of words separated by spaces), optionally a block of
 // vertical text on the right, a table region with rows x cols cells of one
-// line each, and picture regions along the bottom. Character sizes, word
+// line each, picture regions along the bottom and an optional page number
+// under everything. Character sizes, word
 // lengths, line lengths and a little jitter come from a small generator
 // seeded by the spec, so the same spec always gives the same nodes. No
 // memory service is used (the nodes live in a std::vector); the generator
@@ -38,6 +40,7 @@ struct PageSpec {
   int32_t charHeight = 32;      // pixels
   int32_t linePitch = 48;       // pixels from one line's top to the next
   int32_t skewPerMille = 0;     // vertical drift of characters along a line
+  bool headerFooter = false;    // a running head above and a page number below
 };
 
 struct SyntheticPage {
