@@ -1,0 +1,134 @@
+// Reading-order adjustment: header first, footer last, and with the input
+// regions kept, titles, pictures and single-cell tables lifted out of each
+// article's first column.
+#include "restore/LNodeOrderAdjustor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "restore/Sld2Uda.h"
+#include "support/Fixtures.h"
+#include "support/RestoreFixtures.h"
+
+namespace {
+
+using dstest::Children;
+using dstest::DumpTree;
+using dstest::R;
+using dstest::RestoreBuilder;
+
+const QP_RECT_T kBox = R(0, 0, 10, 10);
+
+void Adjust(LTree& t, uint16_t options) {
+  Sld2Uda stage;
+  stage.options = options;
+  stage.AdjustLNodeSequence(&t);
+}
+
+TEST(LNodeOrderAdjustor, HeaderGoesFirstAndFooterLast) {
+  for (int options : {0, OPTION_KEEP_REGIONS}) {
+    SCOPED_TRACE(options);
+    LTree t;
+    RestoreBuilder b(t);
+    const uint16_t pic = b.Node(0, LN_PICTURE, kBox);
+    const uint16_t footer = b.Node(0, LN_FOOTER, kBox);
+    const uint16_t header = b.Node(0, LN_HEADER, kBox);
+    const uint16_t article = b.Node(0, LN_ARTICLE, kBox);
+    ASSERT_TRUE(b.ok());
+    Adjust(t, static_cast<uint16_t>(options));
+    EXPECT_EQ(Children(t, 0), (std::vector<uint16_t>{header, pic, article, footer}));
+  }
+  // A footer already last stays; without a header nothing else moves.
+  LTree t;
+  RestoreBuilder b(t);
+  const uint16_t pic = b.Node(0, LN_PICTURE, kBox);
+  const uint16_t footer = b.Node(0, LN_FOOTER, kBox);
+  Adjust(t, 0);
+  EXPECT_EQ(Children(t, 0), (std::vector<uint16_t>{pic, footer}));
+}
+
+// An article whose first column holds title T1, block B, title T2,
+// picture P, a table with one cell and a table with two cells.
+struct Article {
+  LTree t;
+  RestoreBuilder b{t};
+  uint16_t article = b.Node(0, LN_ARTICLE, kBox);
+  uint16_t set = b.Node(article, LN_HCOLUMNSET, kBox);
+  uint16_t col = b.Node(set, LN_HCOLUMN, kBox);
+  uint16_t t1 = b.Block(col, LN_HTITLE, kBox, 96);
+  uint16_t block = b.Block(col, LN_HTEXTBLOCK, kBox, 96);
+  uint16_t t2 = b.Block(col, LN_VTITLE, kBox, 96);
+  uint16_t pic = b.Node(col, LN_PICTURE, kBox);
+  uint16_t table1 = b.Node(col, LN_TABLE, kBox);
+  uint16_t cell1 = b.Node(table1, LN_CELL, kBox);
+  uint16_t table2 = b.Node(col, LN_TABLE, kBox);
+  uint16_t cell2a = b.Node(table2, LN_CELL, kBox);
+  uint16_t cell2b = b.Node(table2, LN_CELL, kBox);
+  uint16_t col2 = b.Node(set, LN_HCOLUMN, kBox);
+  uint16_t pic2 = b.Node(col2, LN_PICTURE, kBox);
+};
+
+TEST(LNodeOrderAdjustor, KeptRegionsLiftTitlesPicturesAndSingleCellTables) {
+  Article a;
+  ASSERT_TRUE(a.b.ok());
+  Adjust(a.t, OPTION_KEEP_REGIONS);
+  EXPECT_EQ(Children(a.t, a.article),
+            (std::vector<uint16_t>{a.table1, a.pic, a.t1, a.t2, a.set}));
+  EXPECT_EQ(Children(a.t, a.col), (std::vector<uint16_t>{a.block, a.table2}));
+  EXPECT_EQ(Children(a.t, a.col2), (std::vector<uint16_t>{a.pic2})) << "only the first column";
+
+  Article plain;
+  const std::string before = DumpTree(plain.t);
+  Adjust(plain.t, 0);
+  EXPECT_EQ(DumpTree(plain.t), before) << "without kept regions nothing is lifted";
+}
+
+TEST(LNodeOrderAdjustor, EmptiedColumnAndSetAreRemoved) {
+  struct Case {
+    const char* name;
+    bool secondColumn;
+  } cases[] = {{"the set's only column", false}, {"a set with another column", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LTree t;
+    RestoreBuilder b(t);
+    const uint16_t article = b.Node(0, LN_ARTICLE, kBox);
+    const uint16_t set = b.Node(article, LN_HCOLUMNSET, kBox);
+    const uint16_t col = b.Node(set, LN_HCOLUMN, kBox);
+    const uint16_t pic = b.Node(col, LN_PICTURE, kBox);
+    const uint16_t col2 = c.secondColumn ? b.Node(set, LN_HCOLUMN, kBox) : ds::kNoNode;
+    if (c.secondColumn) b.Block(col2, LN_HTEXTBLOCK, kBox, 96);
+    ASSERT_TRUE(b.ok());
+    Adjust(t, OPTION_KEEP_REGIONS);
+    EXPECT_FALSE(t.IsLive(col));
+    EXPECT_TRUE(t.IsLive(pic));
+    if (c.secondColumn) {
+      EXPECT_EQ(Children(t, article), (std::vector<uint16_t>{pic, set}));
+      EXPECT_EQ(Children(t, set), (std::vector<uint16_t>{col2}));
+    } else {
+      EXPECT_EQ(Children(t, article), (std::vector<uint16_t>{pic}));
+      EXPECT_FALSE(t.IsLive(set));
+    }
+  }
+}
+
+TEST(LNodeOrderAdjustor, ArticlesWithoutSetOrColumnAreLeftAlone) {
+  LTree t;
+  RestoreBuilder b(t);
+  b.Node(0, LN_ARTICLE, kBox);                   // no children
+  const uint16_t a2 = b.Node(0, LN_ARTICLE, kBox);
+  b.Node(a2, LN_HCOLUMNSET, kBox);               // a set without columns
+  const uint16_t a3 = b.Node(0, LN_ARTICLE, kBox);
+  const uint16_t title = b.Block(a3, LN_HTITLE, kBox, 96);  // no set first
+  b.Block(title, LN_HTITLE, kBox, 96);
+  const uint16_t footer = b.Node(0, LN_FOOTER, kBox);
+  b.Node(0, LN_PICTURE, kBox);
+  ASSERT_TRUE(b.ok());
+  Adjust(t, OPTION_KEEP_REGIONS);
+  EXPECT_EQ(t.GetLastChildId(0), footer);
+  EXPECT_EQ(DumpTree(t, a2) + DumpTree(t, a3), "1#2{6#3}1#4{4#5{4#6}}");
+}
+
+}  // namespace
