@@ -17,18 +17,18 @@ using dstest::R;
 using dstest::SldBuilder;
 using dstest::operator==;
 
-struct BlockSpec {
+struct BlockShape {
   std::vector<uint16_t> centres;  // eighths of a pixel
   int32_t size;                   // line height (width for vertical), pixels
   int32_t from, to;               // extent across the reading direction
 };
 
-uint16_t Make(SldBuilder& b, uint16_t kind, const BlockSpec& spec) {
+uint16_t Make(SldBuilder& b, uint16_t kind, const BlockShape& shape) {
   const uint16_t blk = b.Block(kind, R(0, 0, 0, 0));
-  for (uint16_t c : spec.centres) {
-    const QP_RECT_T r = kind == LN_HTEXTBLOCK ? dstest::HLineRect(c, spec.size, spec.from, spec.to)
-                                              : dstest::VLineRect(c, spec.size, spec.from, spec.to);
-    b.Line(blk, r, c, static_cast<uint16_t>(8 * spec.size));
+  for (uint16_t c : shape.centres) {
+    const QP_RECT_T r = kind == LN_HTEXTBLOCK ? dstest::HLineRect(c, shape.size, shape.from, shape.to)
+                                              : dstest::VLineRect(c, shape.size, shape.from, shape.to);
+    b.Line(blk, r, c, static_cast<uint16_t>(8 * shape.size));
   }
   return blk;
 }
@@ -38,7 +38,7 @@ uint16_t Make(SldBuilder& b, uint16_t kind, const BlockSpec& spec) {
 TEST(ComplexTextBlock, HorizontalMergeRules) {
   struct Case {
     const char* name;
-    BlockSpec complex, candidate;
+    BlockShape complex, candidate;
     bool merged;
   } cases[] = {
       {"pitch 80 both, 80 below: six lines",
@@ -172,7 +172,7 @@ TEST(ComplexTextBlock, AmongEqualTopsTheLastMetWins) {
 TEST(ComplexTextBlock, VerticalMergeRules) {
   struct Case {
     const char* name;
-    BlockSpec complex, candidate;
+    BlockShape complex, candidate;
     bool strict, merged;
   } cases[] = {
       {"pitch 80 both, 80 to the left",
