@@ -22,12 +22,15 @@ timeout=${FUZZ_TIMEOUT:-10}
 CC=clang$suffix CXX=clang++$suffix cmake -S "$root" -B "$build" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDOCSTRUCT_BUILD_FUZZ=ON \
   -DDOCSTRUCT_SANITIZE=address,undefined -DDOCSTRUCT_BUILD_TESTS=OFF \
-  -DDOCSTRUCT_BUILD_TOOLS=OFF -DDOCSTRUCT_BUILD_BENCH=OFF >/dev/null
+  -DDOCSTRUCT_BUILD_TOOLS=ON -DDOCSTRUCT_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 
 seeds=$build/corpus-seeds
 rm -rf "$seeds"
 "$build/fuzz/fuzz_make_seeds" "$seeds" >/dev/null
+if [ -x "$build/fuzz/fuzz_make_tool_seeds" ]; then
+  "$build/fuzz/fuzz_make_tool_seeds" "$seeds" >/dev/null
+fi
 mkdir -p "$build/artifacts" "$build/corpus-run"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:allocator_may_return_null=1}
