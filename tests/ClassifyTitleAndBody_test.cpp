@@ -12,7 +12,7 @@ namespace {
 using dstest::ColumnPage;
 using dstest::R;
 
-struct BlockSpec {
+struct BlockShape {
   uint16_t kind;
   QP_RECT_T rect;
   int lines;
@@ -23,7 +23,7 @@ struct BlockSpec {
 
 struct PageCase {
   const char* name;
-  std::vector<BlockSpec> blocks;
+  std::vector<BlockShape> blocks;
 };
 
 constexpr uint16_t H = LN_HTEXTBLOCK;
@@ -56,7 +56,7 @@ TEST(ClassifyTitleAndBody, ScoresEveryRootBlockAgainstThePageMean) {
     SCOPED_TRACE(c.name);
     ColumnPage page;
     std::vector<uint16_t> ids;
-    for (const BlockSpec& b : c.blocks) {
+    for (const BlockShape& b : c.blocks) {
       ids.push_back(page.Block(b.kind, b.rect, b.lines, 0, b.fontSize, b.sizeSamples));
     }
     const LNODE firstBefore = page.Get(ids[0]);

@@ -16,7 +16,7 @@ using dstest::R;
 
 std::string Id(uint16_t id) { return std::to_string(id); }
 
-struct Spec {
+struct Shape {
   uint16_t kind;
   QP_RECT_T rect;
   int lines;
@@ -24,8 +24,8 @@ struct Spec {
 };
 
 // A title over three columns of two blocks each, and a wide block below.
-std::vector<Spec> NewspaperPage() {
-  std::vector<Spec> s = {{LN_HTEXTBLOCK, R(100, 50, 1040, 110), 1, 200}};
+std::vector<Shape> NewspaperPage() {
+  std::vector<Shape> s = {{LN_HTEXTBLOCK, R(100, 50, 1040, 110), 1, 200}};
   for (int32_t x : {100, 420, 740}) s.push_back({LN_HTEXTBLOCK, R(x, 200, x + 300, 500), 8, 80});
   for (int32_t x : {100, 420, 740}) s.push_back({LN_HTEXTBLOCK, R(x, 520, x + 300, 900), 10, 80});
   s.push_back({LN_HTEXTBLOCK, R(100, 950, 1040, 1100), 4, 80});
@@ -33,8 +33,8 @@ std::vector<Spec> NewspaperPage() {
 }
 
 // Horizontal and vertical text mixed, blocks of uneven widths.
-std::vector<Spec> MixedPage() {
-  std::vector<Spec> s;
+std::vector<Shape> MixedPage() {
+  std::vector<Shape> s;
   for (int i = 0; i < 4; ++i) {
     const int32_t top = 100 + 260 * i;
     const int32_t width = 250 + (37 * i) % 90;
@@ -53,9 +53,9 @@ struct Built {
   std::vector<uint16_t> ids;
 };
 
-void Build(Built& b, const std::vector<Spec>& specs, bool regionMode) {
+void Build(Built& b, const std::vector<Shape>& shapes, bool regionMode) {
   uint16_t order = 0;
-  for (const Spec& s : specs) {
+  for (const Shape& s : shapes) {
     const uint16_t id = b.page.Block(s.kind, s.rect, s.lines, 0, s.fontSize, 10);
     b.page.Edit(id, [&](LNODE& n) { n.setOrderKey(order); });
     ++order;
@@ -73,14 +73,14 @@ uint16_t ParentKind(ColumnPage& page, uint16_t id) {
 TEST(ColumnStages, EveryBlockEndsInOneColumnEveryColumnInOneSetEverySetInAnArticle) {
   struct Case {
     const char* name;
-    std::vector<Spec> specs;
+    std::vector<Shape> shapes;
   };
   const std::vector<Case> cases = {{"newspaper", NewspaperPage()}, {"mixed", MixedPage()}};
   for (const Case& c : cases) {
     for (const bool regionMode : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (regionMode ? ", region mode" : ", grow mode"));
       Built b;
-      Build(b, c.specs, regionMode);
+      Build(b, c.shapes, regionMode);
       ASSERT_TRUE(dstest::RunColumnStages(&b.page.tree(), regionMode, true));
       int titles = 0;
       for (uint16_t id : b.ids) {
