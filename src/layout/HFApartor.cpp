@@ -45,7 +45,7 @@ constexpr int32_t thRangePageConf = 5;
 constexpr int32_t thSeparatorNum = 4;
 constexpr int32_t thSeparatorDen = 5;
 // Tallest text region (bottom - top, pixels) kept as part of a header
-// cluster: one or two lines of small print at common resolutions.
+// cluster: a running head is a line or two; taller text is body matter.
 constexpr int32_t thHeaderHeightMax = 49;
 // Tallest text region kept as part of a footer cluster (pixels); footers
 // are allowed a little more for page numbers set in larger type.

@@ -20,8 +20,9 @@
 
 namespace {
 
-// Calls `fn` for every root child of `kind` / `kind + 1` (the horizontal
-// and vertical text blocks), reading the next sibling after the call.
+// Calls hFn for every LN_HTEXTBLOCK and vFn for every LN_VTEXTBLOCK child
+// of the root (titles and all other kinds are passed over), reading the
+// next sibling after the call; a sibling not in use ends the loop.
 template <typename HFn, typename VFn>
 void ForEachRootTextBlock(LTree* sld, HFn hFn, VFn vFn) {
   uint16_t c = sld->GetFirstChildId(0);
