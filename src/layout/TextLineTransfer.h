@@ -14,7 +14,8 @@ LNODE MakeCharNode(const XNODE& xChar);  // LN_CHAR
 
 // Appends the line `xLine` (with its characters) as the last child of the
 // text block `block`, removes it from the XOD and brings the block's
-// rectangle and font fields up to date. False when an insertion failed.
+// rectangle and font fields up to date. False when an insertion failed,
+// or when `xLine` is no longer a node of the XOD (nothing is made then).
 bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block);
 // Copies the characters of `xLine` under `lLine`, then removes `xLine`
 // from the XOD. False when an insertion failed (what was made stays and
