@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,20 @@ TEST_F(JTreeTest, RemovalFreesTheSubtreeAndReusesIdsLastInFirstOut) {
   t._RemoveAt(a);
   t._RemoveAt(a);  // a second removal of a free id changes nothing
   EXPECT_EQ(t.freeHead, a);
+}
+
+TEST_F(JTreeTest, GetAtOutsideTheSlotsInUseGivesTheZeroRecord) {
+  const uint16_t a = Add(0, LN_CHAR);
+  t._RemoveAt(a);
+  EXPECT_EQ(t.GetAt(a).kind(), LN_CHAR) << "a free slot keeps its record bytes";
+  const LNODE zero;
+  for (uint16_t id : {static_cast<uint16_t>(t.count), static_cast<uint16_t>(65535)}) {
+    SCOPED_TRACE(id);
+    const LNODE got = t.GetAt(id);
+    EXPECT_EQ(std::memcmp(got.bytes_, zero.bytes_, sizeof zero.bytes_), 0);
+  }
+  LTree empty;
+  EXPECT_EQ(empty.GetAt(0).kind(), 0) << "no slot array at all";
 }
 
 TEST_F(JTreeTest, MovesKeepIdsAndHandleTheNoOpCases) {

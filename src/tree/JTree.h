@@ -71,7 +71,10 @@ class JTree {
   bool IsFull() const { return count - 1 > 65533; }
 
   // ---- Record access ----
-  T GetAt(uint16_t id) const { return entries[id].record; }
+  // A copy of the slot's record (a free slot still holds its old bytes);
+  // an id outside the slots in use (65535 included) gives the all-zero
+  // record instead of a read past the array.
+  T GetAt(uint16_t id) const { return InRange(id) ? entries[id].record : T{}; }
   void SetAt(uint16_t id, R record) {
     if (IsLive(id)) entries[id].record = record;
   }
