@@ -118,6 +118,40 @@ TEST(ColumnSetCutter, PairsContinueOnlyWithSimilarSizesAndAdjacentLines) {
   }
 }
 
+// Sizes 96 and 160 are similar one way only (64 < 0.52 x 160, but not
+// < 0.52 x 96). The flush lines that follow an indented first line (lc)
+// need the one-way test; those that follow a hanging first line (rc) need
+// both ways, so there the run stops at the block change.
+TEST(ColumnSetCutter, HangingFirstLineRunsNeedSimilarSizesBothWays) {
+  struct Case {
+    const char* name;
+    int32_t firstHead, laterHead;
+    std::vector<int> marked;
+  } cases[] = {
+      {"indented first line (lc), then a bigger block", 130, 100, {3}},
+      {"hanging first line (rc), then a bigger block", 100, 130, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LTree t;
+    RestoreBuilder b(t);
+    const uint16_t set = b.Node(0, LN_HCOLUMNSET, R(100, 0, 500, 1000));
+    const uint16_t col = b.Node(set, LN_HCOLUMN, R(100, 0, 500, 1000));
+    const uint16_t small = b.Block(col, LN_HTEXTBLOCK, R(100, 0, 500, 40), 96);
+    const uint16_t big = b.Block(col, LN_HTEXTBLOCK, R(100, 40, 500, 100), 160);
+    const std::vector<uint16_t> lines = {
+        b.Line(small, R(c.firstHead, 0, 500, 12), 96),
+        b.Line(small, R(c.laterHead, 20, 500, 32), 96),
+        b.Line(big, R(c.laterHead, 40, 500, 52), 96),
+        b.Line(big, R(c.laterHead, 60, 300, 72), 96),  // short: ends the run
+    };
+    ASSERT_TRUE(b.ok());
+    Sld2Uda stage;
+    EXPECT_TRUE(stage.CutSection(&t));
+    EXPECT_EQ(Marked(t, lines), c.marked);
+  }
+}
+
 TEST(ColumnSetCutter, VerticalSetsCompareTopsAndBottoms) {
   LTree t;
   RestoreBuilder b(t);

@@ -49,6 +49,20 @@ TEST(LNodeOrderAdjustor, HeaderGoesFirstAndFooterLast) {
   EXPECT_EQ(Children(t, 0), (std::vector<uint16_t>{pic, footer}));
 }
 
+TEST(LNodeOrderAdjustor, OfSeveralHeadersOrFootersTheLastMetMoves) {
+  LTree t;
+  RestoreBuilder b(t);
+  const uint16_t pic = b.Node(0, LN_PICTURE, kBox);
+  const uint16_t h1 = b.Node(0, LN_HEADER, kBox);
+  const uint16_t h2 = b.Node(0, LN_HEADER, kBox);
+  const uint16_t f1 = b.Node(0, LN_FOOTER, kBox);
+  const uint16_t f2 = b.Node(0, LN_FOOTER, kBox);
+  const uint16_t article = b.Node(0, LN_ARTICLE, kBox);
+  ASSERT_TRUE(b.ok());
+  Adjust(t, 0);
+  EXPECT_EQ(Children(t, 0), (std::vector<uint16_t>{h2, pic, h1, f1, article, f2}));
+}
+
 // An article whose first column holds title T1, block B, title T2,
 // picture P, a table with one cell and a table with two cells.
 struct Article {
