@@ -110,6 +110,9 @@ TEST(GrowColumnSet, RunningMeanIsKeptTo16Bits) {
       {"two of 40000: 80000 wraps to 14464 before halving",
        {R(0, 0, 40000, 100), R(40010, 0, 80010, 100)},
        7232},
+      {"two of 20000: 40000 is read unsigned, not as a negative 16-bit value",
+       {R(0, 0, 20000, 100), R(20010, 0, 40010, 100)},
+       20000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
