@@ -41,6 +41,7 @@ TEST(ClassifyTitleAndBody, ScoresEveryRootBlockAgainstThePageMean) {
       {"two lines at twice the mean size are a title; sizeSamples 0 is still scored",
        {{H, R(0, 0, 300, 300), 3, 80, 10, H}, {H, R(0, 400, 300, 500), 2, 160, 0, HT}}},
       {"no sizeSamples on the page: nothing changes", {{H, R(0, 0, 300, 50), 1, 80, 0, H}}},
+      {"a page mean above 32767 stays positive", {{H, R(0, 0, 300, 50), 1, 40000, 10, HT}}},
       {"page mean 0: nonzero size scores +inf, size 0 scores NaN",
        {{H, R(0, 0, 300, 50), 1, 0, 5, H}, {H, R(0, 100, 300, 400), 5, 40, 0, HT}}},
       {"zero height: +inf with width, NaN without",
