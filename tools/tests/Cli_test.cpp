@@ -145,6 +145,9 @@ TEST(Cli, ErrorsHaveTheirMessageAndExitStatus) {
   WriteBytes(d.File("word.json"), page + "  {\"kind\": \"word\"}]}");
   WriteBytes(d.File("order.json"), page + "  {\"kind\": \"cell\", \"rect\": [0, 0, 5, 5]}]}");
   WriteBytes(d.File("short.nodes"), std::string(33, '\0'));
+  WriteBytes(d.File("bad.hocr"), "<html><body><div class='ocr_page' title='bbox 0 0 9 9'>\n"
+                                 "<div class='ocr_carea' title='bbox 1 2 3'/></div></body></html>");
+  WriteBytes(d.File("other.xml"), "<svg><rect/></svg>");
   {
     // More nodes than the library's trees can hold.
     std::ofstream os(d.File("huge.json"));
@@ -181,6 +184,10 @@ TEST(Cli, ErrorsHaveTheirMessageAndExitStatus) {
        "use --outdir"},
       {"unwritable output", {"analyze", "--sample", "-o", d.File("no/such/dir/out.txt")}, 4,
        "error: cannot write " + d.File("no/such/dir/out.txt")},
+      {"malformed hOCR", {"analyze", d.File("bad.hocr"), "--format", "alto"}, 2,
+       d.File("bad.hocr") + ":2:1: error: <div class=\"ocr_carea\">: bad bbox \"1 2 3\""},
+      {"XML of no known kind", {"analyze", d.File("other.xml")}, 2,
+       d.File("other.xml") + ":1:1: error: no element of class ocr_page"},
       {"dump of a non-document", {"dump", d.File("syntax.json")}, 2,
        d.File("syntax.json") + ": byte 0: error: not a stream-form XOD, SLD or UDA"},
       {"no subcommand", {}, 1, "subcommand"},
@@ -191,6 +198,20 @@ TEST(Cli, ErrorsHaveTheirMessageAndExitStatus) {
     EXPECT_EQ(r.exit, c.exit) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST(Cli, OcrInputAndOutput) {
+  TempDir d;
+  const RunResult r = RunTool({"analyze", DataFile("p14_ko_vert_news.xml"), "--format", "page", "-o",
+                               d.File("p14.page.xml")});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_NE(r.err.find("warning: the file gives no resolution; assuming 300 dpi"), std::string::npos);
+  EXPECT_NE(r.err.find("warning: 733 of 733 character boxes were estimated"), std::string::npos);
+  // What was written reads again, and an explicit resolution wins.
+  const RunResult back = RunTool({"convert", d.File("p14.page.xml"), "--resolution", "200"});
+  EXPECT_EQ(back.exit, 0) << back.err;
+  EXPECT_NE(back.out.find("\"resolution\": 200,"), std::string::npos);
+  EXPECT_EQ(RunTool({"analyze", DataFile("p04_en_letter.hocr"), "--format", "hocr"}).exit, 0);
 }
 
 TEST(Cli, HelpAndVersion) {
