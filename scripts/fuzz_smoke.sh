@@ -39,6 +39,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 # target, seed directory, largest input in bytes
 targets=(
   "fuzz_understand understand 16384"
+  "fuzz_structured_page structured 8192"
   "fuzz_stream_xod xod 131072"
   "fuzz_stream_sld sld 131072"
   "fuzz_stream_uda uda 65536"

@@ -14,7 +14,9 @@
 #include <tuple>
 #include <vector>
 
+#include "api/IOD.h"
 #include "docstruct/docstruct.h"
+#include "pagenorm/CIod2Xod.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 #include "support/SyntheticPage.h"
@@ -385,6 +387,31 @@ TEST(HostilePages, MalformedRequests) {
   for (size_t i = 1; i < outs.size(); ++i) {
     ASSERT_EQ(outs[i].size(), outs[0].size());
     EXPECT_EQ(0, std::memcmp(outs[i].data(), outs[0].data(), outs[0].size() * sizeof(QP_NODE_T)));
+  }
+}
+
+// The slot limit itself: 65534 input nodes and the root fill the first
+// tree exactly; one node more does not fit and stage 1 answers 2.
+TEST(HostilePages, FirstTreeHoldsExactly65535Slots) {
+  for (int32_t total : {65534, 65535}) {
+    SCOPED_TRACE(total);
+    Page page = SlotPage(total);
+    tagIOD iod;
+    iod.nodes = page.nodes.data();
+    iod.nodeCount = static_cast<int32_t>(page.nodes.size());
+    iod.resolution = 300;
+    iod.pageWidth = page.width;
+    iod.pageHeight = page.height;
+    XOD xod;
+    CIod2Xod stage;
+    const bool ok = stage.Execute(&iod, &xod);
+    if (total == 65534) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(xod.tree.count, 65535);
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(stage.errorCode, DS_ERR_NO_MEMORY);
+    }
   }
 }
 

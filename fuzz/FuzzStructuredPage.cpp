@@ -1,0 +1,194 @@
+// Fuzz target: the whole analysis on pages that keep the input order
+// rules, so that the bytes steer the layout passes rather than the order
+// checks. The bytes are read as a small program:
+//   byte 0: option word (low two bits; the high bits as given);
+//   then operations, each one byte followed by its arguments:
+//     text region (horizontal or vertical), table region, cell, picture
+//     region, and a text line of up to 63 characters laid out along the
+//     region's direction from a start point, with character size, gap,
+//     baseline drift and character codes from the bytes.
+// Coordinates are mostly page-sized (16-bit) with an occasional raw 32-bit
+// value, so both plausible layouts and extreme ones occur. The checks are
+// those of fuzz_understand, plus: every output character is a character of
+// the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "docstruct/docstruct.h"
+#include "platform/QPMemory.h"
+
+namespace {
+
+class Bytes {
+ public:
+  Bytes(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+  bool More() const { return i_ < n_; }
+  uint8_t U8() { return i_ < n_ ? d_[i_++] : 0; }
+  uint16_t U16() { return static_cast<uint16_t>(U8() | (U8() << 8)); }
+  int32_t I32() {
+    uint32_t u = U16();
+    u |= static_cast<uint32_t>(U16()) << 16;
+    return static_cast<int32_t>(u);
+  }
+  // A coordinate: mostly 0..65535, sometimes a raw 32-bit value.
+  int32_t Coord() {
+    const uint8_t sel = U8();
+    if (sel >= 0xF0) return I32();
+    return static_cast<int32_t>(U16() >> (sel & 3));
+  }
+
+ private:
+  const uint8_t* d_;
+  size_t n_;
+  size_t i_ = 0;
+};
+
+// Character codes by class: control, white space, digits, Latin, open
+// punctuation, close punctuation, Hangul, Hanja, other.
+uint16_t Code(Bytes& b) {
+  static const uint16_t kCodes[] = {0,      9,      13,     32,     '0',    '7',    'a',
+                                    'Z',    '(',    '[',    0x201C, 0x3008, 0xFF08, ')',
+                                    '.',    ',',    0x3002, 0xAC00, 0xB098, 0xD7A3, 0x3131,
+                                    0x4E00, 0x6F22, 0xF900, 0x3000, 0x00A0, 0xD800, 0xFFFF};
+  const uint8_t c = b.U8();
+  if (c < 200) return kCodes[c % (sizeof kCodes / sizeof kCodes[0])];
+  return b.U16();
+}
+
+QP_NODE_T Blank(uint16_t kind) {
+  QP_NODE_T n;
+  std::memset(&n, 0, sizeof n);
+  n.kind = kind;
+  return n;
+}
+
+int32_t Sat(int64_t v) {
+  if (v > INT32_MAX) return INT32_MAX;
+  if (v < INT32_MIN) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+using CharKey = std::tuple<uint16_t, int32_t, int32_t, int32_t, int32_t>;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  Bytes b(data, size);
+  const uint16_t options = static_cast<uint16_t>(b.U8());
+  std::vector<QP_NODE_T> nodes;
+  nodes.push_back(Blank(NODE_PAGE));
+  enum { kNone, kHText, kVText, kTable, kCell, kPicture } current = kNone;
+  while (b.More() && nodes.size() < 20000) {
+    const uint8_t op = b.U8();
+    switch (op % 8) {
+      case 0:
+      case 1:
+      case 2: {  // text region
+        QP_NODE_T n = Blank(NODE_REGION);
+        n.u.region.rect = QP_RECT_T{b.Coord(), b.Coord(), b.Coord(), b.Coord()};
+        const bool vertical = (op & 0x80) != 0;
+        n.u.region.regionKind = vertical ? REGION_VTEXT : REGION_HTEXT;
+        nodes.push_back(n);
+        current = vertical ? kVText : kHText;
+        break;
+      }
+      case 3: {  // table region or cell
+        if (current == kTable || current == kCell) {
+          QP_NODE_T n = Blank(NODE_CELL);
+          n.u.cell.rect = QP_RECT_T{b.Coord(), b.Coord(), b.Coord(), b.Coord()};
+          nodes.push_back(n);
+          current = kCell;
+        } else {
+          QP_NODE_T n = Blank(NODE_REGION);
+          n.u.region.rect = QP_RECT_T{b.Coord(), b.Coord(), b.Coord(), b.Coord()};
+          n.u.region.regionKind = REGION_TABLE;
+          nodes.push_back(n);
+          current = kTable;
+        }
+        break;
+      }
+      case 4: {  // picture region
+        QP_NODE_T n = Blank(NODE_REGION);
+        n.u.region.rect = QP_RECT_T{b.Coord(), b.Coord(), b.Coord(), b.Coord()};
+        n.u.region.regionKind = REGION_PICTURE;
+        nodes.push_back(n);
+        current = kPicture;
+        break;
+      }
+      default: {  // a line of characters
+        if (current == kNone || current == kPicture || current == kTable) break;
+        QP_NODE_T line = Blank(NODE_LINE);
+        line.u.line.lineInfoB = b.U16();
+        nodes.push_back(line);
+        const int32_t count = b.U8() & 63;
+        int64_t x = b.Coord(), y = b.Coord();
+        const int32_t w = static_cast<int32_t>(b.U8()) - 8;
+        const int32_t h = static_cast<int32_t>(b.U8()) - 8;
+        const int32_t gap = static_cast<int8_t>(b.U8());
+        const int32_t drift = static_cast<int8_t>(b.U8()) / 16;
+        const bool vertical = current == kVText;
+        for (int32_t i = 0; i < count; ++i) {
+          QP_NODE_T c = Blank(NODE_CHAR);
+          c.u.chr.charCode = Code(b);
+          c.u.chr.rect = QP_RECT_T{Sat(x), Sat(y), Sat(x + w), Sat(y + h)};
+          c.u.chr.charInfoB = static_cast<uint16_t>(i);
+          nodes.push_back(c);
+          if (vertical) {
+            y += h + gap;
+            x += drift;
+          } else {
+            x += w + gap;
+            y += drift;
+          }
+        }
+        break;
+      }
+    }
+  }
+
+  tagDSREQUEST req;
+  std::memset(&req, 0, sizeof req);
+  req.nodes = nodes.data();
+  req.nodeCount = static_cast<int32_t>(nodes.size());
+  req.resolution = 300;
+  req.pageWidth = 2480;
+  req.pageHeight = 3508;
+  req.options = options;
+  const int64_t liveBefore = QP_LiveBlocks();
+  const int32_t rc = UnderstandDocStruct(&req);
+  if (QP_LiveBlocks() != liveBefore) __builtin_trap();
+  if (rc != DS_OK) {
+    if (rc != DS_ERR_NO_MEMORY) __builtin_trap();  // the order rules are kept
+    return 0;
+  }
+  if (req.outNodeCount <= 0 || req.outNodes[0].kind != NODE_PAGE) __builtin_trap();
+  std::map<CharKey, int> available;
+  for (const QP_NODE_T& n : nodes) {
+    if (n.kind != NODE_CHAR) continue;
+    const uint16_t code = n.u.chr.charCode;
+    const QP_RECT_T r = (code == 9 || code == 13 || code == 32) ? QP_RECT_T{0, 0, 0, 0}
+                                                                : n.u.chr.rect;
+    ++available[CharKey{code, r.left, r.top, r.right, r.bottom}];
+  }
+  for (int32_t i = 0; i < req.outNodeCount; ++i) {
+    const QP_NODE_T& n = req.outNodes[i];
+    if (n.kind > NODE_WORD || n.reserved != 0) __builtin_trap();
+    if (n.kind == NODE_WORD) {
+      const uint32_t c = n.u.word.charCount;
+      if (c == 0 || c > static_cast<uint32_t>(req.outNodeCount - i - 1)) __builtin_trap();
+    }
+    if (n.kind == NODE_CHAR) {
+      const QP_RECT_T& r = n.u.chr.rect;
+      auto it = available.find(CharKey{n.u.chr.charCode, r.left, r.top, r.right, r.bottom});
+      if (it == available.end() || it->second == 0) __builtin_trap();
+      --it->second;
+    }
+  }
+  SafeFreeNodes(req.outNodes);
+  return 0;
+}
