@@ -405,7 +405,15 @@ TEST(DocStream, CorruptedLinksAreRejected) {
       {"root with a sibling", [](XTree& t) { t.entries[0].next = 1; }},
       {"root with a parent", [](XTree& t) { t.entries[0].parent = 2; }},
       {"cycle in children (node moved below its own child)",
-       [](XTree& t) { ASSERT_EQ(t.MoveLastBelow(1, 3), 1); }},
+       [](XTree& t) {
+         // What moving region 1 to the end of its own line 3 would link.
+         t.entries[0].firstChild = 2;
+         t.entries[2].prev = kNone;
+         t.entries[6].next = 1;
+         t.entries[1].parent = 3;
+         t.entries[1].prev = 6;
+         t.entries[1].next = kNone;
+       }},
       {"ring of siblings cut off from the parent",
        [](XTree& t) {
          t.entries[1].firstChild = kNone;

@@ -281,3 +281,34 @@ TEST_F(JTreeTest, NestedPassRestoresTheOuterClient) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node is never moved into its own subtree: the move is refused and the
+// tree stays as it was (it would otherwise be cut off and close a cycle).
+TEST_F(JTreeTest, MovesIntoTheNodesOwnSubtreeAreRefused) {
+  const uint16_t a = Add(0), b = Add(0);
+  const uint16_t a1 = Add(a);
+  const uint16_t a11 = Add(a1);
+  const std::string before = DumpTree(t);
+  struct Case {
+    const char* name;
+    int (LTree::*move)(uint16_t, uint16_t);
+    uint16_t node, target;
+  } cases[] = {
+      {"first below itself", &LTree::MoveFirstBelow, a, a},
+      {"last below its child", &LTree::MoveLastBelow, a, a1},
+      {"first below its grandchild", &LTree::MoveFirstBelow, a, a11},
+      {"after itself", &LTree::MoveAfter, a, a},
+      {"after its grandchild", &LTree::MoveAfter, a, a11},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ((t.*c.move)(c.node, c.target), 0);
+    EXPECT_EQ(DumpTree(t), before);
+  }
+  EXPECT_EQ(t.MoveLastBelow(a1, b), 1) << "moving a descendant out is fine";
+  EXPECT_EQ(DumpTree(t), "0#0{12#1 12#2{12#3{12#4}}}");
+}
+
+}  // namespace

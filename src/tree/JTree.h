@@ -129,9 +129,11 @@ class JTree {
   }
 
   // ---- Moves ----
+  // A node is never moved into its own subtree: that would cut the subtree
+  // off the tree and close a cycle, so such a move is refused with 0.
   int MoveFirstBelow(uint16_t node, uint16_t parentId) {
     if (!InRange(parentId) || entries[parentId].firstChild == 0) return 0;
-    if (!IsLive(node) || node == 0) return 0;
+    if (!IsLive(node) || node == 0 || IsInSubtree(parentId, node)) return 0;
     Detach(node);
     const uint16_t f = entries[parentId].firstChild;
     entries[parentId].firstChild = node;
@@ -144,7 +146,7 @@ class JTree {
 
   int MoveLastBelow(uint16_t node, uint16_t parentId) {
     if (!InRange(parentId) || entries[parentId].firstChild == 0) return 0;
-    if (!IsLive(node) || node == 0) return 0;
+    if (!IsLive(node) || node == 0 || IsInSubtree(parentId, node)) return 0;
     Detach(node);
     uint16_t last = GetLastChildId(parentId);
     if (!IsLive(last)) last = kNone;
@@ -161,7 +163,7 @@ class JTree {
 
   int MoveAfter(uint16_t node, uint16_t siblingId) {
     if (siblingId == 0 || !InRange(siblingId) || entries[siblingId].firstChild == 0) return 0;
-    if (!IsLive(node) || node == 0 || node == siblingId) return 0;
+    if (!IsLive(node) || node == 0 || IsInSubtree(siblingId, node)) return 0;
     Detach(node);
     const uint16_t n = entries[siblingId].next;
     entries[siblingId].next = node;
@@ -227,6 +229,16 @@ class JTree {
   }
 
  private:
+  // Whether `id` is `ancestor` or lies below it, by the parent links (at
+  // most `count` steps, so a damaged chain cannot loop).
+  bool IsInSubtree(uint16_t id, uint16_t ancestor) const {
+    for (int32_t steps = 0; IsLive(id) && steps < count; ++steps) {
+      if (id == ancestor) return true;
+      id = entries[id].parent;
+    }
+    return false;
+  }
+
   // Takes a slot (free list first, else appended at `count`) and fills it.
   uint16_t TakeSlot(R record, uint16_t parent, uint16_t prev, uint16_t next, uint16_t firstChild) {
     uint16_t id;
