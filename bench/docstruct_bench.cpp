@@ -174,6 +174,33 @@ void BM_Stage3(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
 }
 
+// Pages of many short lines (columns of three-character lines): the
+// next-line searches of grow mode test every other line as an obstacle, so
+// their cost grows faster than the number of lines. Arguments: the number
+// of lines and the option word.
+void BM_ShortLines(benchmark::State& state) {
+  dstest::PageSpec spec;
+  spec.name = "short lines";
+  spec.seed = 77;
+  spec.linesPerColumn = 100;
+  spec.columns = static_cast<int32_t>(state.range(0) / spec.linesPerColumn);
+  spec.charsPerLine = 3;
+  spec.paragraphLines = 0;
+  spec.title = false;
+  dstest::SyntheticPage page = dstest::MakePage(spec);
+  const uint16_t options = static_cast<uint16_t>(state.range(1));
+  state.SetLabel((options & OPTION_KEEP_REGIONS) ? "regions" : "grow");
+  for (auto _ : state) {
+    tagDSREQUEST req = page.Request(options);
+    if (UnderstandDocStruct(&req) != DS_OK) {
+      state.SkipWithError("UnderstandDocStruct failed");
+      return;
+    }
+    SafeFreeNodes(req.outNodes);
+  }
+  state.counters["in"] = static_cast<double>(page.nodes.size());
+}
+
 void PageArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"page", "options"});
   const int64_t n = static_cast<int64_t>(dstest::StandardSpecs().size());
@@ -201,6 +228,10 @@ BENCHMARK(BM_Page)->Apply(PageArgs);
 BENCHMARK(BM_Stage1)->Apply(Stage1Args);
 BENCHMARK(BM_Stage2)->Apply(StageArgs);
 BENCHMARK(BM_Stage3)->Apply(StageArgs);
+BENCHMARK(BM_ShortLines)
+    ->ArgNames({"lines", "options"})
+    ->ArgsProduct({{400, 800, 1600, 3200}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
