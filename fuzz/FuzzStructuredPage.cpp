@@ -10,7 +10,8 @@
 // Coordinates are mostly page-sized (16-bit) with an occasional raw 32-bit
 // value, so both plausible layouts and extreme ones occur. The checks are
 // those of fuzz_understand, plus: every output character is a character of
-// the input.
+// the input, and a second call on the same page gives the same output (no
+// state survives a call).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -189,6 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       --it->second;
     }
   }
+  tagDSREQUEST again = req;
+  again.outNodes = nullptr;
+  if (UnderstandDocStruct(&again) != DS_OK || again.outNodeCount != req.outNodeCount ||
+      std::memcmp(again.outNodes, req.outNodes,
+                  static_cast<size_t>(req.outNodeCount) * sizeof(QP_NODE_T)) != 0)
+    __builtin_trap();
+  SafeFreeNodes(again.outNodes);
   SafeFreeNodes(req.outNodes);
   return 0;
 }
