@@ -385,7 +385,7 @@ int RunAnalyze(AnalyzeOptions& opt) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     char line[256];
     std::snprintf(line, sizeof line,
-                  "docstruct: %zu pages, %zu analysed, %zu failed, %zu nodes, %.2f s (library %.2f s)",
+                  "docstruct: %zu pages, %zu analysed, %zu failed, %zu nodes, %.3f s (library %.3f s)",
                   count, count - failed, failed, nodes, seconds, library);
     std::cerr << line << '\n';
   }
@@ -462,6 +462,9 @@ int Main(int argc, char** argv) {
   CLI::App app{"docstruct: document-structure analysis of recognised pages", "docstruct"};
   app.set_version_flag("--version", std::string("docstruct ") + DOCSTRUCT_VERSION);
   app.require_subcommand(1);
+  app.footer(
+      "Exit status: 0 success, 1 bad command line, 2 an input unreadable or malformed, 3 the library "
+      "refused a page, 4 an output not written (in a batch, the worst of its pages).");
 
   AnalyzeOptions a;
   CLI::App* analyze = app.add_subcommand(

@@ -77,6 +77,73 @@ TEST(Analysis, OutputIsTheEntryPointsOutputForTheOriginalNodes) {
   }
 }
 
+TEST(Analysis, JsonPageToJsonStructureMatchesTheEntryPoint) {
+  // JSON page -> analysis -> JSON: the flat records of the output are the
+  // entry point's records, field by field.
+  std::ostringstream pageJson;
+  WritePageJson(pageJson, SampleWithAttributes());
+  PageDescription page;
+  std::string error;
+  ASSERT_TRUE(ParsePageJson(pageJson.str(), page, error)) << error;
+  int32_t status = -1;
+  const std::vector<QP_NODE_T> direct = DirectCall(page, 0, status);
+  ASSERT_EQ(status, DS_OK);
+  std::ostringstream out;
+  WriteStructureJson(out, AnalyzePage(page, "page.json", 0));
+  const nlohmann::json doc = nlohmann::json::parse(out.str());
+  const nlohmann::json& nodes = doc["nodes"];
+  ASSERT_EQ(nodes.size(), direct.size());
+  auto rect = [](const QP_RECT_T& r) { return nlohmann::json::array({r.left, r.top, r.right, r.bottom}); };
+  for (size_t i = 0; i < direct.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QP_NODE_T& q = direct[i];
+    const nlohmann::json& j = nodes[i];
+    EXPECT_EQ(j["kind"], NodeKindName(q.kind));
+    switch (q.kind) {
+      case NODE_PAGE:
+        EXPECT_EQ(j["pageWidth"], q.u.page.pageWidth);
+        EXPECT_EQ(j["resolution"], q.u.page.resolution);
+        break;
+      case NODE_ZONE:
+        EXPECT_EQ(j["zoneKind"], ZoneKindName(q.u.zone.zoneKind));
+        if (q.u.zone.zoneKind == ZONE_COLUMNS) {
+          EXPECT_EQ(j["columnCount"], q.u.zone.u.columns.columnCount);
+          EXPECT_EQ(j["columnWidth"], q.u.zone.u.columns.columnWidth);
+          EXPECT_EQ(j["columnGap"], q.u.zone.u.columns.columnGap);
+        } else {
+          EXPECT_EQ(j["rect"], rect(q.u.zone.u.rect));
+        }
+        break;
+      case NODE_REGION:
+        EXPECT_EQ(j["regionKind"], RegionKindName(q.u.region.regionKind));
+        EXPECT_EQ(j["rect"], rect(q.u.region.rect));
+        break;
+      case NODE_CELL:
+        EXPECT_EQ(j["rect"], rect(q.u.cell.rect));
+        break;
+      case NODE_PARA:
+        EXPECT_EQ(j["paraType"], ParaTypeName(q.u.para.paraType));
+        EXPECT_EQ(j["paraAlign"], ParaAlignName(q.u.para.paraAlign));
+        EXPECT_EQ(j["firstIndent"], q.u.para.firstIndent);
+        break;
+      case NODE_LINE:
+        EXPECT_EQ(j["columnEnd"], q.u.line.columnEnd);
+        break;
+      case NODE_CHAR:
+        EXPECT_EQ(j["charCode"], q.u.chr.charCode);
+        EXPECT_EQ(j["rect"], rect(q.u.chr.rect));
+        EXPECT_EQ(j["charInfoB"], q.u.chr.charInfoB);
+        break;
+      case NODE_WORD:
+        EXPECT_EQ(j["charCount"], q.u.word.charCount);
+        EXPECT_EQ(j["rect"], rect(q.u.word.rect));
+        break;
+      default:
+        ADD_FAILURE() << "unexpected kind " << q.kind;
+    }
+  }
+}
+
 TEST(Analysis, EveryOutputCharacterComesBackWithWhatItsInputKnew) {
   const PageDescription page = SampleWithAttributes();
   const AnalyzedPage a = AnalyzePage(page, "sample", 0);
