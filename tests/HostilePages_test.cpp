@@ -415,6 +415,33 @@ TEST(HostilePages, FirstTreeHoldsExactly65535Slots) {
   }
 }
 
+// Tiny type spread over the whole 16-bit range, in region mode: 400 text
+// regions stacked in one column, each of two lines with a 3-pixel
+// character at the far left and one at x = 65000. Line heads and tails are
+// normalised by sweeping a window of half a character (1 pixel here) over
+// the group's extent, for every block of the column, each window testing
+// every line: 400 x 65535 x 800 steps, many minutes, although only the few
+// windows that hold a head or tail can change anything. Disabled until the
+// sweeps go straight from one occupied window to the next (same windows
+// with heads or tails visited, same output, a few milliseconds).
+TEST(HostilePages, DISABLED_TinyTypeAcrossTheWholeRangeEndsPromptly) {
+  PageBuilder b;
+  b.Page();
+  for (int32_t k = 0; k < 400; ++k) {
+    const int32_t y = k * 20;
+    b.Region(REGION_HTEXT, R(0, y, 65003, y + 10));
+    for (int32_t l = 0; l < 2; ++l) {
+      b.Line();
+      b.Char('a', R(l, y + l * 5, l + 3, y + l * 5 + 3));
+      b.Char('a', R(65000 + l, y + l * 5, 65003 + l, y + l * 5 + 3));
+    }
+  }
+  tagDSREQUEST req = b.Request(65010, 8000, 300, OPTION_KEEP_REGIONS);
+  ASSERT_EQ(UnderstandDocStruct(&req), DS_OK);
+  EXPECT_EQ(CheckOutput(b.nodes().data(), req.nodeCount, req.outNodes, req.outNodeCount), "");
+  SafeFreeNodes(req.outNodes);
+}
+
 // Option bits above the two defined ones change nothing.
 TEST(HostilePages, UnknownOptionBitsAreIgnored) {
   dstest::PageSpec spec;
