@@ -442,6 +442,38 @@ TEST(HostilePages, DISABLED_TinyTypeAcrossTheWholeRangeEndsPromptly) {
   SafeFreeNodes(req.outNodes);
 }
 
+// Vertical text whose lines end at or left of x = 0 (wholly negative
+// coordinates, or character boxes that are all empty, which leave the line
+// an empty rectangle) is never chosen as the seed of a vertical text block
+// in grow mode: the search for the rightmost vertical line starts from 0
+// and wants a right edge strictly greater. Such lines stay behind in the
+// first document and their characters are missing from the output, while
+// region mode and horizontal text keep them. Disabled until grow mode
+// keeps every line.
+TEST(HostilePages, DISABLED_GrowModeKeepsVerticalTextLeftOfTheOrigin) {
+  struct Variant {
+    const char* name;
+    QP_RECT_T box;
+  };
+  const Variant variants[] = {{"negative coordinates", R(-200, 100, -170, 130)},
+                              {"inverted character boxes", R(130, 100, 100, 130)}};
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.name);
+    PageBuilder b;
+    b.Page();
+    b.Region(REGION_VTEXT, v.box);
+    b.Line();
+    b.Char('a', v.box);
+    b.Char('b', R(v.box.left, v.box.top + 40, v.box.right, v.box.bottom + 40));
+    tagDSREQUEST req = b.Request(2480, 3508, 300, 0);
+    ASSERT_EQ(UnderstandDocStruct(&req), DS_OK);
+    int chars = 0;
+    for (int32_t i = 0; i < req.outNodeCount; ++i) chars += req.outNodes[i].kind == NODE_CHAR;
+    EXPECT_EQ(chars, 2);
+    SafeFreeNodes(req.outNodes);
+  }
+}
+
 // Option bits above the two defined ones change nothing.
 TEST(HostilePages, UnknownOptionBitsAreIgnored) {
   dstest::PageSpec spec;
