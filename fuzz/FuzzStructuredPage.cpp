@@ -10,8 +10,9 @@
 // Coordinates are mostly page-sized (16-bit) with an occasional raw 32-bit
 // value, so both plausible layouts and extreme ones occur. The checks are
 // those of fuzz_understand, plus: every output character is a character of
-// the input, and a second call on the same page gives the same output (no
-// state survives a call).
+// the input, in region mode every character of the input but carriage
+// returns is in the output, and a second call on the same page gives the
+// same output (no state survives a call).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -169,8 +170,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (req.outNodeCount <= 0 || req.outNodes[0].kind != NODE_PAGE) __builtin_trap();
   std::map<CharKey, int> available;
+  int32_t inputChars = 0;
+  int32_t outputChars = 0;
   for (const QP_NODE_T& n : nodes) {
     if (n.kind != NODE_CHAR) continue;
+    if (n.u.chr.charCode != 13) ++inputChars;
     const uint16_t code = n.u.chr.charCode;
     const QP_RECT_T r = (code == 9 || code == 13 || code == 32) ? QP_RECT_T{0, 0, 0, 0}
                                                                 : n.u.chr.rect;
@@ -188,8 +192,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       auto it = available.find(CharKey{n.u.chr.charCode, r.left, r.top, r.right, r.bottom});
       if (it == available.end() || it->second == 0) __builtin_trap();
       --it->second;
+      ++outputChars;
     }
   }
+  if ((options & OPTION_KEEP_REGIONS) != 0 && outputChars != inputChars) __builtin_trap();
   tagDSREQUEST again = req;
   again.outNodes = nullptr;
   if (UnderstandDocStruct(&again) != DS_OK || again.outNodeCount != req.outNodeCount ||
