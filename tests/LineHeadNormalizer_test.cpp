@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
+#include "restore/KoreanCharClass.h"
 #include "restore/Sld2Uda.h"
 #include "support/Fixtures.h"
+#include "support/LineEndFixtures.h"
 #include "support/RestoreFixtures.h"
+#include "tree/Wrap.h"
 
 namespace {
 
 using dstest::R;
 using dstest::RestoreBuilder;
+using dstest::operator==;
 
 // A line of `block` from `left` to x = 400 at row `row`, led by a space
 // (empty rect) and then the character `code` ending at `firstRight`.
@@ -159,6 +164,145 @@ TEST(LineHeadNormalizer, SweepEndsForCoordinatesOutside16Bits) {
     stage.NormalizeLineHead(&t);
     EXPECT_EQ(Lefts(t, lines), c.out);
   }
+}
+
+// The sweep as first written, kept as the reference: every window of the
+// grid from the group's least head is taken in turn, empty or not.
+class WindowByWindowHeads {
+ public:
+  WindowByWindowHeads(LTree* tree, uint16_t column, bool vertical)
+      : tree_(tree), column_(column), vertical_(vertical),
+        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+
+  void Run() {
+    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
+         x = tree_->GetNextId(x)) {
+      const LNODE block = tree_->GetAt(x);
+      if (block.kind() != blockKind_) continue;
+      LineHeadNormalizer::MarkSimilarTextBlock(tree_, column_, block.fontSize());
+      int32_t tol = (block.fontSize() >> 3) >> 1;
+      if (tol == 0) tol = 1;
+      Sweep(tol);
+    }
+  }
+
+ private:
+  int32_t Head(const QP_RECT_T& r) const { return vertical_ ? r.top : r.left; }
+  int32_t Tail(const QP_RECT_T& r) const { return vertical_ ? r.bottom : r.right; }
+
+  bool InGroup(uint16_t id) const {
+    const LNODE n = tree_->GetAt(id);
+    return n.kind() == blockKind_ && n.mark() == LineHeadNormalizer::kGroupMark;
+  }
+
+  template <typename F>
+  void ForGroupLines(F f) {
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
+    }
+  }
+
+  void Sweep(int32_t tol) {
+    int32_t lo = INT32_MAX;
+    int32_t hi = 0;
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      const QP_RECT_T r = tree_->GetAt(b).rect();
+      if (Head(r) < lo) lo = Head(r);
+      if (Tail(r) > hi) hi = Tail(r);
+    }
+    if (lo >= hi) return;
+    int32_t pos = ds::Lo16(lo);
+    while (pos < hi) {
+      Window(pos, tol);
+      if (pos + tol > 65535) break;
+      pos += tol;
+    }
+  }
+
+  void SetHead(uint16_t line, int32_t head) {
+    LNODE n = tree_->GetAt(line);
+    QP_RECT_T r = n.rect();
+    (vertical_ ? r.top : r.left) = head;
+    n.setRect(r);
+    tree_->SetAt(line, n);
+  }
+
+  bool LeadsWithMark(uint16_t line, int32_t mean, int32_t tol) {
+    const uint16_t c = FindFirstConcreteChar(tree_, line);
+    if (!tree_->IsLive(c)) return false;
+    const LNODE ch = tree_->GetAt(c);
+    if (Tail(ch.rect()) > mean + 2 * tol) return false;
+    return vertical_ || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
+  }
+
+  void Window(int32_t pos, int32_t tol) {
+    const int32_t end = pos + tol;
+    int64_t sum = 0;
+    int32_t count = 0;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t h = Head(tree_->GetAt(l).rect());
+      if (pos <= h && h < end) {
+        sum += h;
+        ++count;
+      }
+    });
+    if (count == 0) return;
+    const uint16_t mean = ds::Lo16(sum / count);
+    if (mean == 0) return;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t h = Head(tree_->GetAt(l).rect());
+      if (h < pos) return;
+      if (h < end || LeadsWithMark(l, mean, tol)) SetHead(l, mean);
+    });
+  }
+
+  LTree* tree_;
+  uint16_t column_;
+  bool vertical_;
+  uint16_t blockKind_;
+};
+
+// The reference pass over the columns below the root.
+void ReferenceHeads(LTree& t) {
+  for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c)) {
+    const uint16_t kind = t.GetAt(c).kind();
+    if (kind == LN_HCOLUMN || kind == LN_VCOLUMN)
+      WindowByWindowHeads(&t, c, kind == LN_VCOLUMN).Run();
+  }
+}
+
+// Passing over the empty windows leaves exactly the tree that taking
+// every window leaves, on random columns of every reach: tiny type,
+// groups across the 16-bit limit, below 0 and far beyond 16 bits.
+TEST(LineHeadNormalizer, SkippingEmptyWindowsLeavesTheSameTree) {
+  int changed = 0, total = 0;
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 1000; ++i) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " column " << i);
+      std::mt19937 again = rng;
+      std::mt19937 once = rng;
+      LTree fast, slow, before;
+      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(fast, rng));
+      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(slow, again));
+      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(before, once));
+      Sld2Uda stage;
+      stage.NormalizeLineHead(&fast);
+      ReferenceHeads(slow);
+      ASSERT_EQ(dstest::FirstTreeDifference(fast, slow), "");
+      ++total;
+      for (int32_t id = 0; id < fast.count; ++id)
+        if (!(fast.GetAt(static_cast<uint16_t>(id)).rect() ==
+              before.GetAt(static_cast<uint16_t>(id)).rect())) {
+          ++changed;
+          break;
+        }
+    }
+  }
+  // The columns are not idle: in most of them heads move.
+  EXPECT_GT(changed, total / 2);
 }
 
 }  // namespace

@@ -19,8 +19,18 @@
 // The window position is a 16-bit value: it starts at the low 16 bits of
 // lo and takes part in the comparisons as such. The sweep ends where that
 // position would wrap around past 65535, so heads far beyond that range
-// (or a negative lo) can never make it run for ever; up to that point the
-// same windows are visited.
+// (or a negative lo) can never make it run for ever.
+//
+// A window that holds no head changes nothing, so the sweep goes straight
+// from one window to the next one on its grid (the low 16 bits of lo plus
+// k tol) that holds a head, found from the heads as they are after the
+// window just taken: a window only moves heads onto its mean, which lies
+// within it (or, in the last window before the wrap, onto the wrapped
+// mean, below it), so a later window never gains a head. Every window that
+// holds a head is still taken, in the same order; only the empty ones are
+// passed over. Each window taken holds a head that the sweep then leaves
+// behind for good, so a sweep takes at most as many windows as the group
+// has lines.
 //
 // Three heads at 100, 102, 103 with a block size of 96 eighths (tol 6)
 // share the window [100, 106) and become 101. A block with fontSize 0 is
@@ -39,6 +49,8 @@ namespace {
 constexpr float thFontSizeErr = 0.05f;
 // Largest value the 16-bit window position can hold.
 constexpr int32_t kMaxWindowPos = 65535;
+// "No head left ahead of the sweep": beyond every 32-bit coordinate.
+constexpr int64_t kNoHead = INT64_MAX;
 
 int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
 int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
@@ -87,11 +99,25 @@ class ColumnHeads {
     }
     if (lo >= hi) return;
     int32_t pos = ds::Lo16(lo);
-    while (pos < hi) {
-      Window(pos, tol);
-      if (pos + tol > kMaxWindowPos) break;  // the 16-bit position would wrap
-      pos += tol;
+    int64_t next = NextHead(pos);
+    while (next != kNoHead) {
+      // The grid window that holds `next`: next - pos < tol after the jump.
+      const int64_t at = pos + (next - pos) / tol * tol;
+      if (at > kMaxWindowPos || at >= hi) break;
+      pos = static_cast<int32_t>(at);
+      next = Window(pos, tol);
     }
+  }
+
+  // The least head at or after `from` of the group's lines; kNoHead when
+  // there is none.
+  int64_t NextHead(int32_t from) {
+    int64_t next = kNoHead;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+      if (h >= from && h < next) next = h;
+    });
+    return next;
   }
 
   void SetHead(uint16_t line, int32_t head) {
@@ -112,25 +138,36 @@ class ColumnHeads {
     return vertical_ || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
   }
 
-  void Window(int32_t pos, int32_t tol) {
+  // Normalises the window [pos, pos + tol) and returns the least head at
+  // or after its end as the lines are left (kNoHead when there is none).
+  int64_t Window(int32_t pos, int32_t tol) {
     const int32_t end = pos + tol;
     int64_t sum = 0;
     int32_t count = 0;
+    int64_t next = kNoHead;
     ForGroupLines([&](uint16_t l) {
       const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
       if (pos <= h && h < end) {
         sum += h;
         ++count;
+      } else if (h >= end && h < next) {
+        next = h;
       }
     });
-    if (count == 0) return;
+    if (count == 0) return next;
     const uint16_t mean = ds::Lo16(sum / count);
-    if (mean == 0) return;
+    if (mean == 0) return next;
+    next = kNoHead;
     ForGroupLines([&](uint16_t l) {
-      const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+      int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
       if (h < pos) return;
-      if (h < end || LeadsWithMark(l, mean, tol)) SetHead(l, mean);
+      if (h < end || LeadsWithMark(l, mean, tol)) {
+        SetHead(l, mean);
+        h = mean;
+      }
+      if (h >= end && h < next) next = h;
     });
+    return next;
   }
 
   LTree* tree_;

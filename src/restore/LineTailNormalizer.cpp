@@ -19,7 +19,18 @@
 // hi and takes part in the comparisons as such. The sweep ends where that
 // position would wrap around below 0, so a group reaching down to (or
 // below) 0 can never make it run for ever or sweep the range a second
-// time; up to that point the same windows are visited.
+// time.
+//
+// A window that holds no tail changes nothing, so the sweep goes straight
+// from one window to the next one down its grid (the low 16 bits of hi
+// less k tol) that holds a tail, found from the tails as they are after
+// the window just taken: a window only moves tails onto its mean, which
+// lies within it (or, in the last window before the wrap, onto the wrapped
+// mean, above it), so a later window never gains a tail. Every window that
+// holds a tail is still taken, in the same order; only the empty ones are
+// passed over. Each window taken holds a tail that the sweep then leaves
+// behind for good, so a sweep takes at most as many windows as the group
+// has lines.
 //
 // Tails at 500, 498, 497 with a block size of 96 eighths (tol 6) share
 // the window (494, 500] and become 498; a line ending at 492 whose last
@@ -36,6 +47,8 @@ namespace {
 // Font-size similarity of the blocks of one group: ratio to the current
 // block's fontSize (the reference); blocks of visibly one size only.
 constexpr float thFontSizeErr = 0.05f;
+// "No tail left ahead of the sweep": below every 32-bit coordinate.
+constexpr int64_t kNoTail = INT64_MIN;
 
 int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
 int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
@@ -84,11 +97,25 @@ class ColumnTails {
     }
     if (lo >= hi) return;
     int32_t pos = ds::Lo16(hi);
-    while (pos > lo) {
-      Window(pos, tol);
-      if (pos - tol < 0) break;  // the 16-bit position would wrap
-      pos -= tol;
+    int64_t next = NextTail(pos);
+    while (next != kNoTail) {
+      // The grid window that holds `next`: pos - next < tol after the jump.
+      const int64_t at = pos - (pos - next) / tol * tol;
+      if (at < 0 || at <= lo) break;
+      pos = static_cast<int32_t>(at);
+      next = Window(pos, tol);
     }
+  }
+
+  // The greatest tail at or before `from` of the group's lines; kNoTail
+  // when there is none.
+  int64_t NextTail(int32_t from) {
+    int64_t next = kNoTail;
+    ForGroupLines([&](uint16_t l) {
+      const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+      if (t <= from && t > next) next = t;
+    });
+    return next;
   }
 
   void SetTail(uint16_t line, int32_t tail) {
@@ -107,25 +134,37 @@ class ColumnTails {
     return Head(tree_->GetAt(c).rect(), vertical_) >= mean - 2 * tol;
   }
 
-  void Window(int32_t pos, int32_t tol) {
+  // Normalises the window (pos - tol, pos] and returns the greatest tail
+  // at or before its start as the lines are left (kNoTail when there is
+  // none).
+  int64_t Window(int32_t pos, int32_t tol) {
     const int32_t start = pos - tol;
     int64_t sum = 0;
     int32_t count = 0;
+    int64_t next = kNoTail;
     ForGroupLines([&](uint16_t l) {
       const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
       if (start < t && t <= pos) {
         sum += t;
         ++count;
+      } else if (t <= start && t > next) {
+        next = t;
       }
     });
-    if (count == 0) return;
+    if (count == 0) return next;
     const uint16_t mean = ds::Lo16(sum / count);
-    if (mean == 0) return;
+    if (mean == 0) return next;
+    next = kNoTail;
     ForGroupLines([&](uint16_t l) {
-      const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+      int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
       if (t > pos) return;
-      if (t > start || EndsNear(l, mean, tol)) SetTail(l, mean);
+      if (t > start || EndsNear(l, mean, tol)) {
+        SetTail(l, mean);
+        t = mean;
+      }
+      if (t <= start && t > next) next = t;
     });
+    return next;
   }
 
   LTree* tree_;

@@ -1,0 +1,29 @@
+// Random columns for the line-end passes (head and tail snapping): text
+// blocks of mixed, partly similar font sizes (tiny type of 1-pixel
+// windows included) whose lines cluster at a few heads and tails, with
+// leading and trailing marks, empty characters, titles and pictures, at
+// page coordinates, around the 16-bit limit, below 0 and far beyond 16
+// bits. Used to check that a faster sweep leaves exactly the tree that
+// the window-by-window sweep leaves.
+#ifndef DOCSTRUCT_TESTS_SUPPORT_LINEENDFIXTURES_H_
+#define DOCSTRUCT_TESTS_SUPPORT_LINEENDFIXTURES_H_
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "layout/SLD.h"
+
+namespace dstest {
+
+// Builds below the root of the empty `tree` one or two columns (either
+// direction) drawn from `rng`; false when an insertion failed.
+bool BuildRandomLineEndColumns(LTree& tree, std::mt19937& rng);
+
+// "" when the two trees hold the same slots (links and every record
+// byte); otherwise a description of the first difference.
+std::string FirstTreeDifference(const LTree& a, const LTree& b);
+
+}  // namespace dstest
+
+#endif  // DOCSTRUCT_TESTS_SUPPORT_LINEENDFIXTURES_H_
