@@ -28,13 +28,13 @@ namespace {
 const std::vector<dstest::SyntheticPage>& Pages() {
   static const std::vector<dstest::SyntheticPage> pages = [] {
     std::vector<dstest::SyntheticPage> v;
-    for (const dstest::PageSpec& s : dstest::StandardSpecs()) v.push_back(dstest::MakePage(s));
+    for (const dstest::PageShape& s : dstest::StandardShapes()) v.push_back(dstest::MakePage(s));
     return v;
   }();
   return pages;
 }
 
-const char* PageName(int64_t i) { return dstest::StandardSpecs()[static_cast<size_t>(i)].name; }
+const char* PageName(int64_t i) { return dstest::StandardShapes()[static_cast<size_t>(i)].name; }
 
 tagIOD IodOf(const dstest::SyntheticPage& p) {
   tagIOD iod;
@@ -179,15 +179,15 @@ void BM_Stage3(benchmark::State& state) {
 // their cost grows faster than the number of lines. Arguments: the number
 // of lines and the option word.
 void BM_ShortLines(benchmark::State& state) {
-  dstest::PageSpec spec;
-  spec.name = "short lines";
-  spec.seed = 77;
-  spec.linesPerColumn = 100;
-  spec.columns = static_cast<int32_t>(state.range(0) / spec.linesPerColumn);
-  spec.charsPerLine = 3;
-  spec.paragraphLines = 0;
-  spec.title = false;
-  dstest::SyntheticPage page = dstest::MakePage(spec);
+  dstest::PageShape shape;
+  shape.name = "short lines";
+  shape.seed = 77;
+  shape.linesPerColumn = 100;
+  shape.columns = static_cast<int32_t>(state.range(0) / shape.linesPerColumn);
+  shape.charsPerLine = 3;
+  shape.paragraphLines = 0;
+  shape.title = false;
+  dstest::SyntheticPage page = dstest::MakePage(shape);
   const uint16_t options = static_cast<uint16_t>(state.range(1));
   state.SetLabel((options & OPTION_KEEP_REGIONS) ? "regions" : "grow");
   for (auto _ : state) {
@@ -203,7 +203,7 @@ void BM_ShortLines(benchmark::State& state) {
 
 void PageArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"page", "options"});
-  const int64_t n = static_cast<int64_t>(dstest::StandardSpecs().size());
+  const int64_t n = static_cast<int64_t>(dstest::StandardShapes().size());
   for (int64_t i = 0; i < n; ++i)
     for (int64_t opt : {0, 1, 2, 3}) b->Args({i, opt});
   b->Unit(benchmark::kMillisecond);
@@ -211,14 +211,14 @@ void PageArgs(benchmark::internal::Benchmark* b) {
 
 void Stage1Args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"page", "options"});
-  const int64_t n = static_cast<int64_t>(dstest::StandardSpecs().size());
+  const int64_t n = static_cast<int64_t>(dstest::StandardShapes().size());
   for (int64_t i = 0; i < n; ++i) b->Args({i, 0});
   b->Unit(benchmark::kMillisecond);
 }
 
 void StageArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"page", "options"});
-  const int64_t n = static_cast<int64_t>(dstest::StandardSpecs().size());
+  const int64_t n = static_cast<int64_t>(dstest::StandardShapes().size());
   for (int64_t i = 0; i < n; ++i)
     for (int64_t opt : {0, 1}) b->Args({i, opt});
   b->Unit(benchmark::kMillisecond);

@@ -49,9 +49,9 @@ class Saver : public StageObserver {
   std::string xod_, sld_, uda_;
 };
 
-std::vector<dstest::PageSpec> SeedSpecs() {
-  std::vector<dstest::PageSpec> v;
-  dstest::PageSpec s;
+std::vector<dstest::PageShape> SeedShapes() {
+  std::vector<dstest::PageShape> v;
+  dstest::PageShape s;
   s.name = "one-column";
   s.columns = 1;
   s.linesPerColumn = 4;
@@ -66,7 +66,7 @@ std::vector<dstest::PageSpec> SeedSpecs() {
   s.tableCols = 2;
   s.pictures = 1;
   v.push_back(s);
-  s = dstest::PageSpec{};
+  s = dstest::PageShape{};
   s.name = "vertical";
   s.seed = 3;
   s.columns = 1;
@@ -75,7 +75,7 @@ std::vector<dstest::PageSpec> SeedSpecs() {
   s.verticalLines = 3;
   s.title = false;
   v.push_back(s);
-  s = dstest::PageSpec{};
+  s = dstest::PageShape{};
   s.name = "hangul-skewed";
   s.seed = 4;
   s.columns = 1;
@@ -98,10 +98,10 @@ int main(int argc, char** argv) {
   for (const char* sub : {"", "/understand", "/xod", "/sld", "/uda"})
     mkdir((root + sub).c_str(), 0755);
   int written = 0;
-  for (const dstest::PageSpec& spec : SeedSpecs()) {
-    const dstest::SyntheticPage page = dstest::MakePage(spec);
+  for (const dstest::PageShape& shape : SeedShapes()) {
+    const dstest::SyntheticPage page = dstest::MakePage(shape);
     for (uint16_t options = 0; options < 4; ++options) {
-      const std::string tag = std::string(spec.name) + "-" + std::to_string(options);
+      const std::string tag = std::string(shape.name) + "-" + std::to_string(options);
       Put(root + "/understand/" + tag, UnderstandInput(page, options));
       ++written;
       O2U driver;

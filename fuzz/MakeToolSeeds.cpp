@@ -36,17 +36,17 @@ int main(int argc, char** argv) {
     mkdir((root + sub).c_str(), 0755);
   int written = 0;
   for (uint32_t seed = 1; seed <= 4; ++seed) {
-    dstest::PageSpec spec;
-    spec.seed = seed;
-    spec.columns = 1 + static_cast<int32_t>(seed % 2);
-    spec.linesPerColumn = 3;
-    spec.charsPerLine = 8;
-    spec.tableRows = seed == 2 ? 2 : 0;
-    spec.tableCols = 2;
-    spec.pictures = seed == 3 ? 1 : 0;
-    spec.verticalLines = seed == 4 ? 2 : 0;
-    spec.hangul = seed == 4;
-    const dstest::SyntheticPage sp = dstest::MakePage(spec);
+    dstest::PageShape shape;
+    shape.seed = seed;
+    shape.columns = 1 + static_cast<int32_t>(seed % 2);
+    shape.linesPerColumn = 3;
+    shape.charsPerLine = 8;
+    shape.tableRows = seed == 2 ? 2 : 0;
+    shape.tableCols = 2;
+    shape.pictures = seed == 3 ? 1 : 0;
+    shape.verticalLines = seed == 4 ? 2 : 0;
+    shape.hangul = seed == 4;
+    const dstest::SyntheticPage sp = dstest::MakePage(shape);
     dstool::PageDescription page;
     page.resolution = sp.resolution;
     page.width = sp.width;

@@ -20,12 +20,12 @@
 
 namespace {
 
-using dstest::PageSpec;
+using dstest::PageShape;
 using dstest::SyntheticPage;
 
-std::vector<PageSpec> SweepSpecs() {
-  std::vector<PageSpec> v;
-  PageSpec s;
+std::vector<PageShape> SweepShapes() {
+  std::vector<PageShape> v;
+  PageShape s;
   s.name = "one column with title";
   s.seed = 101;
   s.columns = 1;
@@ -34,7 +34,7 @@ std::vector<PageSpec> SweepSpecs() {
   s.paragraphLines = 3;
   v.push_back(s);
 
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "columns, table and pictures";
   s.seed = 102;
   s.columns = 3;
@@ -45,7 +45,7 @@ std::vector<PageSpec> SweepSpecs() {
   s.pictures = 2;
   v.push_back(s);
 
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "vertical text beside a column";
   s.seed = 103;
   s.columns = 1;
@@ -55,7 +55,7 @@ std::vector<PageSpec> SweepSpecs() {
   s.title = false;
   v.push_back(s);
 
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "hangul, skewed, header and footer";
   s.seed = 104;
   s.columns = 2;
@@ -67,7 +67,7 @@ std::vector<PageSpec> SweepSpecs() {
   v.push_back(s);
 
   // More than 2048 nodes: every document grows past its first 1024 slots.
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "page past two growth steps";
   s.seed = 105;
   s.columns = 2;
@@ -140,10 +140,10 @@ class AllocSweep : public ::testing::TestWithParam<bool> {};
 TEST_P(AllocSweep, EveryAllocationIndexGivesZeroOrTwoAndLeaksNothing) {
   const bool persistent = GetParam();
   int total = 0;
-  for (const PageSpec& spec : SweepSpecs()) {
-    SyntheticPage page = dstest::MakePage(spec);
+  for (const PageShape& shape : SweepShapes()) {
+    SyntheticPage page = dstest::MakePage(shape);
     for (uint16_t options = 0; options < 4; ++options) {
-      SCOPED_TRACE(std::string(spec.name) + ", options " + std::to_string(options));
+      SCOPED_TRACE(std::string(shape.name) + ", options " + std::to_string(options));
       const int swept = Sweep(page, options, persistent);
       EXPECT_GT(swept, 3) << "the pipeline allocates more than that";
       total += swept;

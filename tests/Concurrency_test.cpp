@@ -29,7 +29,7 @@ struct Job {
 std::vector<Job> MakeJobs() {
   std::vector<Job> jobs;
   for (uint32_t k = 0; k < 12; ++k) {
-    dstest::PageSpec s;
+    dstest::PageShape s;
     s.seed = 500 + k;
     s.columns = 1 + static_cast<int32_t>(k % 3);
     s.linesPerColumn = 6 + static_cast<int32_t>(k % 5) * 3;

@@ -278,7 +278,7 @@ std::vector<Case> Cases() {
                },
                DS_OK});
   v.push_back({"largest synthetic page below the slot limit", [] {
-                 dstest::SyntheticPage s = dstest::MakePage(dstest::StandardSpecs().back());
+                 dstest::SyntheticPage s = dstest::MakePage(dstest::StandardShapes().back());
                  Page p;
                  p.nodes = s.nodes;
                  p.width = s.width;
@@ -476,11 +476,11 @@ TEST(HostilePages, DISABLED_GrowModeKeepsVerticalTextLeftOfTheOrigin) {
 
 // Option bits above the two defined ones change nothing.
 TEST(HostilePages, UnknownOptionBitsAreIgnored) {
-  dstest::PageSpec spec;
-  spec.tableRows = 2;
-  spec.tableCols = 2;
-  spec.pictures = 1;
-  dstest::SyntheticPage page = dstest::MakePage(spec);
+  dstest::PageShape shape;
+  shape.tableRows = 2;
+  shape.tableCols = 2;
+  shape.pictures = 1;
+  dstest::SyntheticPage page = dstest::MakePage(shape);
   for (uint16_t low = 0; low < 4; ++low) {
     SCOPED_TRACE(low);
     tagDSREQUEST a = page.Request(low);

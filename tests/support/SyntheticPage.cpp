@@ -36,8 +36,8 @@ QP_NODE_T Blank(uint16_t kind) {
 
 class Writer {
  public:
-  Writer(const PageSpec& spec, std::vector<QP_NODE_T>& out)
-      : spec_(spec), rng_(spec.seed), out_(out) {}
+  Writer(const PageShape& shape, std::vector<QP_NODE_T>& out)
+      : shape_(shape), rng_(shape.seed), out_(out) {}
 
   void Region(uint8_t kind, QP_RECT_T r) {
     QP_NODE_T n = Blank(NODE_REGION);
@@ -67,7 +67,7 @@ class Writer {
   }
 
   uint16_t Letter() {
-    if (spec_.hangul) return static_cast<uint16_t>(0xAC00 + rng_.In(0, 11171));
+    if (shape_.hangul) return static_cast<uint16_t>(0xAC00 + rng_.In(0, 11171));
     return static_cast<uint16_t>('a' + rng_.In(0, 25));
   }
 
@@ -81,7 +81,7 @@ class Writer {
       const bool space = word == 0 && i + 1 < chars;
       const int32_t cw = space ? w / 2 : w - rng_.In(0, w / 4);
       const int32_t drift = static_cast<int32_t>(
-          static_cast<int64_t>(cx - x) * spec_.skewPerMille / 1000);
+          static_cast<int64_t>(cx - x) * shape_.skewPerMille / 1000);
       const int32_t top = y + drift + rng_.In(0, 2);
       Char(space ? static_cast<uint16_t>(32) : Letter(), QP_RECT_T{cx, top, cx + cw, top + h});
       cx += cw + 2;
@@ -103,7 +103,7 @@ class Writer {
   Rng& rng() { return rng_; }
 
  private:
-  const PageSpec& spec_;
+  const PageShape& shape_;
   Rng rng_;
   std::vector<QP_NODE_T>& out_;
 };
@@ -122,112 +122,112 @@ tagDSREQUEST SyntheticPage::Request(uint16_t options) {
   return r;
 }
 
-SyntheticPage MakePage(const PageSpec& spec) {
+SyntheticPage MakePage(const PageShape& shape) {
   SyntheticPage page;
-  Writer w(spec, page.nodes);
+  Writer w(shape, page.nodes);
   const int32_t margin = 100;
   const int32_t gutter = 60;
-  const int32_t cw = spec.charWidth, ch = spec.charHeight;
-  const int32_t colWidth = spec.charsPerLine * (cw + 2);
-  const int32_t vertWidth = spec.verticalLines > 0 ? spec.verticalLines * (ch + 20) + gutter : 0;
-  page.width = margin * 2 + spec.columns * colWidth + (spec.columns - 1) * gutter + vertWidth;
+  const int32_t cw = shape.charWidth, ch = shape.charHeight;
+  const int32_t colWidth = shape.charsPerLine * (cw + 2);
+  const int32_t vertWidth = shape.verticalLines > 0 ? shape.verticalLines * (ch + 20) + gutter : 0;
+  page.width = margin * 2 + shape.columns * colWidth + (shape.columns - 1) * gutter + vertWidth;
 
   QP_NODE_T pageNode = Blank(NODE_PAGE);
   pageNode.u.page.pageInfo = 0x00020001u;
-  pageNode.u.page.pageInfo2 = static_cast<int32_t>(spec.seed);
+  pageNode.u.page.pageInfo2 = static_cast<int32_t>(shape.seed);
   page.nodes.push_back(pageNode);
 
   int32_t y = margin;
-  if (spec.headerFooter) {
+  if (shape.headerFooter) {
     const int32_t hw = cw * 3 / 4, hh = ch * 3 / 4;
     w.Region(REGION_HTEXT, QP_RECT_T{margin, y, margin + 20 * (hw + 2), y + hh});
     w.HorizontalText(margin, y, 20, hw, hh);
-    y += hh + 3 * spec.linePitch;
+    y += hh + 3 * shape.linePitch;
   }
-  if (spec.title) {
-    const int32_t chars = std::max(4, spec.charsPerLine / 2);
+  if (shape.title) {
+    const int32_t chars = std::max(4, shape.charsPerLine / 2);
     const int32_t tw = cw * 2, th = ch * 2;
     const int32_t x0 = margin + colWidth / 2;
     w.Region(REGION_HTEXT, QP_RECT_T{x0, y, x0 + chars * (tw + 2), y + th});
     w.HorizontalText(x0, y, chars, tw, th);
-    y += th + spec.linePitch;
+    y += th + shape.linePitch;
   }
 
   // Columns of text, each one region with its paragraphs.
   const int32_t textTop = y;
-  for (int32_t c = 0; c < spec.columns; ++c) {
+  for (int32_t c = 0; c < shape.columns; ++c) {
     const int32_t x0 = margin + c * (colWidth + gutter);
-    const int32_t bottom = textTop + spec.linesPerColumn * spec.linePitch;
+    const int32_t bottom = textTop + shape.linesPerColumn * shape.linePitch;
     w.Region(REGION_HTEXT, QP_RECT_T{x0, textTop, x0 + colWidth, bottom});
-    for (int32_t l = 0; l < spec.linesPerColumn; ++l) {
-      const int32_t inPara = spec.paragraphLines > 0 ? l % spec.paragraphLines : 1;
-      const bool last = spec.paragraphLines > 0 && inPara == spec.paragraphLines - 1;
+    for (int32_t l = 0; l < shape.linesPerColumn; ++l) {
+      const int32_t inPara = shape.paragraphLines > 0 ? l % shape.paragraphLines : 1;
+      const bool last = shape.paragraphLines > 0 && inPara == shape.paragraphLines - 1;
       const int32_t indent = inPara == 0 ? 2 : 0;
-      int32_t chars = spec.charsPerLine - indent;
+      int32_t chars = shape.charsPerLine - indent;
       if (last) chars = std::max(3, chars / 2 + w.rng().In(-3, 3));
-      w.HorizontalText(x0 + indent * (cw + 2), textTop + l * spec.linePitch, chars, cw, ch);
+      w.HorizontalText(x0 + indent * (cw + 2), textTop + l * shape.linePitch, chars, cw, ch);
     }
   }
-  y = textTop + spec.linesPerColumn * spec.linePitch + spec.linePitch;
+  y = textTop + shape.linesPerColumn * shape.linePitch + shape.linePitch;
 
   // A vertical text block to the right of the columns.
-  if (spec.verticalLines > 0) {
+  if (shape.verticalLines > 0) {
     const int32_t x0 = page.width - margin - vertWidth + gutter;
-    const int32_t chars = std::max(3, spec.linesPerColumn / 2);
+    const int32_t chars = std::max(3, shape.linesPerColumn / 2);
     const int32_t bottom = textTop + chars * (ch + 2);
     w.Region(REGION_VTEXT, QP_RECT_T{x0, textTop, page.width - margin, bottom});
     // Vertical lines are read right to left.
-    for (int32_t l = spec.verticalLines - 1; l >= 0; --l)
+    for (int32_t l = shape.verticalLines - 1; l >= 0; --l)
       w.VerticalText(x0 + l * (ch + 20), textTop, chars, ch, ch);
-    y = std::max(y, bottom + spec.linePitch);
+    y = std::max(y, bottom + shape.linePitch);
   }
 
   // A table of one-line cells.
-  if (spec.tableRows > 0 && spec.tableCols > 0) {
+  if (shape.tableRows > 0 && shape.tableCols > 0) {
     const int32_t cellW = 8 * (cw + 2) + 20, cellH = ch + 20;
     const int32_t x0 = margin;
-    w.Region(REGION_TABLE, QP_RECT_T{x0, y, x0 + spec.tableCols * cellW, y + spec.tableRows * cellH});
-    for (int32_t r = 0; r < spec.tableRows; ++r) {
-      for (int32_t c = 0; c < spec.tableCols; ++c) {
+    w.Region(REGION_TABLE, QP_RECT_T{x0, y, x0 + shape.tableCols * cellW, y + shape.tableRows * cellH});
+    for (int32_t r = 0; r < shape.tableRows; ++r) {
+      for (int32_t c = 0; c < shape.tableCols; ++c) {
         const int32_t cx = x0 + c * cellW, cy = y + r * cellH;
         w.Cell(QP_RECT_T{cx, cy, cx + cellW, cy + cellH});
         w.HorizontalText(cx + 10, cy + 10, w.rng().In(3, 8), cw, ch);
       }
     }
-    y += spec.tableRows * cellH + spec.linePitch;
+    y += shape.tableRows * cellH + shape.linePitch;
   }
 
   // Pictures side by side along the bottom.
-  for (int32_t p = 0; p < spec.pictures; ++p) {
+  for (int32_t p = 0; p < shape.pictures; ++p) {
     const int32_t pw = 300 + w.rng().In(0, 100);
     const int32_t x0 = margin + p * 450;
     w.Region(REGION_PICTURE, QP_RECT_T{x0, y, x0 + pw, y + 250});
   }
-  if (spec.pictures > 0) y += 250 + spec.linePitch;
+  if (shape.pictures > 0) y += 250 + shape.linePitch;
 
-  if (spec.headerFooter) {
-    y += 2 * spec.linePitch;
+  if (shape.headerFooter) {
+    y += 2 * shape.linePitch;
     const int32_t x0 = page.width / 2 - cw;
     w.Region(REGION_HTEXT, QP_RECT_T{x0, y, x0 + 2 * (cw + 2), y + ch});
     w.HorizontalText(x0, y, 2, cw, ch);
     y += ch;
   }
   page.height = y + margin;
-  page.width = std::max(page.width, margin * 2 + spec.pictures * 450);
+  page.width = std::max(page.width, margin * 2 + shape.pictures * 450);
   return page;
 }
 
-std::vector<PageSpec> StandardSpecs() {
-  std::vector<PageSpec> specs;
-  PageSpec s;
+std::vector<PageShape> StandardShapes() {
+  std::vector<PageShape> shapes;
+  PageShape s;
   s.name = "small";
   s.seed = 11;
   s.columns = 1;
   s.linesPerColumn = 12;
   s.charsPerLine = 30;
-  specs.push_back(s);
+  shapes.push_back(s);
 
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "medium";
   s.seed = 22;
   s.columns = 3;
@@ -237,9 +237,9 @@ std::vector<PageSpec> StandardSpecs() {
   s.tableRows = 4;
   s.tableCols = 3;
   s.pictures = 2;
-  specs.push_back(s);
+  shapes.push_back(s);
 
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "large";
   s.seed = 33;
   s.columns = 4;
@@ -248,9 +248,9 @@ std::vector<PageSpec> StandardSpecs() {
   s.tableRows = 8;
   s.tableCols = 4;
   s.pictures = 3;
-  specs.push_back(s);
+  shapes.push_back(s);
 
-  s = PageSpec{};
+  s = PageShape{};
   s.name = "huge";
   s.seed = 44;
   s.columns = 6;
@@ -259,8 +259,8 @@ std::vector<PageSpec> StandardSpecs() {
   s.tableRows = 6;
   s.tableCols = 4;
   s.pictures = 2;
-  specs.push_back(s);
-  return specs;
+  shapes.push_back(s);
+  return shapes;
 }
 
 }  // namespace dstest

@@ -9,7 +9,7 @@
 // line each, picture regions along the bottom and an optional page number
 // under everything. Character sizes, word
 // lengths, line lengths and a little jitter come from a small generator
-// seeded by the spec, so the same spec always gives the same nodes. No
+// seeded by the shape, so the same shape always gives the same nodes. No
 // memory service is used (the nodes live in a std::vector); the generator
 // does not depend on GoogleTest, so the benchmark program links it too.
 #ifndef DOCSTRUCT_TESTS_SUPPORT_SYNTHETICPAGE_H_
@@ -23,7 +23,7 @@
 
 namespace dstest {
 
-struct PageSpec {
+struct PageShape {
   const char* name = "page";
   uint32_t seed = 1;
   int32_t columns = 2;          // horizontal text columns
@@ -53,12 +53,12 @@ struct SyntheticPage {
   tagDSREQUEST Request(uint16_t options);
 };
 
-SyntheticPage MakePage(const PageSpec& spec);
+SyntheticPage MakePage(const PageShape& shape);
 
 // The standard sizes: "small" (one column, a few hundred nodes), "medium"
 // (three columns, a table, pictures, a vertical block), "large" (about
 // 40000 nodes) and "huge" (close to the 65535-slot limit of a tree).
-std::vector<PageSpec> StandardSpecs();
+std::vector<PageShape> StandardShapes();
 
 }  // namespace dstest
 
