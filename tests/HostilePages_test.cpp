@@ -418,13 +418,12 @@ TEST(HostilePages, FirstTreeHoldsExactly65535Slots) {
 // Tiny type spread over the whole 16-bit range, in region mode: 400 text
 // regions stacked in one column, each of two lines with a 3-pixel
 // character at the far left and one at x = 65000. Line heads and tails are
-// normalised by sweeping a window of half a character (1 pixel here) over
-// the group's extent, for every block of the column, each window testing
-// every line: 400 x 65535 x 800 steps, many minutes, although only the few
-// windows that hold a head or tail can change anything. Disabled until the
-// sweeps go straight from one occupied window to the next (same windows
-// with heads or tails visited, same output, a few milliseconds).
-TEST(HostilePages, DISABLED_TinyTypeAcrossTheWholeRangeEndsPromptly) {
+// normalised by a sweep of one-pixel windows over the group's extent for
+// every block of the column; visiting every window and testing every line
+// in it would take minutes, while only the few windows holding a line end
+// can change anything. The page must come back promptly (a hang shows as
+// the test's timeout).
+TEST(HostilePages, TinyTypeAcrossTheWholeRangeEndsPromptly) {
   PageBuilder b;
   b.Page();
   for (int32_t k = 0; k < 400; ++k) {
