@@ -443,13 +443,9 @@ TEST(HostilePages, TinyTypeAcrossTheWholeRangeEndsPromptly) {
 
 // Vertical text whose lines end at or left of x = 0 (wholly negative
 // coordinates, or character boxes that are all empty, which leave the line
-// an empty rectangle) is never chosen as the seed of a vertical text block
-// in grow mode: the search for the rightmost vertical line starts from 0
-// and wants a right edge strictly greater. Such lines stay behind in the
-// first document and their characters are missing from the output, while
-// region mode and horizontal text keep them. Disabled until grow mode
-// keeps every line.
-TEST(HostilePages, DISABLED_GrowModeKeepsVerticalTextLeftOfTheOrigin) {
+// an empty rectangle) still seeds vertical text blocks in grow mode, so
+// its characters reach the output as in region mode and horizontal text.
+TEST(HostilePages, GrowModeKeepsVerticalTextLeftOfTheOrigin) {
   struct Variant {
     const char* name;
     QP_RECT_T box;

@@ -35,12 +35,15 @@ TEST(XLfinder, HorizontalSeedIsTheTopmostLineFirstMetAmongEquals) {
   EXPECT_EQ(VXLfinder().Execute(&x), 65535) << "no vertical line";
 }
 
-TEST(XLfinder, VerticalSeedIsTheRightmostLineAndNeverAtRightEdgeZero) {
+TEST(XLfinder, VerticalSeedIsTheRightmostLineEvenAtOrLeftOfTheOrigin) {
   XTree x;
   XodBuilder b(x);
   const uint16_t v1 = b.Region(XN_VREGION, R(-100, 0, 0, 500));
-  b.VLine(v1, R(-20, 0, 0, 400), 65456, 160);  // right edge 0
-  EXPECT_EQ(VXLfinder().Execute(&x), 65535);
+  const uint16_t leftmost = b.VLine(v1, R(-60, 0, -40, 400), 65136, 160);
+  const uint16_t atZero = b.VLine(v1, R(-20, 0, 0, 400), 65456, 160);  // right edge 0
+  EXPECT_EQ(VXLfinder().Execute(&x), atZero) << "a line ending at x = 0 still seeds a block";
+  x._RemoveAt(atZero);
+  EXPECT_EQ(VXLfinder().Execute(&x), leftmost) << "and so does one left of the origin";
   const uint16_t v2 = b.Region(XN_VREGION, R(100, 0, 400, 500));
   const uint16_t right = b.VLine(v2, R(380, 0, 400, 400), 3120, 160);
   b.VLine(v2, R(200, 0, 220, 400), 1680, 160);

@@ -7,11 +7,18 @@
 //  - a horizontal line with top < bestPos becomes the best;
 //  - vertical regions, pictures and tables are skipped;
 //  - anything else (the root) is entered.
-// VXLfinder is the mirror image: bestPos = 0, vertical regions entered
-// unless marked or their right edge < bestPos, a vertical line with right >
-// bestPos becomes the best, horizontal regions, pictures and tables skipped.
+// VXLfinder is the mirror image: vertical regions entered unless marked or
+// their right edge < bestPos, a vertical line with right > bestPos becomes
+// the best, horizontal regions, pictures and tables skipped. Its bestPos
+// starts at INT32_MIN, the true mirror of the horizontal INT32_MAX: a start
+// of 0 would never seed a line whose right edge is 0 or less (a line of
+// only blanks, or one left of the page origin), and such lines would stay
+// behind in the first document with their characters lost from the output.
+// On pages with positive coordinates the result is the same.
 // Lines are always skipped after the test (their children are characters).
 #include "layout/XLfinder.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -52,7 +59,7 @@ int32_t HXLfinder::OnEnterNode(uint16_t id) {
 
 uint16_t VXLfinder::Execute(XTree* tree) {
   xod = tree;
-  bestPos = 0;
+  bestPos = INT32_MIN;
   bestId = ds::kNoNode;
   RunWalk(xod, this);
   return bestId;
