@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -316,6 +317,16 @@ int RunAnalyze(AnalyzeOptions& opt) {
     std::cerr << "docstruct: error: several inputs need --outdir (or --format text)\n";
     return kExitUsage;
   }
+  for (const std::string* dir : {&opt.outdir, &opt.stageDump}) {
+    if (dir->empty()) continue;
+    std::error_code ec;
+    std::filesystem::create_directories(*dir, ec);
+    if (ec || !std::filesystem::is_directory(*dir)) {
+      std::cerr << "docstruct: error: cannot make directory " << *dir << ": "
+                << (ec ? ec.message() : "not a directory") << "\n";
+      return kExitOutput;
+    }
+  }
   std::vector<Job> jobs(count);
   std::map<std::string, int> stems;
   for (size_t i = 0; i < count; ++i) {
@@ -476,15 +487,14 @@ int Main(int argc, char** argv) {
                       "Output: text (indented tree), json, nodes (raw records), svg, alto, page, hocr")
       ->check(CLI::IsMember({"text", "json", "nodes", "svg", "alto", "page", "hocr"}));
   analyze->add_option("-o,--output", a.output, "Output file (one input; - for standard output)");
-  analyze->add_option("--outdir", a.outdir, "Output directory, one file per input")
-      ->check(CLI::ExistingDirectory);
+  analyze->add_option("--outdir", a.outdir,
+                      "Output directory, one file per input (made if missing)");
   analyze->add_flag("--keep-regions", a.keepRegions, "Keep the input regions as text blocks (option bit 0)");
   analyze->add_flag("--korean-words", a.koreanWords, "Build words by the Hangul rules (option bit 1)");
   analyze->add_option("--options", a.options, "The option word as a number (replaces the file's)")
       ->check(CLI::Range(0, 65535));
   analyze->add_option("--stage-dump", a.stageDump,
-                      "Write the XOD, SLD and UDA of each page into this directory (STEM.xod, .sld, .uda)")
-      ->check(CLI::ExistingDirectory);
+                      "Write the XOD, SLD and UDA of each page into this directory (STEM.xod, .sld, .uda); made if missing");
   analyze->add_option("--image", a.image, "Page image drawn behind the SVG picture");
   analyze->add_option("-j,--jobs", a.jobs, "Pages analysed at the same time")->check(CLI::Range(1, 256));
   analyze->add_flag("-q,--quiet", a.quiet, "No progress and no summary");
