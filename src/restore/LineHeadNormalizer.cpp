@@ -39,65 +39,30 @@
 
 #include "restore/KoreanCharClass.h"
 #include "restore/Sld2Uda.h"
-#include "tree/IsSimilar.h"
+#include "restore/SimilarBlockGroup.h"
 #include "tree/Wrap.h"
 
 namespace {
 
-// Font-size similarity of the blocks of one group: ratio to the current
-// block's fontSize (the reference); blocks of visibly one size only.
-constexpr float thFontSizeErr = 0.05f;
 // Largest value the 16-bit window position can hold.
 constexpr int32_t kMaxWindowPos = 65535;
 // "No head left ahead of the sweep": beyond every 32-bit coordinate.
 constexpr int64_t kNoHead = INT64_MAX;
 
-int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
-int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
-
-class ColumnHeads {
+class ColumnHeads : SimilarBlockGroup {
  public:
   ColumnHeads(LTree* tree, uint16_t column, bool vertical)
-      : tree_(tree), column_(column), vertical_(vertical),
-        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+      : SimilarBlockGroup(tree, column, vertical, LineHeadNormalizer::kGroupMark) {}
 
   void Run() {
-    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
-         x = tree_->GetNextId(x)) {
-      const LNODE block = tree_->GetAt(x);
-      if (block.kind() != blockKind_) continue;
-      LineHeadNormalizer::MarkSimilarTextBlock(tree_, column_, block.fontSize());
-      int32_t tol = (block.fontSize() >> 3) >> 1;
-      if (tol == 0) tol = 1;
-      Sweep(tol);
-    }
+    ForEachBlock([this](int32_t tol) { Sweep(tol); });
   }
 
  private:
-  bool InGroup(uint16_t id) const {
-    const LNODE n = tree_->GetAt(id);
-    return n.kind() == blockKind_ && n.mark() == LineHeadNormalizer::kGroupMark;
-  }
-
-  // Calls f(lineId) for every line of the group's blocks.
-  template <typename F>
-  void ForGroupLines(F f) {
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
-    }
-  }
-
   void Sweep(int32_t tol) {
-    int32_t lo = INT32_MAX;
-    int32_t hi = 0;
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      const QP_RECT_T r = tree_->GetAt(b).rect();
-      if (Head(r, vertical_) < lo) lo = Head(r, vertical_);
-      if (Tail(r, vertical_) > hi) hi = Tail(r, vertical_);
-    }
-    if (lo >= hi) return;
+    int32_t lo;
+    int32_t hi;
+    if (!Extent(lo, hi)) return;
     int32_t pos = ds::Lo16(lo);
     int64_t next = NextHead(pos);
     while (next != kNoHead) {
@@ -170,10 +135,6 @@ class ColumnHeads {
     return next;
   }
 
-  LTree* tree_;
-  uint16_t column_;
-  bool vertical_;
-  uint16_t blockKind_;
 };
 
 }  // namespace
@@ -194,15 +155,7 @@ int32_t LineHeadNormalizer::OnEnterNode(uint16_t id) {
 }
 
 void LineHeadNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint16_t fontSize) {
-  for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->GetNextId(b)) {
-    LNODE n = tree->GetAt(b);
-    if (n.kind() != LN_HTEXTBLOCK && n.kind() != LN_VTEXTBLOCK) continue;
-    if (!IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(fontSize),
-                   thFontSizeErr))
-      continue;
-    n.setMark(kGroupMark);
-    tree->SetAt(b, n);
-  }
+  SimilarBlockGroup::Mark(tree, column, fontSize, kGroupMark);
 }
 
 void LineHeadNormalizer::NormalizeHColumnLineHead(LTree* tree, uint16_t column) {

@@ -39,63 +39,28 @@
 
 #include "restore/KoreanCharClass.h"
 #include "restore/Sld2Uda.h"
-#include "tree/IsSimilar.h"
+#include "restore/SimilarBlockGroup.h"
 #include "tree/Wrap.h"
 
 namespace {
 
-// Font-size similarity of the blocks of one group: ratio to the current
-// block's fontSize (the reference); blocks of visibly one size only.
-constexpr float thFontSizeErr = 0.05f;
 // "No tail left ahead of the sweep": below every 32-bit coordinate.
 constexpr int64_t kNoTail = INT64_MIN;
 
-int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
-int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
-
-class ColumnTails {
+class ColumnTails : SimilarBlockGroup {
  public:
   ColumnTails(LTree* tree, uint16_t column, bool vertical)
-      : tree_(tree), column_(column), vertical_(vertical),
-        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+      : SimilarBlockGroup(tree, column, vertical, LineTailNormalizer::kGroupMark) {}
 
   void Run() {
-    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
-         x = tree_->GetNextId(x)) {
-      const LNODE block = tree_->GetAt(x);
-      if (block.kind() != blockKind_) continue;
-      LineTailNormalizer::MarkSimilarTextBlock(tree_, column_, block.fontSize());
-      int32_t tol = (block.fontSize() >> 3) >> 1;
-      if (tol == 0) tol = 1;
-      Sweep(tol);
-    }
+    ForEachBlock([this](int32_t tol) { Sweep(tol); });
   }
 
  private:
-  bool InGroup(uint16_t id) const {
-    const LNODE n = tree_->GetAt(id);
-    return n.kind() == blockKind_ && n.mark() == LineTailNormalizer::kGroupMark;
-  }
-
-  // Calls f(lineId) for every line of the group's blocks.
-  template <typename F>
-  void ForGroupLines(F f) {
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
-    }
-  }
-
   void Sweep(int32_t tol) {
-    int32_t lo = INT32_MAX;
-    int32_t hi = 0;
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      const QP_RECT_T r = tree_->GetAt(b).rect();
-      if (Head(r, vertical_) < lo) lo = Head(r, vertical_);
-      if (Tail(r, vertical_) > hi) hi = Tail(r, vertical_);
-    }
-    if (lo >= hi) return;
+    int32_t lo;
+    int32_t hi;
+    if (!Extent(lo, hi)) return;
     int32_t pos = ds::Lo16(hi);
     int64_t next = NextTail(pos);
     while (next != kNoTail) {
@@ -167,10 +132,6 @@ class ColumnTails {
     return next;
   }
 
-  LTree* tree_;
-  uint16_t column_;
-  bool vertical_;
-  uint16_t blockKind_;
 };
 
 }  // namespace
@@ -191,15 +152,7 @@ int32_t LineTailNormalizer::OnEnterNode(uint16_t id) {
 }
 
 void LineTailNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint16_t fontSize) {
-  for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->GetNextId(b)) {
-    LNODE n = tree->GetAt(b);
-    if (n.kind() != LN_HTEXTBLOCK && n.kind() != LN_VTEXTBLOCK) continue;
-    if (!IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(fontSize),
-                   thFontSizeErr))
-      continue;
-    n.setMark(kGroupMark);
-    tree->SetAt(b, n);
-  }
+  SimilarBlockGroup::Mark(tree, column, fontSize, kGroupMark);
 }
 
 void LineTailNormalizer::NormalizeHColumnLineTail(LTree* tree, uint16_t column) {

@@ -1,0 +1,100 @@
+// SimilarBlockGroup: the group of text blocks of one column whose line
+// heads (or tails) the line-end normalisers snap together.
+//
+// For each text block X of a column, in child order, the column's blocks
+// of similar font size are marked as group members (marks stay, so the
+// group also keeps every block marked for an earlier X); the group's
+// extent runs from the least head to the greatest tail of its blocks. The
+// normalisers then sweep that extent, each in its own direction. Reads
+// blocks and lines only; the one change it makes is the blocks' mark.
+// Allocates nothing.
+#ifndef DOCSTRUCT_RESTORE_SIMILARBLOCKGROUP_H_
+#define DOCSTRUCT_RESTORE_SIMILARBLOCKGROUP_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+#include "tree/IsSimilar.h"
+
+class SimilarBlockGroup {
+ public:
+  // Font-size similarity of the blocks of one group: ratio to the current
+  // block's fontSize (the reference); blocks of visibly one size only.
+  static constexpr float thFontSizeErr = 0.05f;
+
+  // Head and tail of a rectangle along the writing direction: left and
+  // right for horizontal text, top and bottom for vertical text.
+  static int32_t Head(const QP_RECT_T& r, bool vertical) { return vertical ? r.top : r.left; }
+  static int32_t Tail(const QP_RECT_T& r, bool vertical) { return vertical ? r.bottom : r.right; }
+
+  // Every text block child of `column` (either direction) whose fontSize
+  // is within thFontSizeErr of `fontSize` (the reference) gets `mark`.
+  static void Mark(LTree* tree, uint16_t column, uint16_t fontSize, uint16_t mark) {
+    for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->GetNextId(b)) {
+      LNODE n = tree->GetAt(b);
+      if (n.kind() != LN_HTEXTBLOCK && n.kind() != LN_VTEXTBLOCK) continue;
+      if (!IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(fontSize),
+                     thFontSizeErr))
+        continue;
+      n.setMark(mark);
+      tree->SetAt(b, n);
+    }
+  }
+
+ protected:
+  SimilarBlockGroup(LTree* tree, uint16_t column, bool vertical, uint16_t mark)
+      : tree_(tree), column_(column), vertical_(vertical), mark_(mark),
+        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+
+  // Calls sweep(tol) once per text block of the column's direction, in
+  // child order, after marking the blocks similar to it; tol is half the
+  // block's character size in whole pixels, at least 1.
+  template <typename F>
+  void ForEachBlock(F sweep) {
+    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
+         x = tree_->GetNextId(x)) {
+      const LNODE block = tree_->GetAt(x);
+      if (block.kind() != blockKind_) continue;
+      Mark(tree_, column_, block.fontSize(), mark_);
+      int32_t tol = (block.fontSize() >> 3) >> 1;
+      if (tol == 0) tol = 1;
+      sweep(tol);
+    }
+  }
+
+  bool InGroup(uint16_t id) const {
+    const LNODE n = tree_->GetAt(id);
+    return n.kind() == blockKind_ && n.mark() == mark_;
+  }
+
+  // Calls f(lineId) for every line of the group's blocks.
+  template <typename F>
+  void ForGroupLines(F f) {
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
+    }
+  }
+
+  // lo = the least head and hi = the greatest tail of the group's blocks
+  // (hi starts at 0); false when there is nothing to sweep (lo >= hi).
+  bool Extent(int32_t& lo, int32_t& hi) const {
+    lo = INT32_MAX;
+    hi = 0;
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      const QP_RECT_T r = tree_->GetAt(b).rect();
+      if (Head(r, vertical_) < lo) lo = Head(r, vertical_);
+      if (Tail(r, vertical_) > hi) hi = Tail(r, vertical_);
+    }
+    return lo < hi;
+  }
+
+  LTree* tree_;
+  uint16_t column_;
+  bool vertical_;
+  uint16_t mark_;
+  uint16_t blockKind_;
+};
+
+#endif  // DOCSTRUCT_RESTORE_SIMILARBLOCKGROUP_H_
