@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "restore/KoreanCharClass.h"
+#include "restore/SimilarBlockGroup.h"
 #include "restore/Sld2Uda.h"
 #include "support/Fixtures.h"
 #include "support/LineEndFixtures.h"
@@ -168,51 +169,23 @@ TEST(LineHeadNormalizer, SweepEndsForCoordinatesOutside16Bits) {
 
 // The sweep as first written, kept as the reference: every window of the
 // grid from the group's least head is taken in turn, empty or not.
-class WindowByWindowHeads {
+class WindowByWindowHeads : SimilarBlockGroup {
  public:
   WindowByWindowHeads(LTree* tree, uint16_t column, bool vertical)
-      : tree_(tree), column_(column), vertical_(vertical),
-        blockKind_(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) {}
+      : SimilarBlockGroup(tree, column, vertical, LineHeadNormalizer::kGroupMark) {}
 
   void Run() {
-    for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
-         x = tree_->GetNextId(x)) {
-      const LNODE block = tree_->GetAt(x);
-      if (block.kind() != blockKind_) continue;
-      LineHeadNormalizer::MarkSimilarTextBlock(tree_, column_, block.fontSize());
-      int32_t tol = (block.fontSize() >> 3) >> 1;
-      if (tol == 0) tol = 1;
-      Sweep(tol);
-    }
+    ForEachBlock([this](int32_t tol) { Sweep(tol); });
   }
 
  private:
-  int32_t Head(const QP_RECT_T& r) const { return vertical_ ? r.top : r.left; }
-  int32_t Tail(const QP_RECT_T& r) const { return vertical_ ? r.bottom : r.right; }
-
-  bool InGroup(uint16_t id) const {
-    const LNODE n = tree_->GetAt(id);
-    return n.kind() == blockKind_ && n.mark() == LineHeadNormalizer::kGroupMark;
-  }
-
-  template <typename F>
-  void ForGroupLines(F f) {
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
-    }
-  }
+  int32_t Head(const QP_RECT_T& r) const { return SimilarBlockGroup::Head(r, vertical_); }
+  int32_t Tail(const QP_RECT_T& r) const { return SimilarBlockGroup::Tail(r, vertical_); }
 
   void Sweep(int32_t tol) {
-    int32_t lo = INT32_MAX;
-    int32_t hi = 0;
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      const QP_RECT_T r = tree_->GetAt(b).rect();
-      if (Head(r) < lo) lo = Head(r);
-      if (Tail(r) > hi) hi = Tail(r);
-    }
-    if (lo >= hi) return;
+    int32_t lo;
+    int32_t hi;
+    if (!Extent(lo, hi)) return;
     int32_t pos = ds::Lo16(lo);
     while (pos < hi) {
       Window(pos, tol);
@@ -258,10 +231,6 @@ class WindowByWindowHeads {
     });
   }
 
-  LTree* tree_;
-  uint16_t column_;
-  bool vertical_;
-  uint16_t blockKind_;
 };
 
 // The reference pass over the columns below the root.
