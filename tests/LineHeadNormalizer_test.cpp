@@ -234,44 +234,13 @@ class WindowByWindowHeads : SimilarBlockGroup {
 };
 
 // The reference pass over the columns below the root.
-void ReferenceHeads(LTree& t) {
-  for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c)) {
-    const uint16_t kind = t.GetAt(c).kind();
-    if (kind == LN_HCOLUMN || kind == LN_VCOLUMN)
-      WindowByWindowHeads(&t, c, kind == LN_VCOLUMN).Run();
-  }
-}
-
 // Passing over the empty windows leaves exactly the tree that taking
 // every window leaves, on random columns of every reach: tiny type,
 // groups across the 16-bit limit, below 0 and far beyond 16 bits.
 TEST(LineHeadNormalizer, SkippingEmptyWindowsLeavesTheSameTree) {
-  int changed = 0, total = 0;
-  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 1000; ++i) {
-      SCOPED_TRACE(::testing::Message() << "seed " << seed << " column " << i);
-      std::mt19937 again = rng;
-      std::mt19937 once = rng;
-      LTree fast, slow, before;
-      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(fast, rng));
-      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(slow, again));
-      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(before, once));
-      Sld2Uda stage;
-      stage.NormalizeLineHead(&fast);
-      ReferenceHeads(slow);
-      ASSERT_EQ(dstest::FirstTreeDifference(fast, slow), "");
-      ++total;
-      for (int32_t id = 0; id < fast.count; ++id)
-        if (!(fast.GetAt(static_cast<uint16_t>(id)).rect() ==
-              before.GetAt(static_cast<uint16_t>(id)).rect())) {
-          ++changed;
-          break;
-        }
-    }
-  }
-  // The columns are not idle: in most of them heads move.
-  EXPECT_GT(changed, total / 2);
+  dstest::ExpectSameAsReference(
+      {1u, 2u, 3u, 4u}, [](LTree& t) { Sld2Uda().NormalizeLineHead(&t); },
+      [](LTree& t, uint16_t column, bool vertical) { WindowByWindowHeads(&t, column, vertical).Run(); });
 }
 
 }  // namespace

@@ -221,45 +221,14 @@ class WindowByWindowTails : SimilarBlockGroup {
 };
 
 // The reference pass over the columns below the root.
-void ReferenceTails(LTree& t) {
-  for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c)) {
-    const uint16_t kind = t.GetAt(c).kind();
-    if (kind == LN_HCOLUMN || kind == LN_VCOLUMN)
-      WindowByWindowTails(&t, c, kind == LN_VCOLUMN).Run();
-  }
-}
-
 // Passing over the empty windows leaves exactly the tree that taking
 // every window leaves, on random columns of every reach: tiny type,
 // groups across the 16-bit limit, down to and below 0 and far beyond 16
 // bits.
 TEST(LineTailNormalizer, SkippingEmptyWindowsLeavesTheSameTree) {
-  int changed = 0, total = 0;
-  for (uint32_t seed : {11u, 12u, 13u, 14u}) {
-    std::mt19937 rng(seed);
-    for (int i = 0; i < 1000; ++i) {
-      SCOPED_TRACE(::testing::Message() << "seed " << seed << " column " << i);
-      std::mt19937 again = rng;
-      std::mt19937 once = rng;
-      LTree fast, slow, before;
-      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(fast, rng));
-      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(slow, again));
-      ASSERT_TRUE(dstest::BuildRandomLineEndColumns(before, once));
-      Sld2Uda stage;
-      stage.NormalizeLineTail(&fast);
-      ReferenceTails(slow);
-      ASSERT_EQ(dstest::FirstTreeDifference(fast, slow), "");
-      ++total;
-      for (int32_t id = 0; id < fast.count; ++id)
-        if (!(fast.GetAt(static_cast<uint16_t>(id)).rect() ==
-              before.GetAt(static_cast<uint16_t>(id)).rect())) {
-          ++changed;
-          break;
-        }
-    }
-  }
-  // The columns are not idle: in most of them tails move.
-  EXPECT_GT(changed, total / 2);
+  dstest::ExpectSameAsReference(
+      {11u, 12u, 13u, 14u}, [](LTree& t) { Sld2Uda().NormalizeLineTail(&t); },
+      [](LTree& t, uint16_t column, bool vertical) { WindowByWindowTails(&t, column, vertical).Run(); });
 }
 
 }  // namespace

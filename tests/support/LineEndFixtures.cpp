@@ -1,5 +1,7 @@
 #include "support/LineEndFixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -175,6 +177,41 @@ std::string FirstTreeDifference(const LTree& a, const LTree& b) {
              std::to_string(y.record.mark());
   }
   return "";
+}
+
+void ExpectSameAsReference(std::initializer_list<uint32_t> seeds,
+                           const std::function<void(LTree&)>& pass,
+                           const std::function<void(LTree&, uint16_t, bool)>& reference) {
+  int changed = 0, total = 0;
+  for (uint32_t seed : seeds) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < 1000; ++i) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " column " << i);
+      std::mt19937 again = rng;
+      std::mt19937 once = rng;
+      LTree fast, slow, before;
+      ASSERT_TRUE(BuildRandomLineEndColumns(fast, rng));
+      ASSERT_TRUE(BuildRandomLineEndColumns(slow, again));
+      ASSERT_TRUE(BuildRandomLineEndColumns(before, once));
+      pass(fast);
+      for (uint16_t c = slow.GetFirstChildId(0); slow.IsLive(c); c = slow.GetNextId(c)) {
+        const uint16_t kind = slow.GetAt(c).kind();
+        if (kind == LN_HCOLUMN || kind == LN_VCOLUMN) reference(slow, c, kind == LN_VCOLUMN);
+      }
+      ASSERT_EQ(FirstTreeDifference(fast, slow), "");
+      ++total;
+      for (int32_t id = 0; id < fast.count; ++id) {
+        const QP_RECT_T a = fast.GetAt(static_cast<uint16_t>(id)).rect();
+        const QP_RECT_T b = before.GetAt(static_cast<uint16_t>(id)).rect();
+        if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) {
+          ++changed;
+          break;
+        }
+      }
+    }
+  }
+  // The columns are not idle: in most of them line ends move.
+  EXPECT_GT(changed, total / 2);
 }
 
 }  // namespace dstest

@@ -9,6 +9,8 @@
 #define DOCSTRUCT_TESTS_SUPPORT_LINEENDFIXTURES_H_
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 
@@ -23,6 +25,14 @@ bool BuildRandomLineEndColumns(LTree& tree, std::mt19937& rng);
 // "" when the two trees hold the same slots (links and every record
 // byte); otherwise a description of the first difference.
 std::string FirstTreeDifference(const LTree& a, const LTree& b);
+
+// For 1000 random trees per seed: runs `pass` on one copy and
+// `reference(tree, column, vertical)` on every column of another, and
+// expects the two trees to be the same slot for slot; also expects lines
+// to move in more than half of the trees, so that the check is not idle.
+void ExpectSameAsReference(std::initializer_list<uint32_t> seeds,
+                           const std::function<void(LTree&)>& pass,
+                           const std::function<void(LTree&, uint16_t, bool)>& reference);
 
 }  // namespace dstest
 
