@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "api/IOD.h"
+#include "tree/IOD.h"
 #include "docstruct/docstruct.h"
 #include "layout/SLD.h"
 #include "layout/Xod2Sld.h"

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "api/IOD.h"
+#include "tree/IOD.h"
 #include "docstruct/docstruct.h"
 #include "pagenorm/CIod2Xod.h"
 #include "platform/QPMemory.h"

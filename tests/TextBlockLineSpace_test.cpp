@@ -3,7 +3,7 @@
 // against these pitches, so the values for out-of-order lines (the
 // vertical pitch keeps its sign and wraps to 16 bits), the truncation
 // toward zero and the 65535 of a block without lines all matter.
-#include "restore/TextBlockLineSpace.h"
+#include "layout/TextBlockLineSpace.h"
 
 #include <gtest/gtest.h>
 

@@ -50,6 +50,7 @@ bool O2U::GenerateStructDoc(const tagIOD* source, UDA* target, uint16_t options)
   XOD xod;
   CIod2Xod stage1;
   stage1.options = options;
+  stage1.literalForms = literalForms;
   if (!stage1.Execute(source, &xod)) {
     errorCode = FailureCode(stage1.errorCode);
     return false;
@@ -59,6 +60,7 @@ bool O2U::GenerateStructDoc(const tagIOD* source, UDA* target, uint16_t options)
   SLD sld;
   Xod2Sld stage2;
   stage2.options = static_cast<uint16_t>(options & kStage2Options);
+  stage2.literalForms = literalForms;
   if (!stage2.UnderstandLayout(&xod, &sld)) {
     errorCode = FailureCode(stage2.errorCode);
     return false;
@@ -67,6 +69,7 @@ bool O2U::GenerateStructDoc(const tagIOD* source, UDA* target, uint16_t options)
 
   Sld2Uda stage3;
   stage3.options = options;
+  stage3.literalForms = literalForms;
   if (!stage3.RestoreLayout(&sld, target)) {
     errorCode = FailureCode(stage3.errorCode);
     return false;

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
-#include "api/IOD.h"
+#include "tree/IOD.h"
 #include "layout/SLD.h"
 #include "pagenorm/XOD.h"
 #include "restore/UDA.h"
+#include "tree/PassForm.h"
 
 // Observer of the intermediate documents, for tools that save the state of
 // the pipeline after each stage. Not part of the exported interface.
@@ -46,6 +47,9 @@ class O2U {
   UDA uda;
   int32_t errorCode = 0;
   StageObserver* observer = nullptr;  // tools only; null in the library path
+  // Searches to run in their literal form (ds::LiteralForm bits); tests and
+  // benchmarks only. The exported entry points leave it 0.
+  uint32_t literalForms = ds::kLiteralNone;
 };
 
 #endif  // DOCSTRUCT_API_O2U_H_

@@ -28,7 +28,7 @@
 // first centre; the pitches come from CalcVTBlinespace.
 #include "layout/NextSTBtoCTBfinder.h"
 
-#include "restore/TextBlockLineSpace.h"
+#include "layout/TextBlockLineSpace.h"
 #include "tree/IsSimilar.h"
 
 namespace {

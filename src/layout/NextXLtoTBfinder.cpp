@@ -36,7 +36,7 @@
 
 #include "layout/NextXLtoTBchecker.h"
 #include "layout/NextXLtoXLfinder.h"
-#include "restore/TextBlockLineSpace.h"
+#include "layout/TextBlockLineSpace.h"
 #include "tree/IsSimilar.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "layout/SLD.h"
+#include "tree/PassForm.h"
 #include "pagenorm/XOD.h"
 
 class Xod2Sld {
@@ -35,6 +36,7 @@ class Xod2Sld {
 
   int32_t errorCode = 0;
   uint16_t options = 0;  // bit 0: region mode
+  uint32_t literalForms = 0;  // ds::LiteralForm bits: searches run literally
 };
 
 #endif  // DOCSTRUCT_LAYOUT_XOD2SLD_H_

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "api/IOD.h"
+#include "tree/IOD.h"
 #include "pagenorm/XOD.h"
 
 class CIod2Xod {
@@ -34,6 +34,7 @@ class CIod2Xod {
 
   int32_t errorCode = 0;
   uint16_t options = 0;  // the call's option word; no stage-1 pass reads it
+  uint32_t literalForms = 0;  // ds::LiteralForm bits: searches run literally
 };
 
 #endif  // DOCSTRUCT_PAGENORM_CIOD2XOD_H_

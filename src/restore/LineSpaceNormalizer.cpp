@@ -14,7 +14,7 @@
 #include "restore/LineSpaceNormalizer.h"
 
 #include "restore/Sld2Uda.h"
-#include "restore/TextBlockLineSpace.h"
+#include "layout/TextBlockLineSpace.h"
 #include "tree/Wrap.h"
 
 namespace {

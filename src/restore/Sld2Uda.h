@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "layout/SLD.h"
+#include "tree/PassForm.h"
 #include "restore/UDA.h"
 
 class Sld2Uda {
@@ -29,6 +30,7 @@ class Sld2Uda {
 
   int32_t errorCode = 0;
   uint16_t options = 0;  // bit 0 OPTION_KEEP_REGIONS, bit 1 OPTION_KOREAN_WORDS
+  uint32_t literalForms = 0;  // ds::LiteralForm bits: searches run literally
 };
 
 #endif  // DOCSTRUCT_RESTORE_SLD2UDA_H_

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "api/IOD.h"
+#include "tree/IOD.h"
 #include "pagenorm/CIod2Xod.h"
 #include "support/Fixtures.h"
 

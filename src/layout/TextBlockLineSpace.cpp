@@ -1,7 +1,7 @@
 // The children of a block are read in sibling order while the ids are live;
 // centre lines are 16-bit values, differences and sums are taken in 32
 // bits (a block holds at most 65534 lines, so the sum cannot overflow).
-#include "restore/TextBlockLineSpace.h"
+#include "layout/TextBlockLineSpace.h"
 
 #include "tree/Wrap.h"
 

@@ -1,8 +1,8 @@
 // Line pitch and mean centre line of a text block, from the centre lines
 // (u16, eighths of a pixel) of its children in child order. Used by text
 // block growth, complex blocks and line-spacing normalisation.
-#ifndef DOCSTRUCT_RESTORE_TEXTBLOCKLINESPACE_H_
-#define DOCSTRUCT_RESTORE_TEXTBLOCKLINESPACE_H_
+#ifndef DOCSTRUCT_LAYOUT_TEXTBLOCKLINESPACE_H_
+#define DOCSTRUCT_LAYOUT_TEXTBLOCKLINESPACE_H_
 
 #include <cstdint>
 
@@ -19,4 +19,4 @@ uint16_t CalcVTBlinespace(LTree* sld, uint16_t block);
 // truncated), as u16; 0 for a block without children.
 uint16_t CalcTBcenterline(LTree* sld, uint16_t block);
 
-#endif  // DOCSTRUCT_RESTORE_TEXTBLOCKLINESPACE_H_
+#endif  // DOCSTRUCT_LAYOUT_TEXTBLOCKLINESPACE_H_

@@ -1,8 +1,8 @@
 // tagIOD: the caller's page description as the pipeline receives it: the
 // input node array, its length and the page's resolution and size. It has
 // the layout of the first five fields of the request record.
-#ifndef DOCSTRUCT_API_IOD_H_
-#define DOCSTRUCT_API_IOD_H_
+#ifndef DOCSTRUCT_TREE_IOD_H_
+#define DOCSTRUCT_TREE_IOD_H_
 
 #include <cstdint>
 
@@ -22,4 +22,4 @@ static_assert(sizeof(tagIOD) == 20, "tagIOD is 20 bytes on 32-bit targets");
 static_assert(offsetof(tagIOD, nodeCount) == offsetof(tagDSREQUEST, nodeCount));
 static_assert(offsetof(tagIOD, pageHeight) == offsetof(tagDSREQUEST, pageHeight));
 
-#endif  // DOCSTRUCT_API_IOD_H_
+#endif  // DOCSTRUCT_TREE_IOD_H_
