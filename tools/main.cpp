@@ -31,6 +31,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "HtmlOutput.h"
+#include "ImageRef.h"
 #include "InputReader.h"
 #include "NodeFile.h"
 #include "OcrFormats.h"
@@ -130,17 +132,20 @@ std::string ExtensionFor(const std::string& format) {
   if (format == "alto") return ".alto.xml";
   if (format == "page") return ".page.xml";
   if (format == "hocr") return ".hocr";
+  if (format == "html") return ".html";
   return ".out";
 }
 
-void Render(const std::string& format, const AnalyzedPage& a, const SvgOptions& svg,
+void Render(const std::string& format, const AnalyzedPage& a, const std::string& imageHref,
             std::ostream& os) {
   if (format == "json") {
     WriteStructureJson(os, a);
   } else if (format == "nodes") {
     WriteStructureNodes(os, a);
   } else if (format == "svg") {
-    WriteStructureSvg(os, a, svg);
+    WriteStructureSvg(os, a, SvgOptions{imageHref});
+  } else if (format == "html") {
+    WriteStructureHtml(os, a, HtmlOptions{imageHref});
   } else if (format == "alto") {
     WriteAlto(os, a);
   } else if (format == "page") {
@@ -197,6 +202,9 @@ struct AnalyzeOptions {
   std::optional<uint32_t> options;
   std::string stageDump;
   std::string image;
+  std::string imageRef = "relative";
+  bool embedImage = false;
+  PageImageRef pageImage;  // set from the three above
   unsigned jobs = 1;
   bool quiet = false;
   InputOptions in;
@@ -245,14 +253,14 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
     return;
   }
   job.nodes = a.result.nodes.size();
-  std::ostringstream os;
-  Render(opt.format, a, SvgOptions{opt.image}, os);
   std::string dest;
   if (!opt.output.empty()) {
     dest = opt.output;
   } else if (!opt.outdir.empty()) {
     dest = opt.outdir + "/" + job.stem + ExtensionFor(opt.format);
   }
+  std::ostringstream os;
+  Render(opt.format, a, opt.pageImage.HrefFor(dest), os);
   if (dest.empty() || dest == "-") {
     job.toStdout = true;
     job.output = os.str();
@@ -316,6 +324,20 @@ int RunAnalyze(AnalyzeOptions& opt) {
   if (count > 1 && opt.outdir.empty() && opt.format != "text") {
     std::cerr << "docstruct: error: several inputs need --outdir (or --format text)\n";
     return kExitUsage;
+  }
+  if (opt.embedImage && opt.image.empty()) {
+    std::cerr << "docstruct: error: --embed-image needs --image\n";
+    return kExitUsage;
+  }
+  if (!opt.image.empty()) {
+    std::string error;
+    const ImageRefMode mode = opt.embedImage              ? ImageRefMode::kEmbedded
+                              : opt.imageRef == "absolute" ? ImageRefMode::kAbsolute
+                                                           : ImageRefMode::kRelative;
+    if (!opt.pageImage.Set(opt.image, mode, error)) {
+      std::cerr << opt.image << ": error: " << error << "\n";
+      return kExitInput;
+    }
   }
   for (const std::string* dir : {&opt.outdir, &opt.stageDump}) {
     if (dir->empty()) continue;
@@ -484,8 +506,9 @@ int Main(int argc, char** argv) {
   analyze->add_option("inputs", a.inputs, "Input files")->type_name("INPUT");
   analyze->add_flag("--sample", a.sample, "Analyse the embedded sample page instead of files");
   analyze->add_option("--format", a.format,
-                      "Output: text (indented tree), json, nodes (raw records), svg, alto, page, hocr")
-      ->check(CLI::IsMember({"text", "json", "nodes", "svg", "alto", "page", "hocr"}));
+                      "Output: text (indented tree), json, nodes (raw records), svg, html (interactive "
+                      "view), alto, page, hocr")
+      ->check(CLI::IsMember({"text", "json", "nodes", "svg", "html", "alto", "page", "hocr"}));
   analyze->add_option("-o,--output", a.output, "Output file (one input; - for standard output)");
   analyze->add_option("--outdir", a.outdir,
                       "Output directory, one file per input (made if missing)");
@@ -495,7 +518,14 @@ int Main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   analyze->add_option("--stage-dump", a.stageDump,
                       "Write the XOD, SLD and UDA of each page into this directory (STEM.xod, .sld, .uda); made if missing");
-  analyze->add_option("--image", a.image, "Page image drawn behind the SVG picture");
+  analyze->add_option("--image", a.image, "Page image drawn behind the SVG picture or HTML view");
+  CLI::Option* imageRef =
+      analyze->add_option("--image-ref", a.imageRef,
+                          "How the image is referred to: relative (to the output's folder) or "
+                          "absolute (a file URI)")
+          ->check(CLI::IsMember({"relative", "absolute"}));
+  analyze->add_flag("--embed-image", a.embedImage, "Embed the image in the output as a data URI")
+      ->excludes(imageRef);
   analyze->add_option("-j,--jobs", a.jobs, "Pages analysed at the same time")->check(CLI::Range(1, 256));
   analyze->add_flag("-q,--quiet", a.quiet, "No progress and no summary");
   AddInputOptions(analyze, a.in);

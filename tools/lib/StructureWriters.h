@@ -17,7 +17,9 @@ void WriteStructureJson(std::ostream& os, const AnalyzedPage& a);
 void WriteStructureNodes(std::ostream& os, const AnalyzedPage& a);
 
 struct SvgOptions {
-  std::string image;  // page image drawn as the background; empty for none
+  // URI reference of the page image drawn as the background (see
+  // ImageRef.h), written as it stands; empty for none.
+  std::string imageHref;
 };
 // Zones, regions, paragraphs, lines and words as outlines in colours by
 // kind (one element per record, class = kind), regions numbered in reading

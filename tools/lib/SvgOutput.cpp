@@ -77,8 +77,8 @@ void WriteStructureSvg(std::ostream& os, const AnalyzedPage& a, const SvgOptions
      << "    .hf-label { fill: #b8860b; font: italic " << Num(thLabelSize * scale)
      << "px sans-serif; }\n"
      << "  </style>\n";
-  if (!options.image.empty()) {
-    const std::string href = XmlEscape(options.image);
+  if (!options.imageHref.empty()) {
+    const std::string href = XmlEscape(options.imageHref);
     os << "  <image href=\"" << href << "\" xlink:href=\"" << href << "\" x=\"0\" y=\"0\" width=\""
        << width << "\" height=\"" << height << "\" preserveAspectRatio=\"none\" opacity=\"0.6\"/>\n";
   } else {

@@ -107,7 +107,7 @@ TEST(Cli, OutputFormatsAgreeWithEachOther) {
   pugi::xml_document withImage;
   ASSERT_TRUE(withImage.load_string(image.out.c_str()));
   EXPECT_STREQ(withImage.select_node("//*[local-name()='image']").node().attribute("href").value(),
-               "scan & page.png");
+               "scan%20%26%20page.png");
 }
 
 TEST(Cli, BatchReportsTheBadPageAndGoesOn) {
