@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ gcc libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libpugixml-dev gcc-multilib g++-multilib clang libclang-rt-14-dev
-          python3)
+          python3 libpng-dev chromium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,7 +7,8 @@
 //
 // The address's fragment sets the view up when the page opens, through the
 // same controls a person uses: #hide=words,lines&show=chars&select=12
-// switches layers off and on and selects record 12; &zoom=2 sets the zoom.
+// switches layers off and on and selects record 12; &zoom=2 sets the zoom
+// (and centres the view on the selected record).
 'use strict';
 (function () {
   const SVG_NS = 'http://www.w3.org/2000/svg';
@@ -203,6 +204,16 @@
     apply();
   }
 
+  // Moves the view so that record `index` is in the middle of it.
+  function centreOn(index) {
+    const box = nodes[index] && boxOf(nodes[index]);
+    if (!box) return;
+    view.x = viewport.clientWidth / 2 - (box[0] + box[2]) / 2 * view.scale;
+    view.y = viewport.clientHeight / 2 - (box[1] + box[3]) / 2 * view.scale;
+    view.fitted = false;
+    apply();
+  }
+
   // Zooms by `factor` keeping the page point under (sx, sy) in place.
   function zoomBy(factor, sx, sy) {
     const next = Math.min(MAX_SCALE, Math.max(MIN_SCALE, view.scale * factor));
@@ -315,6 +326,7 @@
       } else if (nodes[index]) {
         select(index);
       }
+      if (params.has('zoom')) centreOn(index);
     }
   }
 
