@@ -312,7 +312,8 @@ TEST(HtmlView, EngineOutputPagesShowTheirImageAndStructure) {
 TEST(HtmlView, PageTextAndFileNamesStayInTheirElements) {
   SKIP_WITHOUT_BROWSER();
   TempDir d;
-  const std::string hocr = d.File("evil \"<b>&'.hocr");
+  // A file name with markup and a placeholder of the page template in it.
+  const std::string hocr = d.File("evil \"<b>&'{{SCRIPT}}.hocr");
   WriteBytes(hocr,
              "<html><body><div class='ocr_page' title='bbox 0 0 1200 800; scan_res 300 300'>\n"
              "<div class='ocr_carea' title='bbox 100 100 1100 300'>"
@@ -346,7 +347,8 @@ TEST(HtmlView, PageTextAndFileNamesStayInTheirElements) {
     }
   }
   EXPECT_TRUE(textShown);
-  EXPECT_NE(v.dom.find("evil \"&lt;b&gt;&amp;'.hocr - docstruct</title>"), std::string::npos);
+  EXPECT_NE(v.dom.find("evil \"&lt;b&gt;&amp;'{{SCRIPT}}.hocr - docstruct</title>"),
+            std::string::npos);
 }
 
 }  // namespace

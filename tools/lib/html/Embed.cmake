@@ -2,8 +2,9 @@
 # string literals, so that the tool carries them and a view file needs
 # nothing beside it. Run as
 #   cmake -DSOURCE_DIR=tools/lib/html -DOUTPUT=HtmlAssets.cpp -P Embed.cmake
-# Refuses text that would end its literal early, and a style or script that
-# holds the end tag of its element (it would end the element in the page).
+# Refuses text that would end its literal early or is too long for one, and
+# a style or script that holds the end tag of its element or "<!--" (either
+# would end or upset the element in the page).
 set(delimiter "docstruct_html")
 set(content "// Generated from tools/lib/html by Embed.cmake; edit those files instead.\n")
 string(APPEND content "namespace dstool::html {\n")
@@ -14,6 +15,11 @@ foreach(pair "kPage;view.html" "kStyle;view.css" "kScript;view.js")
   string(FIND "${text}" ")${delimiter}\"" clash)
   if(NOT clash EQUAL -1)
     message(FATAL_ERROR "${file} holds the literal's end \")${delimiter}\"")
+  endif()
+  # Compilers need only support literals up to 65536 bytes (clang warns past it).
+  string(LENGTH "${text}" length)
+  if(length GREATER 65000)
+    message(FATAL_ERROR "${file} is ${length} bytes, too long for one literal: split it")
   endif()
   string(TOLOWER "${text}" lower)
   foreach(tag "</script" "</style" "<!--")

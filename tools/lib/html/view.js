@@ -185,6 +185,7 @@
 
   // ---- Zoom and pan: the view box follows scale and offset ---------------
   const view = {scale: 1, x: 0, y: 0, fitted: true};
+  let panned = false;  // the press that just ended moved the page: its click selects nothing
 
   function apply() {
     const w = viewport.clientWidth || 1;
@@ -232,12 +233,14 @@
     viewport.addEventListener('wheel', function (e) {
       e.preventDefault();
       const r = viewport.getBoundingClientRect();
-      zoomBy(Math.exp(-e.deltaY * 0.0015), e.clientX - r.left, e.clientY - r.top);
+      const lines = e.deltaMode === 1 ? 16 : 1;  // some browsers count the wheel in lines
+      zoomBy(Math.exp(-e.deltaY * lines * 0.0015), e.clientX - r.left, e.clientY - r.top);
     }, {passive: false});
     let drag = null;
     viewport.addEventListener('pointerdown', function (e) {
       if (e.button !== 0) return;
       drag = {x: e.clientX, y: e.clientY, vx: view.x, vy: view.y, moved: false};
+      panned = false;
     });
     window.addEventListener('pointermove', function (e) {
       if (!drag) return;
@@ -252,13 +255,8 @@
       apply();
     });
     window.addEventListener('pointerup', function () {
-      if (drag && drag.moved) {
-        // The click that ends a drag selects nothing.
-        window.addEventListener('click', function (e) { e.stopPropagation(); }, {capture: true, once: true});
-        setTimeout(function () { drag = null; }, 0);
-      } else {
-        drag = null;
-      }
+      panned = drag !== null && drag.moved;
+      drag = null;
       viewport.classList.remove('panning');
     });
     for (const b of document.querySelectorAll('#zoom button')) {
@@ -291,6 +289,10 @@
       if (!e.relatedTarget || indexAt(e.relatedTarget) === null) hover(null);
     });
     viewport.addEventListener('click', function (e) {
+      if (panned) {
+        panned = false;
+        return;
+      }
       const index = indexAt(e.target);
       select(index === selected ? null : index);
     });
