@@ -59,6 +59,7 @@ include(CPack)
 if(DOCSTRUCT_BUILD_TESTS AND TARGET docstruct_cli AND NOT DOCSTRUCT_SANITIZE)
   add_test(NAME package.debian
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/package_test.sh ${PROJECT_BINARY_DIR}
-                   ${PROJECT_SOURCE_DIR}/tests/package/consumer ${DOCSTRUCT_LIB_PACKAGE} ${PROJECT_VERSION})
+                   ${PROJECT_SOURCE_DIR}/tests/package/consumer ${DOCSTRUCT_LIB_PACKAGE} ${PROJECT_VERSION}
+                   ${CMAKE_INSTALL_LIBDIR})
   set_tests_properties(package.debian PROPERTIES LABELS package TIMEOUT 300)
 endif()

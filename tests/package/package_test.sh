@@ -5,12 +5,14 @@
 # the unpacked library twice: through pkg-config and through CMake's
 # find_package. Nothing is installed on the machine.
 #
-#   package_test.sh BUILD_DIR CONSUMER_SOURCE_DIR LIB_PACKAGE VERSION
+#   package_test.sh BUILD_DIR CONSUMER_SOURCE_DIR LIB_PACKAGE VERSION LIBDIR
+# (LIBDIR: the library folder below the prefix, lib or lib/<multiarch>)
 set -euo pipefail
 build=$1
 consumer=$2
 libpkg=$3
 version=$4
+libdir=/usr/$5
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/docstruct-package-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 root=$scratch/root
@@ -46,18 +48,18 @@ expect() {  # DEB PATTERN...
   done
 }
 soname=libdocstruct.so.${version%%.*}
-expect "$lib" "/usr/lib/libdocstruct\.so\.$version" "/usr/lib/$soname"
-expect "$dev" /usr/include/docstruct/docstruct.h /usr/lib/libdocstruct\.so \
-  /usr/lib/pkgconfig/docstruct\.pc /usr/lib/cmake/docstruct/docstructConfig\.cmake \
-  /usr/lib/cmake/docstruct/docstructConfigVersion\.cmake /usr/lib/cmake/docstruct/docstructTargets\.cmake
+expect "$lib" "$libdir/libdocstruct\.so\.$version" "$libdir/$soname"
+expect "$dev" /usr/include/docstruct/docstruct.h $libdir/libdocstruct\.so \
+  $libdir/pkgconfig/docstruct\.pc $libdir/cmake/docstruct/docstructConfig\.cmake \
+  $libdir/cmake/docstruct/docstructConfigVersion\.cmake $libdir/cmake/docstruct/docstructTargets\.cmake
 expect "$tools" /usr/bin/docstruct /usr/share/man/man1/docstruct\.1\.gz
 if contents "$lib" | grep -qE '\.h$|\.pc$|/bin/'; then fail "the library package holds more than the library"; fi
 
 echo "== unpacked into $root"
 for deb in "$lib" "$dev" "$tools"; do dpkg-deb -x "$deb" "$root"; done
-readelf -d "$root/usr/lib/libdocstruct.so.$version" | grep -qF "(SONAME)             Library soname: [$soname]" ||
+readelf -d "$root$libdir/libdocstruct.so.$version" | grep -qF "(SONAME)             Library soname: [$soname]" ||
   fail "soname is not $soname"
-exports=$(nm -D --defined-only "$root/usr/lib/$soname" | awk '$2 == "T" {print $3}' | sort | tr '\n' ' ')
+exports=$(nm -D --defined-only "$root$libdir/$soname" | awk '$2 == "T" {print $3}' | sort | tr '\n' ' ')
 [ "$exports" = "SafeFreeNodes UnderstandDocStruct " ] || fail "exported functions: $exports"
 "$root/usr/bin/docstruct" --version | grep -q "^docstruct $version\$" || fail "docstruct --version"
 gzip -dc "$root/usr/share/man/man1/docstruct.1.gz" | grep -q '^\.TH DOCSTRUCT "1"' || fail "manual page"
@@ -66,14 +68,14 @@ gzip -dc "$root/usr/share/man/man1/docstruct.1.gz" | grep -q 'tesseract page.png
 
 run() {  # PROGRAM: runs it against the unpacked library only
   local out
-  out=$(LD_LIBRARY_PATH=$root/usr/lib "$1")
+  out=$(LD_LIBRARY_PATH=$root$libdir "$1")
   grep -qE '^[0-9]+ nodes: 0 ' <<<"$out" || fail "$1 printed: $out"
-  LD_LIBRARY_PATH=$root/usr/lib ldd "$1" | grep -qF "$root/usr/lib/$soname" || fail "$1 does not load the unpacked library"
+  LD_LIBRARY_PATH=$root$libdir ldd "$1" | grep -qF "$root$libdir/$soname" || fail "$1 does not load the unpacked library"
   echo "$out"
 }
 
 echo "== through pkg-config"
-export PKG_CONFIG_LIBDIR=$root/usr/lib/pkgconfig
+export PKG_CONFIG_LIBDIR=$root$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs docstruct)
 [ "$(pkg-config --modversion docstruct)" = "$version" ] || fail "pkg-config version"
 incdir=$(pkg-config --variable=includedir docstruct)
@@ -86,7 +88,7 @@ echo "== through find_package"
 cmake -S "$consumer" -B "$scratch/consumer" -DCMAKE_PREFIX_PATH="$root/usr" \
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >"$scratch/consumer.log" 2>&1 ||
   { cat "$scratch/consumer.log" >&2; fail "configuring the consumer failed"; }
-grep -qF "docstruct $version from $root/usr/lib/cmake/docstruct" "$scratch/consumer.log" ||
+grep -qF "docstruct $version from $root$libdir/cmake/docstruct" "$scratch/consumer.log" ||
   fail "find_package did not take the unpacked package: $(grep 'docstruct ' "$scratch/consumer.log")"
 cmake --build "$scratch/consumer" >>"$scratch/consumer.log" 2>&1 ||
   { cat "$scratch/consumer.log" >&2; fail "building the consumer failed"; }
