@@ -1,5 +1,6 @@
 // Fuzz targets: the command-line tool's input readers. One program per
-// format (FUZZ_TOOL_JSON, FUZZ_TOOL_HOCR, FUZZ_TOOL_ALTO, FUZZ_TOOL_PAGE)
+// format (FUZZ_TOOL_JSON, FUZZ_TOOL_HOCR, FUZZ_TOOL_ALTO, FUZZ_TOOL_PAGE,
+// FUZZ_TOOL_TSV)
 // and one through the reader that recognises the format (FUZZ_TOOL_AUTO).
 //
 // A reader must never crash, hang or throw; on failure it must say why.
@@ -17,6 +18,7 @@
 #include "OcrFormats.h"
 #include "PageJson.h"
 #include "PageModel.h"
+#include "TsvFormat.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -30,11 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ok = dstool::ParseAlto(in, page, error);
 #elif defined(FUZZ_TOOL_PAGE)
   const bool ok = dstool::ParsePageXml(in, page, error);
+#elif defined(FUZZ_TOOL_TSV)
+  const bool ok = dstool::ParseTsv(in, page, error);
 #elif defined(FUZZ_TOOL_AUTO)
   const bool ok =
       dstool::ReadPageInput(in, dstool::InputFormat::kAuto, dstool::PageOverrides{}, page, error);
 #else
-#error "define one of FUZZ_TOOL_JSON, _HOCR, _ALTO, _PAGE, _AUTO"
+#error "define one of FUZZ_TOOL_JSON, _HOCR, _ALTO, _PAGE, _TSV, _AUTO"
 #endif
   if (!ok) {
     if (error.empty()) __builtin_trap();

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Checks the Debian packages the build needs; as root, installs the missing
-# ones, otherwise names them and fails. Safe to run again.
+# ones, otherwise names them and fails. Safe to run again. (pkg-config,
+# dpkg-dev and file serve the packaging test, help2man the manual page.)
 set -euo pipefail
 
 packages=(cmake make g++ gcc libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libpugixml-dev gcc-multilib g++-multilib clang libclang-rt-14-dev
-          python3 libpng-dev chromium)
+          python3 libpng-dev chromium pkg-config dpkg-dev file help2man)
 
 missing=()
 for p in "${packages[@]}"; do

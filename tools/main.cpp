@@ -4,6 +4,9 @@
 //   docstruct convert INPUT [options]      rewrite a page description (JSON or raw nodes)
 //   docstruct dump FILE [--kind K]         print a stream-form XOD, SLD or UDA
 //
+// An input named "-" is standard input and an output named "-" standard
+// output, byte for byte.
+//
 // Exit status: 0 success; 1 bad command line; 2 an input could not be read
 // or is malformed; 3 the library refused a page (its error code's meaning
 // is printed); 4 an output could not be written. In a batch the worst
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -45,6 +49,12 @@
 #ifndef DOCSTRUCT_VERSION
 #define DOCSTRUCT_VERSION "0.0.0"
 #endif
+#ifndef DOCSTRUCT_LIBRARY_VERSION
+#define DOCSTRUCT_LIBRARY_VERSION DOCSTRUCT_VERSION
+#endif
+#ifndef DOCSTRUCT_LIBRARY_SONAME
+#define DOCSTRUCT_LIBRARY_SONAME "libdocstruct.so"
+#endif
 
 namespace {
 
@@ -59,7 +69,41 @@ constexpr int kExitOutput = 4;
 // Inputs above this size are refused rather than read into memory (bytes).
 constexpr std::uintmax_t thMaxInputBytes = std::uintmax_t{1} << 30;
 
-bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
+// The name that stands for standard input as an input and standard output
+// as an output.
+constexpr const char* kStdStream = "-";
+
+bool IsStdStream(const std::string& path) { return path == kStdStream; }
+
+// How an input is named in messages.
+std::string InputName(const std::string& path) {
+  if (path.empty()) return "sample";
+  return IsStdStream(path) ? "<stdin>" : path;
+}
+
+// Standard input to its end, at most thMaxInputBytes.
+bool ReadStdin(std::string& bytes, std::string& error) {
+  bytes.clear();
+  char buffer[1 << 16];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, stdin);
+    if (bytes.size() + n > thMaxInputBytes) {
+      error = "input too large (more than " + std::to_string(thMaxInputBytes) + " bytes)";
+      return false;
+    }
+    bytes.append(buffer, n);
+    if (n < sizeof buffer) break;
+  }
+  if (std::ferror(stdin)) {
+    error = std::string("cannot read: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// A file, or standard input for "-".
+bool ReadInput(const std::string& path, std::string& bytes, std::string& error) {
+  if (IsStdStream(path)) return ReadStdin(bytes, error);
   std::ifstream is(path, std::ios::binary);
   if (!is) {
     error = std::string("cannot open: ") + std::strerror(errno);
@@ -90,7 +134,34 @@ bool ReadFile(const std::string& path, std::string& bytes, std::string& error) {
   return true;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes, std::string& error) {
+bool WriteStdout(const std::string& bytes, std::string& error) {
+  std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::cout.flush();
+  if (!std::cout) {
+    error = std::string("cannot write <stdout>: ") + std::strerror(errno);
+    std::cout.clear();
+    return false;
+  }
+  return true;
+}
+
+// Makes the folder `dir` and its missing parents.
+bool MakeDirectory(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec || !std::filesystem::is_directory(dir)) {
+    error = "cannot make directory " + dir + ": " + (ec ? ec.message() : "not a directory");
+    return false;
+  }
+  return true;
+}
+
+// A file (its missing parent folders made), or standard output for "-"
+// and for no name.
+bool WriteOutput(const std::string& path, const std::string& bytes, std::string& error) {
+  if (path.empty() || IsStdStream(path)) return WriteStdout(bytes, error);
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  if (!parent.empty() && !MakeDirectory(parent, error)) return false;
   std::ofstream os(path, std::ios::binary | std::ios::trunc);
   if (os) os.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   os.flush();
@@ -117,7 +188,9 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Base name of a page's output and stage files; "stdin" for standard input.
 std::string Stem(const std::string& path) {
+  if (IsStdStream(path)) return "stdin";
   std::string base = BaseName(path);
   const size_t dot = base.find_last_of('.');
   if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
@@ -168,8 +241,8 @@ struct InputOptions {
 
 void AddInputOptions(CLI::App* cmd, InputOptions& in) {
   cmd->add_option("--input-format", in.inputFormat,
-                  "Input format: auto (from the content), json, nodes, hocr, alto, page")
-      ->check(CLI::IsMember({"auto", "json", "nodes", "hocr", "alto", "page"}));
+                  "Input format: auto (from the content), json, nodes, hocr, alto, page, tsv")
+      ->check(CLI::IsMember({"auto", "json", "nodes", "hocr", "alto", "page", "tsv"}));
   cmd->add_option("--resolution", in.resolution, "Page resolution in dpi (replaces the file's)")
       ->check(CLI::Range(1, 65535));
   cmd->add_option("--width", in.width, "Page width in pixels (replaces the file's)")
@@ -211,14 +284,14 @@ struct AnalyzeOptions {
 };
 
 void RunJob(const AnalyzeOptions& opt, Job& job) {
-  const std::string name = job.path.empty() ? "sample" : job.path;
+  const std::string name = InputName(job.path);
   PageDescription page;
   if (job.path.empty()) {
     page = SamplePage();
   } else {
     std::string bytes;
     std::string error;
-    if (!ReadFile(job.path, bytes, error)) {
+    if (!ReadInput(job.path, bytes, error)) {
       job.messages.push_back(name + ": error: " + error);
       job.exit = kExitInput;
       return;
@@ -261,26 +334,33 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
   }
   std::ostringstream os;
   Render(opt.format, a, opt.pageImage.HrefFor(dest), os);
-  if (dest.empty() || dest == "-") {
+  if (dest.empty() || IsStdStream(dest)) {
     job.toStdout = true;
     job.output = os.str();
   } else {
     std::string error;
-    if (!WriteFile(dest, os.str(), error)) {
+    if (!WriteOutput(dest, os.str(), error)) {
       job.messages.push_back(name + ": error: " + error);
       job.exit = std::max(job.exit, kExitOutput);
     }
   }
 }
 
+// The redrawn bar (with terminal escapes) only on a terminal and only when
+// NO_COLOR is unset or empty; otherwise one plain line per page.
+bool UseTerminalBar() {
+  const char* noColor = std::getenv("NO_COLOR");
+  return isatty(STDERR_FILENO) != 0 && (noColor == nullptr || *noColor == '\0');
+}
+
 class Progress {
  public:
-  Progress(size_t total, bool show) : total_(total), show_(show), tty_(isatty(2) != 0) {}
+  Progress(size_t total, bool show) : total_(total), show_(show), tty_(UseTerminalBar()) {}
 
   // Called under the batch lock for each page in input order.
   void Page(const Job& job, size_t doneCount, size_t failed) {
     if (!show_) return;
-    const std::string name = job.path.empty() ? "sample" : job.path;
+    const std::string name = InputName(job.path);
     if (tty_) {
       const size_t width = 30;
       const size_t filled = total_ == 0 ? width : doneCount * width / total_;
@@ -325,6 +405,10 @@ int RunAnalyze(AnalyzeOptions& opt) {
     std::cerr << "docstruct: error: several inputs need --outdir (or --format text)\n";
     return kExitUsage;
   }
+  if (std::count_if(opt.inputs.begin(), opt.inputs.end(), IsStdStream) > 1) {
+    std::cerr << "docstruct: error: standard input (-) can be read only once\n";
+    return kExitUsage;
+  }
   if (opt.embedImage && opt.image.empty()) {
     std::cerr << "docstruct: error: --embed-image needs --image\n";
     return kExitUsage;
@@ -340,12 +424,9 @@ int RunAnalyze(AnalyzeOptions& opt) {
     }
   }
   for (const std::string* dir : {&opt.outdir, &opt.stageDump}) {
-    if (dir->empty()) continue;
-    std::error_code ec;
-    std::filesystem::create_directories(*dir, ec);
-    if (ec || !std::filesystem::is_directory(*dir)) {
-      std::cerr << "docstruct: error: cannot make directory " << *dir << ": "
-                << (ec ? ec.message() : "not a directory") << "\n";
+    std::string error;
+    if (!dir->empty() && !MakeDirectory(*dir, error)) {
+      std::cerr << "docstruct: error: " << error << "\n";
       return kExitOutput;
     }
   }
@@ -361,6 +442,7 @@ int RunAnalyze(AnalyzeOptions& opt) {
   std::mutex lock;
   size_t nextToFlush = 0;
   size_t failed = 0;
+  bool stdoutFailed = false;
   Progress progress(count, count > 1 && !opt.quiet);
   std::atomic<size_t> next{0};
   auto flush = [&]() {
@@ -374,10 +456,14 @@ int RunAnalyze(AnalyzeOptions& opt) {
         for (const std::string& m : job.messages) std::cerr << m << '\n';
         std::cerr.flush();
       }
-      if (job.toStdout) {
-        if (count > 1) std::cout << "== " << job.path << " ==\n";
-        std::cout << job.output;
-        std::cout.flush();
+      if (job.toStdout && !stdoutFailed) {
+        std::string error;
+        if (!WriteStdout(count > 1 ? "== " + InputName(job.path) + " ==\n" + job.output : job.output,
+                         error)) {
+          progress.Clear();
+          std::cerr << "docstruct: error: " << error << '\n';
+          stdoutFailed = true;
+        }
         job.output.clear();
       }
       progress.Page(job, nextToFlush, failed);
@@ -390,8 +476,7 @@ int RunAnalyze(AnalyzeOptions& opt) {
       try {
         RunJob(opt, jobs[i]);
       } catch (const std::exception& e) {
-        jobs[i].messages.push_back((jobs[i].path.empty() ? "sample" : jobs[i].path) +
-                                   ": error: " + e.what());
+        jobs[i].messages.push_back(InputName(jobs[i].path) + ": error: " + e.what());
         jobs[i].exit = kExitInput;
       }
       std::lock_guard<std::mutex> guard(lock);
@@ -405,7 +490,7 @@ int RunAnalyze(AnalyzeOptions& opt) {
   worker();
   for (std::thread& t : pool) t.join();
   progress.Finish();
-  int exit = kExitOk;
+  int exit = stdoutFailed ? kExitOutput : kExitOk;
   size_t nodes = 0;
   double library = 0;
   for (const Job& j : jobs) {
@@ -428,7 +513,7 @@ int RunAnalyze(AnalyzeOptions& opt) {
 int RunConvert(const std::string& input, bool sample, const InputOptions& in,
                const std::string& to, const std::string& output) {
   PageDescription page;
-  const std::string name = sample ? "sample" : input;
+  const std::string name = sample ? "sample" : InputName(input);
   if (sample) {
     page = SamplePage();
   } else {
@@ -438,7 +523,7 @@ int RunConvert(const std::string& input, bool sample, const InputOptions& in,
     }
     std::string bytes;
     std::string error;
-    if (!ReadFile(input, bytes, error)) {
+    if (!ReadInput(input, bytes, error)) {
       std::cerr << name << ": error: " << error << '\n';
       return kExitInput;
     }
@@ -454,12 +539,8 @@ int RunConvert(const std::string& input, bool sample, const InputOptions& in,
   } else {
     WritePageJson(os, page);
   }
-  if (output.empty() || output == "-") {
-    std::cout << os.str();
-    return kExitOk;
-  }
   std::string error;
-  if (!WriteFile(output, os.str(), error)) {
+  if (!WriteOutput(output, os.str(), error)) {
     std::cerr << "docstruct: error: " << error << '\n';
     return kExitOutput;
   }
@@ -469,31 +550,54 @@ int RunConvert(const std::string& input, bool sample, const InputOptions& in,
 int RunDump(const std::string& file, const std::string& kindName, const std::string& output) {
   std::string bytes;
   std::string error;
-  if (!ReadFile(file, bytes, error)) {
-    std::cerr << file << ": error: " << error << '\n';
+  const std::string name = InputName(file);
+  if (!ReadInput(file, bytes, error)) {
+    std::cerr << name << ": error: " << error << '\n';
     return kExitInput;
   }
   std::optional<DocKind> kind;
   if (!kindName.empty() && kindName != "auto") kind = DocKindFromName(kindName);
   std::ostringstream os;
   if (!DumpDocument(bytes, kind, file, os, error)) {
-    std::cerr << InputError(file, error) << '\n';
+    std::cerr << InputError(name, error) << '\n';
     return kExitInput;
   }
-  if (output.empty() || output == "-") {
-    std::cout << os.str();
-    return kExitOk;
-  }
-  if (!WriteFile(output, os.str(), error)) {
+  if (!WriteOutput(output, os.str(), error)) {
     std::cerr << "docstruct: error: " << error << '\n';
     return kExitOutput;
   }
   return kExitOk;
 }
 
+// The tool's version, then the version of the analysis library it carries
+// (linked in; the shared library of that version has the name given).
+std::string VersionText() {
+  return std::string("docstruct ") + DOCSTRUCT_VERSION + "\nlibrary " + DOCSTRUCT_LIBRARY_VERSION +
+         " (linked in; shared library " + DOCSTRUCT_LIBRARY_SONAME + ")";
+}
+
+// Examples of analyze's help, with the OCR engine in front.
+const char* AnalyzeExamples() {
+  return "Examples:\n"
+         "  docstruct analyze page.hocr\n"
+         "      the structure as an indented tree\n"
+         "  tesseract page.png - hocr | docstruct analyze - --format alto -o -\n"
+         "      the engine's page through a pipe, ALTO out\n"
+         "  tesseract page.png out tsv && docstruct analyze out.tsv\n"
+         "      the engine's TSV word list\n"
+         "  docstruct analyze page.hocr --format svg -o out/page.svg --image page.png\n"
+         "      a picture of the structure over the page\n"
+         "  docstruct analyze *.hocr --format json --outdir out -j 4\n"
+         "      many pages, four at a time\n"
+         "\n"
+         "An INPUT of - is standard input (its format found from the content; a raw\n"
+         "node stream needs --width and --height); with --outdir its files are named\n"
+         "stdin.*. -o - is standard output. -o and --outdir make missing folders.";
+}
+
 int Main(int argc, char** argv) {
   CLI::App app{"docstruct: document-structure analysis of recognised pages", "docstruct"};
-  app.set_version_flag("--version", std::string("docstruct ") + DOCSTRUCT_VERSION);
+  app.set_version_flag("--version", VersionText());
   app.require_subcommand(1);
   app.footer(
       "Exit status: 0 success, 1 bad command line, 2 an input unreadable or malformed, 3 the library "
@@ -501,15 +605,17 @@ int Main(int argc, char** argv) {
 
   AnalyzeOptions a;
   CLI::App* analyze = app.add_subcommand(
-      "analyze", "Analyse pages (JSON page descriptions, raw node files, hOCR, ALTO or PAGE XML) "
-                 "and write their structure");
-  analyze->add_option("inputs", a.inputs, "Input files")->type_name("INPUT");
+      "analyze", "Analyse pages (JSON page descriptions, raw node files, hOCR, ALTO, PAGE XML or "
+                 "TSV word lists) and write their structure");
+  analyze->footer(AnalyzeExamples());
+  analyze->add_option("inputs", a.inputs, "Input files (- for standard input)")->type_name("INPUT");
   analyze->add_flag("--sample", a.sample, "Analyse the embedded sample page instead of files");
   analyze->add_option("--format", a.format,
                       "Output: text (indented tree), json, nodes (raw records), svg, html (interactive "
                       "view), alto, page, hocr")
       ->check(CLI::IsMember({"text", "json", "nodes", "svg", "html", "alto", "page", "hocr"}));
-  analyze->add_option("-o,--output", a.output, "Output file (one input; - for standard output)");
+  analyze->add_option("-o,--output", a.output,
+                      "Output file (one input; - for standard output; missing folders are made)");
   analyze->add_option("--outdir", a.outdir,
                       "Output directory, one file per input (made if missing)");
   analyze->add_flag("--keep-regions", a.keepRegions, "Keep the input regions as text blocks (option bit 0)");
@@ -537,11 +643,11 @@ int Main(int argc, char** argv) {
   InputOptions convertIn;
   CLI::App* convert = app.add_subcommand(
       "convert", "Read a page in any input format and write its page description (JSON or raw nodes)");
-  convert->add_option("input", convertInput, "Input file")->type_name("INPUT");
+  convert->add_option("input", convertInput, "Input file (- for standard input)")->type_name("INPUT");
   convert->add_flag("--sample", convertSample, "Write the embedded sample page");
   convert->add_option("--to", convertTo, "Output: json (page description) or nodes (raw records)")
       ->check(CLI::IsMember({"json", "nodes"}));
-  convert->add_option("-o,--output", convertOutput, "Output file (default standard output)");
+  convert->add_option("-o,--output", convertOutput, "Output file (default, or -: standard output)");
   AddInputOptions(convert, convertIn);
 
   std::string dumpFile;
@@ -549,10 +655,10 @@ int Main(int argc, char** argv) {
   std::string dumpOutput;
   CLI::App* dump = app.add_subcommand(
       "dump", "Print a stream-form XOD, SLD or UDA (as written by analyze --stage-dump)");
-  dump->add_option("file", dumpFile, "Stream-form file")->required()->type_name("FILE");
+  dump->add_option("file", dumpFile, "Stream-form file (- for standard input)")->required()->type_name("FILE");
   dump->add_option("--kind", dumpKind, "Document kind: auto (from the name or content), xod, sld, uda")
       ->check(CLI::IsMember({"auto", "xod", "sld", "uda"}));
-  dump->add_option("-o,--output", dumpOutput, "Output file (default standard output)");
+  dump->add_option("-o,--output", dumpOutput, "Output file (default, or -: standard output)");
 
   try {
     app.parse(argc, argv);

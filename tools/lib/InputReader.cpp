@@ -3,6 +3,7 @@
 #include "NodeFile.h"
 #include "OcrFormats.h"
 #include "PageJson.h"
+#include "TsvFormat.h"
 
 namespace dstool {
 
@@ -44,6 +45,7 @@ std::optional<InputFormat> InputFormatFromName(std::string_view name) {
   if (name == "hocr") return InputFormat::kHocr;
   if (name == "alto") return InputFormat::kAlto;
   if (name == "page") return InputFormat::kPageXml;
+  if (name == "tsv") return InputFormat::kTsv;
   return std::nullopt;
 }
 
@@ -55,6 +57,7 @@ const char* InputFormatName(InputFormat format) {
     case InputFormat::kHocr: return "hocr";
     case InputFormat::kAlto: return "alto";
     case InputFormat::kPageXml: return "page";
+    case InputFormat::kTsv: return "tsv";
   }
   return "?";
 }
@@ -68,6 +71,7 @@ InputFormat DetectInputFormat(std::string_view bytes) {
     if (f == OcrFlavour::kPageXml) return InputFormat::kPageXml;
     return InputFormat::kHocr;  // also for XML of no known kind: its reader says what is wrong
   }
+  if (LooksLikeTsv(bytes)) return InputFormat::kTsv;
   return InputFormat::kNodes;
 }
 
@@ -99,6 +103,9 @@ bool ReadPageInput(std::string_view bytes, InputFormat format, const PageOverrid
       break;
     case InputFormat::kPageXml:
       ok = ParsePageXml(bytes, out, error, overrides);
+      break;
+    case InputFormat::kTsv:
+      ok = ParseTsv(bytes, out, error, overrides);
       break;
     case InputFormat::kAuto:
       break;

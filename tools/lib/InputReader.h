@@ -1,5 +1,6 @@
 // Reading a page description from any supported input: the JSON page
-// description, the raw node file, and the OCR formats (hOCR, ALTO, PAGE).
+// description, the raw node file, and the OCR formats (hOCR, ALTO, PAGE,
+// the TSV word list).
 // The format is recognised from the content unless it is given.
 #ifndef DOCSTRUCT_TOOLS_INPUTREADER_H_
 #define DOCSTRUCT_TOOLS_INPUTREADER_H_
@@ -13,9 +14,9 @@
 
 namespace dstool {
 
-enum class InputFormat { kAuto, kJson, kNodes, kHocr, kAlto, kPageXml };
+enum class InputFormat { kAuto, kJson, kNodes, kHocr, kAlto, kPageXml, kTsv };
 
-std::optional<InputFormat> InputFormatFromName(std::string_view name);  // auto json nodes hocr alto page
+std::optional<InputFormat> InputFormatFromName(std::string_view name);  // auto json nodes hocr alto page tsv
 const char* InputFormatName(InputFormat format);
 
 // Page numbers given on the command line; they replace the file's.
@@ -27,7 +28,8 @@ struct PageOverrides {
 
 // Recognises the format: '{' opens JSON; '<' opens XML, whose root element
 // tells ALTO ("alto"), PAGE ("PcGts") and hOCR (an "html" page holding an
-// "ocr_page"); anything else is taken for a raw node file.
+// "ocr_page"); a tab-separated first line naming a column "level" is a
+// TSV word list; anything else is taken for a raw node file.
 InputFormat DetectInputFormat(std::string_view bytes);
 
 // Reads `bytes` in `format` (kAuto: detected) into `out` and applies the

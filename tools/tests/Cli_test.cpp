@@ -182,8 +182,8 @@ TEST(Cli, ErrorsHaveTheirMessageAndExitStatus) {
       {"sample and files", {"analyze", "--sample", d.File("word.json")}, 1, "not both"},
       {"-o with several", {"analyze", d.File("word.json"), d.File("order.json"), "-o", d.File("x")}, 1,
        "use --outdir"},
-      {"unwritable output", {"analyze", "--sample", "-o", d.File("no/such/dir/out.txt")}, 4,
-       "error: cannot write " + d.File("no/such/dir/out.txt")},
+      {"unwritable output", {"analyze", "--sample", "-o", d.File("syntax.json/out.txt")}, 4,
+       "error: cannot make directory " + d.File("syntax.json")},
       {"malformed hOCR", {"analyze", d.File("bad.hocr"), "--format", "alto"}, 2,
        d.File("bad.hocr") + ":2:1: error: <div class=\"ocr_carea\">: bad bbox \"1 2 3\""},
       {"XML of no known kind", {"analyze", d.File("other.xml")}, 2,
@@ -225,6 +225,13 @@ TEST(Cli, HelpAndVersion) {
   const RunResult v = RunTool({"--version"});
   EXPECT_EQ(v.exit, 0);
   EXPECT_EQ(v.out.rfind("docstruct ", 0), 0u) << v.out;
+  EXPECT_NE(v.out.find("\nlibrary "), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("shared library libdocstruct.so."), std::string::npos) << v.out;
+  // The examples with the OCR engine in front.
+  const RunResult help = RunTool({"analyze", "--help"});
+  EXPECT_NE(help.out.find("tesseract page.png - hocr | docstruct analyze - --format alto -o -"),
+            std::string::npos);
+  EXPECT_NE(help.out.find("tesseract page.png out tsv && docstruct analyze out.tsv"), std::string::npos);
 }
 
 TEST(Cli, StageDumpReadsBackWithDump) {

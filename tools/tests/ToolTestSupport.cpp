@@ -27,17 +27,29 @@ std::string Quote(const std::string& arg) {
 
 }  // namespace
 
-RunResult RunTool(const std::vector<std::string>& args) {
+namespace {
+
+RunResult Run(const std::vector<std::string>& args, const std::string* input) {
   TempDir io;
   std::string cmd = Quote(DOCSTRUCT_TOOL_BINARY);
   for (const std::string& a : args) cmd += " " + Quote(a);
-  cmd += " >" + Quote(io.File("out")) + " 2>" + Quote(io.File("err")) + " </dev/null";
+  if (input != nullptr) WriteBytes(io.File("in"), *input);
+  cmd += " >" + Quote(io.File("out")) + " 2>" + Quote(io.File("err")) + " <" +
+         (input != nullptr ? Quote(io.File("in")) : std::string("/dev/null"));
   const int status = std::system(cmd.c_str());
   RunResult r;
   if (status != -1 && WIFEXITED(status)) r.exit = WEXITSTATUS(status);
   r.out = ReadBytes(io.File("out"));
   r.err = ReadBytes(io.File("err"));
   return r;
+}
+
+}  // namespace
+
+RunResult RunTool(const std::vector<std::string>& args) { return Run(args, nullptr); }
+
+RunResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input) {
+  return Run(args, &input);
 }
 
 TempDir::TempDir() {

@@ -14,8 +14,11 @@ struct RunResult {
   std::string err;  // its standard error
 };
 
-// Runs the docstruct command with `args` (each passed as one argument).
+// Runs the docstruct command with `args` (each passed as one argument),
+// standard input empty.
 RunResult RunTool(const std::vector<std::string>& args);
+// The same with `input` as its standard input.
+RunResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input);
 
 // A fresh empty directory, removed with its content when the object dies.
 class TempDir {
