@@ -5,21 +5,16 @@
 // since a line already touching the column or the candidate is covered
 // whether the column grows or not. Every other kind is skipped with its
 // subtree, so only body text of the checker's direction can block.
+//
+// ColumnUnionChecks answers the same question from an index of the lines
+// of each direction (ColumnUnionIndex.h), built once per pass, and goes
+// back to the walk whenever the index cannot answer.
 #include "layout/ColumnUnionChecker.h"
 
 #include "platform/RectUtil.h"
+#include "tree/PassForm.h"
 
 namespace {
-
-// True when the line's rectangle makes the union foreign: it intersects
-// the union and neither the column nor the candidate.
-bool Blocks(const QP_RECT_T& line, const QP_RECT_T& unionRect, const QP_RECT_T& columnRect,
-            const QP_RECT_T& candidateRect) {
-  QP_RECT_T overlap;
-  if (rgW32_IntersectRect(&overlap, &line, &unionRect) == 0) return false;
-  if (rgW32_IntersectRect(&overlap, &line, &columnRect) != 0) return false;
-  return rgW32_IntersectRect(&overlap, &line, &candidateRect) == 0;
-}
 
 // The shared walk decision; the kinds select the direction.
 int32_t Decide(LTree* sld, uint16_t id, uint16_t column, uint16_t candidate, uint16_t columnKind,
@@ -31,7 +26,7 @@ int32_t Decide(LTree* sld, uint16_t id, uint16_t column, uint16_t candidate, uin
   if (kind == columnKind) return id == column ? WALK_SKIP : WALK_CONTINUE;
   if (kind == blockKind) return id == candidate ? WALK_SKIP : WALK_CONTINUE;
   if (kind == lineKind) {
-    if (Blocks(n.rect(), unionRect, columnRect, candidateRect)) {
+    if (ColumnUnionBlocks(n.rect(), unionRect, columnRect, candidateRect)) {
       *passed = 0;
       return WALK_STOP;
     }
@@ -74,4 +69,30 @@ bool VColumnUnionChecker::Execute(LTree* tree, uint16_t columnId, uint16_t candi
 int32_t VColumnUnionChecker::OnEnterNode(uint16_t id) {
   return Decide(sld, id, column, candidate, LN_VCOLUMN, LN_VTEXTBLOCK, LN_VLINE, unionRect,
                 columnRect, candidateRect, &passed);
+}
+
+ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms)
+    : literal(ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)) {}
+
+bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate,
+                                    bool horizontal) {
+  if (!literal) {
+    State& state = horizontal ? hState : vState;
+    ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
+    if (state == State::kNotBuilt) {
+      state = index.Build(sld, horizontal ? LN_HLINE : LN_VLINE) ? State::kReady
+                                                                  : State::kUnavailable;
+    }
+    if (state == State::kReady) {
+      const ColumnUnionIndex::Answer answer = index.Query(sld, column, candidate);
+      if (answer != ColumnUnionIndex::Answer::kUnknown)
+        return answer == ColumnUnionIndex::Answer::kFree;
+    }
+  }
+  if (horizontal) {
+    HColumnUnionChecker checker;
+    return checker.Execute(sld, column, candidate);
+  }
+  VColumnUnionChecker checker;
+  return checker.Execute(sld, column, candidate);
 }

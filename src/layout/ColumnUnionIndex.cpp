@@ -1,0 +1,323 @@
+// Building the grid:
+//  1. One pass over the slots picks the live lines of the kind with a
+//     non-empty rectangle and notes their bounding box.
+//  2. Cell width and height are the median line width and height (a
+//     median, so that a few page-wide lines do not coarsen the grid);
+//     while the grid would have more than kCellsPerLine cells per line,
+//     the side with more cells is doubled.
+//  3. A counting pass gives each cell its number of entries (a line
+//     covering more than kMaxCellsPerLine cells goes to the long-line list
+//     instead), prefix sums give the offsets and a second pass fills them.
+// All coordinates are widened to 64 bits: a box may span the whole 32-bit
+// range, and cell numbers are floors of differences that may be negative.
+//
+// Why skipping the cells inside the column or the candidate is exact: a
+// line that blocks overlaps the union in a rectangle of positive area;
+// take a point inside that overlap and off the cell borders. Its cell is
+// one of the union's cells and lists the line. Were the cell wholly inside
+// the column (candidate), the point would lie inside both the line and
+// the column (candidate), so they would overlap and the line would not
+// block.
+#include "layout/ColumnUnionIndex.h"
+
+#include <algorithm>
+
+#include "platform/QPMemory.h"
+#include "platform/RectUtil.h"
+
+namespace {
+
+// Upper bound of grid cells per kept line (plus a few): keeps the grid of
+// a sparse page, or one with far-apart coordinates, from outgrowing it.
+constexpr int64_t kCellsPerLine = 4;
+constexpr int64_t kExtraCells = 16;
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
+  const int64_t q = a / b;
+  return (a % b != 0 && a > 0) ? q + 1 : q;
+}
+
+// A range of cell numbers on one axis; empty when lo > hi.
+struct CellRange {
+  int64_t lo;
+  int64_t hi;
+  bool Has(int64_t c) const { return lo <= c && c <= hi; }
+};
+
+// The cells on one axis that the half-open span [from, to) overlaps,
+// within [0, cells).
+CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size, int64_t cells) {
+  return CellRange{std::max<int64_t>(0, FloorDiv(from - origin, size)),
+                   std::min<int64_t>(cells - 1, FloorDiv(to - 1 - origin, size))};
+}
+
+// The cells on one axis lying wholly within [from, to]; empty when the
+// span is empty or narrower than a cell.
+CellRange Inside(int64_t from, int64_t to, int64_t origin, int64_t size) {
+  return CellRange{CeilDiv(from - origin, size), FloorDiv(to - origin, size) - 1};
+}
+
+template <typename T>
+T* Allocate(int64_t count) {
+  const int64_t bytes = std::max<int64_t>(1, count) * static_cast<int64_t>(sizeof(T));
+  if (bytes > INT32_MAX) return nullptr;
+  return static_cast<T*>(QP_Alloc(static_cast<uint32_t>(bytes)));
+}
+
+bool SameRect(const QP_RECT_T& a, const QP_RECT_T& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+bool ColumnUnionBlocks(const QP_RECT_T& line, const QP_RECT_T& unionRect,
+                       const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect) {
+  QP_RECT_T overlap;
+  if (rgW32_IntersectRect(&overlap, &line, &unionRect) == 0) return false;
+  if (rgW32_IntersectRect(&overlap, &line, &columnRect) != 0) return false;
+  return rgW32_IntersectRect(&overlap, &line, &candidateRect) == 0;
+}
+
+void ColumnUnionIndex::Release() {
+  if (lines != nullptr) QP_Free(lines);
+  if (cellStart != nullptr) QP_Free(cellStart);
+  if (cellLines != nullptr) QP_Free(cellLines);
+  if (longLines != nullptr) QP_Free(longLines);
+  lines = nullptr;
+  cellStart = nullptr;
+  cellLines = nullptr;
+  longLines = nullptr;
+  lineCount = 0;
+  longCount = 0;
+  cellsX = 0;
+  cellsY = 0;
+  usable = false;
+}
+
+bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
+  Release();
+  lineKind = kind;
+  columnKind = kind == LN_VLINE ? LN_VCOLUMN : LN_HCOLUMN;
+  blockKind = kind == LN_VLINE ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
+
+  // 1. The lines and their bounding box.
+  int32_t n = 0;
+  for (int32_t id = 0; id < sld->count; ++id) {
+    const uint16_t i = static_cast<uint16_t>(id);
+    if (!sld->IsLive(i)) continue;
+    const LNODE node = sld->GetAt(i);
+    const QP_RECT_T r = node.rect();
+    if (node.kind() == lineKind && !rgW32_IsRectEmpty(&r)) ++n;
+  }
+  lines = Allocate<Line>(n);
+  if (lines == nullptr) return false;
+  int64_t right = 0;
+  int64_t bottom = 0;
+  for (int32_t id = 0; id < sld->count; ++id) {
+    const uint16_t i = static_cast<uint16_t>(id);
+    if (!sld->IsLive(i)) continue;
+    const LNODE node = sld->GetAt(i);
+    const QP_RECT_T r = node.rect();
+    if (node.kind() != lineKind || rgW32_IsRectEmpty(&r)) continue;
+    if (lineCount == 0) {
+      x0 = r.left;
+      y0 = r.top;
+      right = r.right;
+      bottom = r.bottom;
+    }
+    x0 = std::min<int64_t>(x0, r.left);
+    y0 = std::min<int64_t>(y0, r.top);
+    right = std::max<int64_t>(right, r.right);
+    bottom = std::max<int64_t>(bottom, r.bottom);
+    lines[lineCount++] = Line{r, i};
+  }
+
+  // 2. Cell sizes from the median line size.
+  cellW = 1;
+  cellH = 1;
+  if (n > 0) {
+    int64_t* sizes = Allocate<int64_t>(n);
+    if (sizes == nullptr) {
+      Release();
+      return false;
+    }
+    for (int32_t i = 0; i < n; ++i)
+      sizes[i] = static_cast<int64_t>(lines[i].rect.right) - lines[i].rect.left;
+    std::nth_element(sizes, sizes + n / 2, sizes + n);
+    cellW = std::max<int64_t>(1, sizes[n / 2]);
+    for (int32_t i = 0; i < n; ++i)
+      sizes[i] = static_cast<int64_t>(lines[i].rect.bottom) - lines[i].rect.top;
+    std::nth_element(sizes, sizes + n / 2, sizes + n);
+    cellH = std::max<int64_t>(1, sizes[n / 2]);
+    QP_Free(sizes);
+    const int64_t cap = kCellsPerLine * n + kExtraCells;
+    for (;;) {
+      cellsX = FloorDiv(right - 1 - x0, cellW) + 1;
+      cellsY = FloorDiv(bottom - 1 - y0, cellH) + 1;
+      if (cellsX <= cap && cellsY <= cap && cellsX * cellsY <= cap) break;
+      if (cellsX >= cellsY) {
+        cellW *= 2;
+      } else {
+        cellH *= 2;
+      }
+    }
+  }
+
+  // 3. Entries per cell, offsets, entries.
+  const int64_t cells = cellsX * cellsY;
+  cellStart = Allocate<uint32_t>(cells + 1);
+  if (cellStart == nullptr) {
+    Release();
+    return false;
+  }
+  std::fill(cellStart, cellStart + cells + 1, 0u);
+  int64_t entries = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const QP_RECT_T& r = lines[i].rect;
+    const CellRange xs = Overlapped(r.left, r.right, x0, cellW, cellsX);
+    const CellRange ys = Overlapped(r.top, r.bottom, y0, cellH, cellsY);
+    const int64_t covered = (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
+    if (covered > kMaxCellsPerLine) {
+      ++longCount;
+      continue;
+    }
+    entries += covered;
+    for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
+      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) ++cellStart[cy * cellsX + cx];
+  }
+  cellLines = Allocate<uint32_t>(entries);
+  longLines = Allocate<uint32_t>(longCount);
+  if (cellLines == nullptr || longLines == nullptr) {
+    Release();
+    return false;
+  }
+  // Inclusive prefix sums: cellStart[c] is the end of cell c; filling
+  // counts each cell's end down to its start.
+  for (int64_t c = 1; c < cells; ++c) cellStart[c] += cellStart[c - 1];
+  cellStart[cells] = static_cast<uint32_t>(entries);
+  int32_t nextLong = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const QP_RECT_T& r = lines[i].rect;
+    const CellRange xs = Overlapped(r.left, r.right, x0, cellW, cellsX);
+    const CellRange ys = Overlapped(r.top, r.bottom, y0, cellH, cellsY);
+    if ((xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1) > kMaxCellsPerLine) {
+      longLines[nextLong++] = static_cast<uint32_t>(i);
+      continue;
+    }
+    for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
+      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx)
+        cellLines[--cellStart[cy * cellsX + cx]] = static_cast<uint32_t>(i);
+  }
+
+  seenSlots = sld->count;
+  seenFreeHead = sld->freeHead;
+  usable = true;
+  return true;
+}
+
+bool ColumnUnionIndex::Valid(const LTree* sld) {
+  if (!usable) return false;
+  if (sld->freeHead != seenFreeHead || sld->count < seenSlots) {
+    usable = false;
+    return false;
+  }
+  for (int32_t id = seenSlots; id < sld->count; ++id) {
+    const uint16_t i = static_cast<uint16_t>(id);
+    if (sld->IsLive(i) && sld->GetAt(i).kind() == lineKind) {
+      usable = false;
+      return false;
+    }
+  }
+  seenSlots = sld->count;
+  return true;
+}
+
+// Whether `line` blocks: by its rectangle, and then by whether the walk
+// from the root reaches it. Sets *answer to kUnknown when the tree's node
+// no longer matches the stored line.
+bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
+                                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect,
+                                uint16_t column, uint16_t candidate, Answer* answer) const {
+  if (!ColumnUnionBlocks(line.rect, unionRect, columnRect, candidateRect)) return false;
+  const LNODE node = sld->GetAt(line.id);
+  if (!sld->IsLive(line.id) || node.kind() != lineKind || !SameRect(node.rect(), line.rect)) {
+    *answer = Answer::kUnknown;
+    return true;
+  }
+  // The walk enters a node's children only when it continues at the node:
+  // the root kind, a column other than `column`, a text block other than
+  // `candidate`, a line; it starts at id 0.
+  uint16_t p = sld->GetParentId(line.id);
+  for (int32_t steps = 0; steps < sld->count; ++steps) {
+    if (!sld->IsLive(p)) return false;
+    const uint16_t kind = sld->GetAt(p).kind();
+    if (kind == LN_ROOT) {
+      // continues
+    } else if (kind == columnKind) {
+      if (p == column) return false;
+    } else if (kind == blockKind) {
+      if (p == candidate) return false;
+    } else if (kind != lineKind) {
+      return false;
+    }
+    if (p == 0) {
+      *answer = Answer::kBlocked;
+      return true;
+    }
+    p = sld->GetParentId(p);
+  }
+  return false;
+}
+
+ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t column,
+                                                 uint16_t candidate) {
+  if (!Valid(sld)) return Answer::kUnknown;
+  const QP_RECT_T columnRect = sld->GetAt(column).rect();
+  const QP_RECT_T candidateRect = sld->GetAt(candidate).rect();
+  QP_RECT_T unionRect;
+  rgW32_UnionRect(&unionRect, &columnRect, &candidateRect);
+  // Nothing overlaps an empty rectangle. The literal walk needs a live
+  // root to start; without one nothing blocks either.
+  if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
+
+  Answer answer = Answer::kFree;
+  if (cellsX > 0 && cellsY > 0) {
+    const CellRange xs = Overlapped(unionRect.left, unionRect.right, x0, cellW, cellsX);
+    const CellRange ys = Overlapped(unionRect.top, unionRect.bottom, y0, cellH, cellsY);
+    const CellRange colX = Inside(columnRect.left, columnRect.right, x0, cellW);
+    const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, cellH);
+    const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, cellW);
+    const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, cellH);
+    for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
+      const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
+      const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
+      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
+        if (inColRow && colX.Has(cx)) {
+          cx = colX.hi;
+          continue;
+        }
+        if (inCandRow && candX.Has(cx)) {
+          cx = candX.hi;
+          continue;
+        }
+        const int64_t c = cy * cellsX + cx;
+        for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+          if (Blocking(sld, lines[cellLines[e]], unionRect, columnRect, candidateRect, column,
+                       candidate, &answer))
+            return answer;
+        }
+      }
+    }
+  }
+  for (int32_t k = 0; k < longCount; ++k) {
+    if (Blocking(sld, lines[longLines[k]], unionRect, columnRect, candidateRect, column,
+                 candidate, &answer))
+      return answer;
+  }
+  return Answer::kFree;
+}

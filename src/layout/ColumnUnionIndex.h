@@ -1,0 +1,121 @@
+// ColumnUnionIndex: the text lines of one writing direction of an SLD in a
+// bucket grid, so that the union check of column growth and column merge
+// (ColumnUnionChecker.h) is answered from the lines near the union instead
+// of a walk over the whole tree.
+//
+// What it stores. Build(sld, lineKind) takes every live node of `lineKind`
+// whose rectangle is not empty, with its id and rectangle. A line with an
+// empty rectangle (a line of blanks has the all-zero box) is left out: its
+// overlap with any rectangle is empty, so it can never block. The grid
+// covers the bounding box of the kept lines in cells of about a line's
+// median width and height (coarser when the box is sparse, so that there
+// are at most about four cells per line); a line is listed in every cell
+// its rectangle overlaps, or, when that is more than kMaxCellsPerLine
+// cells, in a short list that every query scans.
+//
+// What a query returns. Query(sld, column, candidate) asks the question of
+// the literal checker: is there a line of the direction that the walk from
+// the root reaches (every node above it is the root, a column of the
+// direction other than `column`, a text block of the direction other than
+// `candidate`, or a line) and that overlaps the union of the two
+// rectangles but neither rectangle? kBlocked when there is, kFree when
+// there is none, kUnknown when the index cannot tell (see Validity); the
+// caller then runs the literal walk. The answer is an existence answer,
+// so the order in which lines are met does not matter. Which lines a walk
+// would reach is read from the tree at query time, so blocks moved into
+// columns, grown columns and titles turned into text blocks need no
+// update of the index.
+//
+// Validity. The index describes the lines present at Build. It stays exact
+// while no line is added, freed or changed (kind or rectangle); every
+// other node may be added, moved or changed. Query checks what it cheaply
+// can: slots added to the tree since the last query are looked at once,
+// and a line among them, or any change of the tree's free list (a node
+// freed, a free slot reused), makes this and every later query kUnknown.
+// A line that blocks by its rectangle is re-read from the tree; a kind or
+// rectangle other than the stored one gives kUnknown too.
+//
+// Cost. Build: one pass over the slots, a median of the line sizes and two
+// passes over the lines; memory for the lines, the cells and one entry per
+// listed cell of a line, all from the memory service. Query: the cells of
+// the union that do not lie wholly inside the column or the candidate (a
+// line listed in such a cell overlaps that rectangle and cannot block),
+// the lines listed there and the long-line list, plus the parent chain of
+// each line that blocks by its rectangle. Not thread-safe; one index per
+// tree and thread.
+#ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
+#define DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+
+// The blocking test of one line: its rectangle overlaps the union and
+// neither the column's nor the candidate's (overlaps of positive area, as
+// rgW32_IntersectRect counts them). Shared with the literal checker.
+bool ColumnUnionBlocks(const QP_RECT_T& line, const QP_RECT_T& unionRect,
+                       const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect);
+
+class ColumnUnionIndex {
+ public:
+  enum class Answer { kFree, kBlocked, kUnknown };
+
+  // A line listed in more cells than this goes to the long-line list.
+  static constexpr int64_t kMaxCellsPerLine = 64;
+
+  ColumnUnionIndex() = default;
+  ColumnUnionIndex(const ColumnUnionIndex&) = delete;
+  ColumnUnionIndex& operator=(const ColumnUnionIndex&) = delete;
+  ~ColumnUnionIndex() { Release(); }
+
+  // Indexes the lines of `lineKind` (LN_HLINE or LN_VLINE); the matching
+  // column and text-block kinds are those of the same direction. Returns
+  // false when storage cannot be had: the index is then empty and every
+  // query answers kUnknown. A second Build replaces the first.
+  bool Build(const LTree* sld, uint16_t lineKind);
+
+  // The union check of `column` and `candidate` (see above). Reads only.
+  // REQUIRES: `sld` is the tree given to Build.
+  Answer Query(const LTree* sld, uint16_t column, uint16_t candidate);
+
+  // Lines kept, and how many of them are in the long-line list.
+  int32_t LineCount() const { return lineCount; }
+  int32_t LongLineCount() const { return longCount; }
+
+ private:
+  struct Line {
+    QP_RECT_T rect;
+    uint16_t id;
+  };
+
+  void Release();
+  bool Valid(const LTree* sld);
+  bool Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
+                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint16_t column,
+                uint16_t candidate, Answer* answer) const;
+
+  uint16_t lineKind = 0;
+  uint16_t columnKind = 0;
+  uint16_t blockKind = 0;
+  bool usable = false;
+  int32_t seenSlots = 0;      // tree slots already looked at
+  uint16_t seenFreeHead = 0;  // the tree's free list when it was last looked at
+
+  // Grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by the
+  // same in y; cells are numbered row by row.
+  int64_t x0 = 0;
+  int64_t y0 = 0;
+  int64_t cellW = 1;
+  int64_t cellH = 1;
+  int64_t cellsX = 0;
+  int64_t cellsY = 0;
+
+  Line* lines = nullptr;           // lineCount kept lines
+  int32_t lineCount = 0;
+  uint32_t* cellStart = nullptr;   // cellsX*cellsY + 1 offsets into cellLines
+  uint32_t* cellLines = nullptr;   // indices into lines, cell by cell
+  uint32_t* longLines = nullptr;   // indices into lines of the long-line list
+  int32_t longCount = 0;
+};
+
+#endif  // DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
