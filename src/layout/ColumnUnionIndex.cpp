@@ -11,6 +11,9 @@
 // All coordinates are widened to 64 bits: a box may span the whole 32-bit
 // range, and cell numbers are floors of differences that may be negative.
 //
+// A query tests each listed line with an inline overlap test that counts
+// as rgW32_IntersectRect does (right <= left or bottom <= top is empty).
+//
 // Why skipping the cells inside the column or the candidate is exact: a
 // line that blocks overlaps the union in a rectangle of positive area;
 // take a point inside that overlap and off the cell borders. Its cell is
@@ -67,6 +70,13 @@ T* Allocate(int64_t count) {
   const int64_t bytes = std::max<int64_t>(1, count) * static_cast<int64_t>(sizeof(T));
   if (bytes > INT32_MAX) return nullptr;
   return static_cast<T*>(QP_Alloc(static_cast<uint32_t>(bytes)));
+}
+
+// Whether a and b overlap in a rectangle of positive area: the same as
+// rgW32_IntersectRect(&overlap, &a, &b) != 0, without the copy.
+bool Overlap(const QP_RECT_T& a, const QP_RECT_T& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+         std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
 }
 
 bool SameRect(const QP_RECT_T& a, const QP_RECT_T& b) {
@@ -243,7 +253,9 @@ bool ColumnUnionIndex::Valid(const LTree* sld) {
 bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
                                 const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect,
                                 uint16_t column, uint16_t candidate, Answer* answer) const {
-  if (!ColumnUnionBlocks(line.rect, unionRect, columnRect, candidateRect)) return false;
+  if (!Overlap(line.rect, unionRect) || Overlap(line.rect, columnRect) ||
+      Overlap(line.rect, candidateRect))
+    return false;
   const LNODE node = sld->GetAt(line.id);
   if (!sld->IsLive(line.id) || node.kind() != lineKind || !SameRect(node.rect(), line.rect)) {
     *answer = Answer::kUnknown;
