@@ -331,14 +331,21 @@ TEST(ColumnUnionIndex, NegativeAndExtremeCoordinates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Blocks of one line with the block's box (the fixture's even
+    // line split would overflow on these boxes).
     ColumnPage page;
+    auto block = [&page](QP_RECT_T r, uint16_t parent) {
+      const uint16_t b = page.Node(LN_HTEXTBLOCK, r, parent);
+      page.Node(LN_HLINE, r, b);
+      return b;
+    };
     const uint16_t column = page.Node(LN_HCOLUMN, c.column);
-    page.Block(LN_HTEXTBLOCK, c.column, 3, column);
-    const uint16_t candidate = page.Block(LN_HTEXTBLOCK, c.candidate, 3);
+    block(c.column, column);
+    const uint16_t candidate = block(c.candidate, 0);
     ColumnUnionIndex index;
     ASSERT_TRUE(index.Build(&page.tree(), LN_HLINE));
     EXPECT_EQ(index.Query(&page.tree(), column, candidate), Answer::kFree);
-    const uint16_t between = page.Block(LN_HTEXTBLOCK, c.line, 1);
+    const uint16_t between = block(c.line, 0);
     ASSERT_TRUE(index.Build(&page.tree(), LN_HLINE));
     EXPECT_EQ(index.Query(&page.tree(), column, candidate), Answer::kBlocked);
     // Once the block stands in the column, its line no longer blocks.
