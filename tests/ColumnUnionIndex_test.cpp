@@ -158,9 +158,8 @@ class RandomTree {
     }
     if (Pick(8) == 0) page_.Node(LN_HLINE, Rect());  // a line straight at the root
     if (Pick(3) == 0) {
-      // Many short lines in blocks of their own give a fine grid, in which
-      // the long lines of the tree cover more cells than one cell list
-      // takes.
+      // Many short lines in blocks of their own give a fine grid, on which
+      // the tree's long lines go to coarser levels.
       const int32_t n = 40 + static_cast<int32_t>(Pick(160));
       for (int32_t i = 0; i < n; ++i) {
         const QP_RECT_T r = Rect();
@@ -224,14 +223,14 @@ void Change(RandomTree& t) {
 TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
   int free = 0;
   int blocked = 0;
-  int longLines = 0;
+  int coarseLevels = 0;
   for (uint32_t seed = 1; seed <= 2500; ++seed) {
     RandomTree t(seed);
     ColumnUnionIndex h;
     ColumnUnionIndex v;
     ASSERT_TRUE(h.Build(t.tree(), LN_HLINE));
     ASSERT_TRUE(v.Build(t.tree(), LN_VLINE));
-    longLines += h.LongLineCount() + v.LongLineCount();
+    coarseLevels += (h.LevelsInUse() > 1) + (v.LevelsInUse() > 1);
     for (int q = 0; q < 24; ++q) {
       const bool horizontal = t.Pick(2) == 0;
       const uint16_t column = horizontal ? t.AnyOf({LN_HCOLUMN}) : t.AnyOf({LN_VCOLUMN});
@@ -245,11 +244,11 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
       if (t.Pick(3) == 0) Change(t);
     }
   }
-  // Both answers are common and the long-line list is used, so the
+  // Both answers are common and lines are listed on coarser levels, so the
   // comparison is not idle.
   EXPECT_GT(free, 10000);
   EXPECT_GT(blocked, 5000);
-  EXPECT_GT(longLines, 100);
+  EXPECT_GT(coarseLevels, 100);
 }
 
 // ---- Hand-made cases -----------------------------------------------------
@@ -292,7 +291,7 @@ TEST(ColumnUnionIndex, AwkwardLinesAnswerAsTheWalk) {
        Answer::kBlocked},
       {"an inverted line box", LN_HTEXTBLOCK, R(300, 280, 200, 220), R(300, 280, 200, 220),
        Answer::kFree},
-      {"a page-wide line over the gap", LN_HTEXTBLOCK,
+      {"a page-wide line over the gap (a coarse level)", LN_HTEXTBLOCK,
        R(INT32_MIN, 240, INT32_MAX, 260), R(INT32_MIN, 240, INT32_MAX, 260), Answer::kBlocked},
       {"a page-wide line that also crosses the column", LN_HTEXTBLOCK,
        R(INT32_MIN, 150, INT32_MAX, 260), R(INT32_MIN, 150, INT32_MAX, 260), Answer::kFree},

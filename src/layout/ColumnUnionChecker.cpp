@@ -16,6 +16,16 @@
 
 namespace {
 
+// True when the line's rectangle makes the union foreign: it intersects
+// the union and neither the column nor the candidate.
+bool Blocks(const QP_RECT_T& line, const QP_RECT_T& unionRect, const QP_RECT_T& columnRect,
+            const QP_RECT_T& candidateRect) {
+  QP_RECT_T overlap;
+  if (rgW32_IntersectRect(&overlap, &line, &unionRect) == 0) return false;
+  if (rgW32_IntersectRect(&overlap, &line, &columnRect) != 0) return false;
+  return rgW32_IntersectRect(&overlap, &line, &candidateRect) == 0;
+}
+
 // The shared walk decision; the kinds select the direction.
 int32_t Decide(LTree* sld, uint16_t id, uint16_t column, uint16_t candidate, uint16_t columnKind,
                uint16_t blockKind, uint16_t lineKind, const QP_RECT_T& unionRect,
@@ -26,7 +36,7 @@ int32_t Decide(LTree* sld, uint16_t id, uint16_t column, uint16_t candidate, uin
   if (kind == columnKind) return id == column ? WALK_SKIP : WALK_CONTINUE;
   if (kind == blockKind) return id == candidate ? WALK_SKIP : WALK_CONTINUE;
   if (kind == lineKind) {
-    if (ColumnUnionBlocks(n.rect(), unionRect, columnRect, candidateRect)) {
+    if (Blocks(n.rect(), unionRect, columnRect, candidateRect)) {
       *passed = 0;
       return WALK_STOP;
     }

@@ -1,26 +1,31 @@
-// Building the grid:
+// Building the grids:
 //  1. One pass over the slots picks the live lines of the kind with a
 //     non-empty rectangle and notes their bounding box.
-//  2. Cell width and height are the median line width and height (a
-//     median, so that a few page-wide lines do not coarsen the grid);
-//     while the grid would have more than kCellsPerLine cells per line,
-//     the side with more cells is doubled.
-//  3. A counting pass gives each cell its number of entries (a line
-//     covering more than kMaxCellsPerLine cells goes to the long-line list
-//     instead), prefix sums give the offsets and a second pass fills them.
+//  2. The finest level's cell width and height are the median line width
+//     and height (a median, so that a few page-wide lines do not coarsen
+//     it); while that level would have more than kCellsPerLine cells per
+//     line, its side with more cells is doubled. Each further level
+//     doubles both sides, a side no further than the box's extent; the
+//     levels share the lines' top left as origin.
+//  3. Each line goes to the finest level where it spans at most
+//     kMaxCellsAcross cells each way. A counting pass gives each cell its
+//     number of entries, prefix sums give the offsets and a second pass
+//     fills them.
 // All coordinates are widened to 64 bits: a box may span the whole 32-bit
 // range, and cell numbers are floors of differences that may be negative.
 //
 // A query tests each listed line with an inline overlap test that counts
 // as rgW32_IntersectRect does (right <= left or bottom <= top is empty).
+// A line listed in several cells may be tested more than once; for an
+// existence answer that costs time only.
 //
 // Why skipping the cells inside the column or the candidate is exact: a
 // line that blocks overlaps the union in a rectangle of positive area;
-// take a point inside that overlap and off the cell borders. Its cell is
-// one of the union's cells and lists the line. Were the cell wholly inside
-// the column (candidate), the point would lie inside both the line and
-// the column (candidate), so they would overlap and the line would not
-// block.
+// take a point inside that overlap and off the cell borders of the line's
+// level. Its cell is one of the union's cells and lists the line. Were the
+// cell wholly inside the column (candidate), the point would lie inside
+// both the line and the column (candidate), so they would overlap and the
+// line would not block.
 #include "layout/ColumnUnionIndex.h"
 
 #include <algorithm>
@@ -30,8 +35,9 @@
 
 namespace {
 
-// Upper bound of grid cells per kept line (plus a few): keeps the grid of
-// a sparse page, or one with far-apart coordinates, from outgrowing it.
+// Upper bound of the finest level's cells per kept line (plus a few):
+// keeps the grid of a sparse page, or of far-apart coordinates, from
+// outgrowing the lines.
 constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
 
@@ -85,28 +91,22 @@ bool SameRect(const QP_RECT_T& a, const QP_RECT_T& b) {
 
 }  // namespace
 
-bool ColumnUnionBlocks(const QP_RECT_T& line, const QP_RECT_T& unionRect,
-                       const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect) {
-  QP_RECT_T overlap;
-  if (rgW32_IntersectRect(&overlap, &line, &unionRect) == 0) return false;
-  if (rgW32_IntersectRect(&overlap, &line, &columnRect) != 0) return false;
-  return rgW32_IntersectRect(&overlap, &line, &candidateRect) == 0;
-}
-
 void ColumnUnionIndex::Release() {
   if (lines != nullptr) QP_Free(lines);
   if (cellStart != nullptr) QP_Free(cellStart);
   if (cellLines != nullptr) QP_Free(cellLines);
-  if (longLines != nullptr) QP_Free(longLines);
   lines = nullptr;
   cellStart = nullptr;
   cellLines = nullptr;
-  longLines = nullptr;
   lineCount = 0;
-  longCount = 0;
-  cellsX = 0;
-  cellsY = 0;
+  for (Level& level : levels) level = Level{};
   usable = false;
+}
+
+int32_t ColumnUnionIndex::LevelsInUse() const {
+  int32_t n = 0;
+  for (const Level& level : levels) n += level.used ? 1 : 0;
+  return n;
 }
 
 bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
@@ -144,12 +144,11 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     y0 = std::min<int64_t>(y0, r.top);
     right = std::max<int64_t>(right, r.right);
     bottom = std::max<int64_t>(bottom, r.bottom);
-    lines[lineCount++] = Line{r, i};
+    lines[lineCount++] = Line{r, i, 0};
   }
 
-  // 2. Cell sizes from the median line size.
-  cellW = 1;
-  cellH = 1;
+  // 2. The finest cells from the median line size, then the levels.
+  int64_t cells = 0;
   if (n > 0) {
     int64_t* sizes = Allocate<int64_t>(n);
     if (sizes == nullptr) {
@@ -159,27 +158,61 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     for (int32_t i = 0; i < n; ++i)
       sizes[i] = static_cast<int64_t>(lines[i].rect.right) - lines[i].rect.left;
     std::nth_element(sizes, sizes + n / 2, sizes + n);
-    cellW = std::max<int64_t>(1, sizes[n / 2]);
+    int64_t cellW = std::max<int64_t>(1, sizes[n / 2]);
     for (int32_t i = 0; i < n; ++i)
       sizes[i] = static_cast<int64_t>(lines[i].rect.bottom) - lines[i].rect.top;
     std::nth_element(sizes, sizes + n / 2, sizes + n);
-    cellH = std::max<int64_t>(1, sizes[n / 2]);
+    int64_t cellH = std::max<int64_t>(1, sizes[n / 2]);
     QP_Free(sizes);
     const int64_t cap = kCellsPerLine * n + kExtraCells;
     for (;;) {
-      cellsX = FloorDiv(right - 1 - x0, cellW) + 1;
-      cellsY = FloorDiv(bottom - 1 - y0, cellH) + 1;
-      if (cellsX <= cap && cellsY <= cap && cellsX * cellsY <= cap) break;
-      if (cellsX >= cellsY) {
+      const int64_t cx = FloorDiv(right - 1 - x0, cellW) + 1;
+      const int64_t cy = FloorDiv(bottom - 1 - y0, cellH) + 1;
+      if (cx <= cap && cy <= cap && cx * cy <= cap) break;
+      if (cx >= cy) {
         cellW *= 2;
       } else {
         cellH *= 2;
       }
     }
+    // A side stops doubling once one cell spans the whole box, so sides
+    // stay within twice the 32-bit range and the coarsest levels are one
+    // cell.
+    const int64_t spanW = right - x0;
+    const int64_t spanH = bottom - y0;
+    for (int32_t k = 0; k < kMaxLevels; ++k) {
+      Level& level = levels[k];
+      if (k > 0) {
+        const Level& finer = levels[k - 1];
+        level.cellW = std::max(finer.cellW, std::min(2 * finer.cellW, spanW));
+        level.cellH = std::max(finer.cellH, std::min(2 * finer.cellH, spanH));
+      } else {
+        level.cellW = cellW;
+        level.cellH = cellH;
+      }
+      level.cellsX = FloorDiv(right - 1 - x0, level.cellW) + 1;
+      level.cellsY = FloorDiv(bottom - 1 - y0, level.cellH) + 1;
+    }
+    // 3. The level of each line; the cells of the levels in use.
+    for (int32_t i = 0; i < n; ++i) {
+      const QP_RECT_T& r = lines[i].rect;
+      int32_t k = 0;
+      for (; k + 1 < kMaxLevels; ++k) {
+        const Level& level = levels[k];
+        const CellRange xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
+        const CellRange ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
+        if (xs.hi - xs.lo < kMaxCellsAcross && ys.hi - ys.lo < kMaxCellsAcross) break;
+      }
+      lines[i].level = static_cast<uint8_t>(k);
+      levels[k].used = true;
+    }
+    for (Level& level : levels) {
+      if (!level.used) continue;
+      level.base = cells;
+      cells += level.cellsX * level.cellsY;
+    }
   }
 
-  // 3. Entries per cell, offsets, entries.
-  const int64_t cells = cellsX * cellsY;
   cellStart = Allocate<uint32_t>(cells + 1);
   if (cellStart == nullptr) {
     Release();
@@ -189,20 +222,15 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   int64_t entries = 0;
   for (int32_t i = 0; i < n; ++i) {
     const QP_RECT_T& r = lines[i].rect;
-    const CellRange xs = Overlapped(r.left, r.right, x0, cellW, cellsX);
-    const CellRange ys = Overlapped(r.top, r.bottom, y0, cellH, cellsY);
-    const int64_t covered = (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
-    if (covered > kMaxCellsPerLine) {
-      ++longCount;
-      continue;
-    }
-    entries += covered;
+    const Level& level = levels[lines[i].level];
+    const CellRange xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
+    const CellRange ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
+    entries += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
     for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
-      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) ++cellStart[cy * cellsX + cx];
+      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) ++cellStart[level.base + cy * level.cellsX + cx];
   }
   cellLines = Allocate<uint32_t>(entries);
-  longLines = Allocate<uint32_t>(longCount);
-  if (cellLines == nullptr || longLines == nullptr) {
+  if (cellLines == nullptr) {
     Release();
     return false;
   }
@@ -210,18 +238,14 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   // counts each cell's end down to its start.
   for (int64_t c = 1; c < cells; ++c) cellStart[c] += cellStart[c - 1];
   cellStart[cells] = static_cast<uint32_t>(entries);
-  int32_t nextLong = 0;
   for (int32_t i = 0; i < n; ++i) {
     const QP_RECT_T& r = lines[i].rect;
-    const CellRange xs = Overlapped(r.left, r.right, x0, cellW, cellsX);
-    const CellRange ys = Overlapped(r.top, r.bottom, y0, cellH, cellsY);
-    if ((xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1) > kMaxCellsPerLine) {
-      longLines[nextLong++] = static_cast<uint32_t>(i);
-      continue;
-    }
+    const Level& level = levels[lines[i].level];
+    const CellRange xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
+    const CellRange ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
     for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
       for (int64_t cx = xs.lo; cx <= xs.hi; ++cx)
-        cellLines[--cellStart[cy * cellsX + cx]] = static_cast<uint32_t>(i);
+        cellLines[--cellStart[level.base + cy * level.cellsX + cx]] = static_cast<uint32_t>(i);
   }
 
   seenSlots = sld->count;
@@ -298,13 +322,14 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
 
   Answer answer = Answer::kFree;
-  if (cellsX > 0 && cellsY > 0) {
-    const CellRange xs = Overlapped(unionRect.left, unionRect.right, x0, cellW, cellsX);
-    const CellRange ys = Overlapped(unionRect.top, unionRect.bottom, y0, cellH, cellsY);
-    const CellRange colX = Inside(columnRect.left, columnRect.right, x0, cellW);
-    const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, cellH);
-    const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, cellW);
-    const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, cellH);
+  for (const Level& level : levels) {
+    if (!level.used) continue;
+    const CellRange xs = Overlapped(unionRect.left, unionRect.right, x0, level.cellW, level.cellsX);
+    const CellRange ys = Overlapped(unionRect.top, unionRect.bottom, y0, level.cellH, level.cellsY);
+    const CellRange colX = Inside(columnRect.left, columnRect.right, x0, level.cellW);
+    const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
+    const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
+    const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
     for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
       const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
       const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
@@ -317,7 +342,7 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
           cx = candX.hi;
           continue;
         }
-        const int64_t c = cy * cellsX + cx;
+        const int64_t c = level.base + cy * level.cellsX + cx;
         for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
           if (Blocking(sld, lines[cellLines[e]], unionRect, columnRect, candidateRect, column,
                        candidate, &answer))
@@ -325,11 +350,6 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
         }
       }
     }
-  }
-  for (int32_t k = 0; k < longCount; ++k) {
-    if (Blocking(sld, lines[longLines[k]], unionRect, columnRect, candidateRect, column,
-                 candidate, &answer))
-      return answer;
   }
   return Answer::kFree;
 }

@@ -6,12 +6,14 @@
 // What it stores. Build(sld, lineKind) takes every live node of `lineKind`
 // whose rectangle is not empty, with its id and rectangle. A line with an
 // empty rectangle (a line of blanks has the all-zero box) is left out: its
-// overlap with any rectangle is empty, so it can never block. The grid
-// covers the bounding box of the kept lines in cells of about a line's
-// median width and height (coarser when the box is sparse, so that there
-// are at most about four cells per line); a line is listed in every cell
-// its rectangle overlaps, or, when that is more than kMaxCellsPerLine
-// cells, in a short list that every query scans.
+// overlap with any rectangle is empty, so it can never block. The lines
+// are kept in a stack of grids over their bounding box: the finest has
+// cells of about a line's median width and height (coarser when the box
+// is sparse, so that it has at most about four cells per line), and each
+// further level doubles both cell sides, up to one cell for the box. A line is listed in every cell
+// it overlaps on the finest level where it spans at most kMaxCellsAcross
+// cells each way, so a few page-wide lines among many short ones, or tiny
+// type beside ordinary type, cost a handful of entries each.
 //
 // What a query returns. Query(sld, column, candidate) asks the question of
 // the literal checker: is there a line of the direction that the walk from
@@ -36,13 +38,13 @@
 // rectangle other than the stored one gives kUnknown too.
 //
 // Cost. Build: one pass over the slots, a median of the line sizes and two
-// passes over the lines; memory for the lines, the cells and one entry per
-// listed cell of a line, all from the memory service. Query: the cells of
-// the union that do not lie wholly inside the column or the candidate (a
-// line listed in such a cell overlaps that rectangle and cannot block),
-// the lines listed there and the long-line list, plus the parent chain of
-// each line that blocks by its rectangle. Not thread-safe; one index per
-// tree and thread.
+// passes over the lines; memory for the lines, the cells and at most
+// kMaxCellsAcross^2 entries per line, all from the memory service. Query:
+// on each level holding lines, the cells of the union that do not lie
+// wholly inside the column or the candidate (a line listed in such a cell
+// overlaps that rectangle and cannot block) and the lines listed there,
+// plus the parent chain of each line that blocks by its rectangle. Not
+// thread-safe; one index per tree and thread.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
 #define DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
 
@@ -50,18 +52,16 @@
 
 #include "layout/SLD.h"
 
-// The blocking test of one line: its rectangle overlaps the union and
-// neither the column's nor the candidate's (overlaps of positive area, as
-// rgW32_IntersectRect counts them). Shared with the literal checker.
-bool ColumnUnionBlocks(const QP_RECT_T& line, const QP_RECT_T& unionRect,
-                       const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect);
-
 class ColumnUnionIndex {
  public:
   enum class Answer { kFree, kBlocked, kUnknown };
 
-  // A line listed in more cells than this goes to the long-line list.
-  static constexpr int64_t kMaxCellsPerLine = 64;
+  // A line is listed on the finest level where it spans at most this many
+  // cells along either axis.
+  static constexpr int64_t kMaxCellsAcross = 4;
+  // Levels of the stack: the coarsest has a single cell even when the
+  // lines span the whole 32-bit range.
+  static constexpr int32_t kMaxLevels = 40;
 
   ColumnUnionIndex() = default;
   ColumnUnionIndex(const ColumnUnionIndex&) = delete;
@@ -78,14 +78,27 @@ class ColumnUnionIndex {
   // REQUIRES: `sld` is the tree given to Build.
   Answer Query(const LTree* sld, uint16_t column, uint16_t candidate);
 
-  // Lines kept, and how many of them are in the long-line list.
+  // Lines kept, and the number of levels holding at least one of them.
   int32_t LineCount() const { return lineCount; }
-  int32_t LongLineCount() const { return longCount; }
+  int32_t LevelsInUse() const;
 
  private:
   struct Line {
     QP_RECT_T rect;
     uint16_t id;
+    uint8_t level;
+  };
+
+  // One grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by
+  // the same in y; its entries are cellStart[base + cy*cellsX + cx] up to
+  // the next offset. A level without lines has no cells.
+  struct Level {
+    int64_t cellW = 1;
+    int64_t cellH = 1;
+    int64_t cellsX = 0;
+    int64_t cellsY = 0;
+    int64_t base = 0;
+    bool used = false;
   };
 
   void Release();
@@ -101,21 +114,14 @@ class ColumnUnionIndex {
   int32_t seenSlots = 0;      // tree slots already looked at
   uint16_t seenFreeHead = 0;  // the tree's free list when it was last looked at
 
-  // Grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by the
-  // same in y; cells are numbered row by row.
-  int64_t x0 = 0;
+  int64_t x0 = 0;  // the grids' common origin: the lines' top left
   int64_t y0 = 0;
-  int64_t cellW = 1;
-  int64_t cellH = 1;
-  int64_t cellsX = 0;
-  int64_t cellsY = 0;
+  Level levels[kMaxLevels];
 
   Line* lines = nullptr;           // lineCount kept lines
   int32_t lineCount = 0;
-  uint32_t* cellStart = nullptr;   // cellsX*cellsY + 1 offsets into cellLines
+  uint32_t* cellStart = nullptr;   // offsets into cellLines, all levels' cells + 1
   uint32_t* cellLines = nullptr;   // indices into lines, cell by cell
-  uint32_t* longLines = nullptr;   // indices into lines of the long-line list
-  int32_t longCount = 0;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
