@@ -158,6 +158,13 @@ class RandomTree {
     }
     if (Pick(8) == 0) page_.Node(LN_HLINE, Rect());  // a line straight at the root
     if (Pick(3) == 0) {
+      // Removed nodes leave free slots, which later columns take.
+      for (int32_t i = static_cast<int32_t>(Pick(4)); i >= 0; --i) {
+        const uint16_t id = AnyLive();
+        if (id != 0) tree()->_RemoveAt(id);
+      }
+    }
+    if (Pick(3) == 0) {
       // Many short lines in blocks of their own give a fine grid, on which
       // the tree's long lines go to coarser levels.
       const int32_t n = 40 + static_cast<int32_t>(Pick(160));
@@ -370,6 +377,21 @@ TEST(ColumnUnionIndex, FollowsMovesAndKindChangesAfterTheBuild) {
   EXPECT_EQ(index.Query(&l.page.tree(), l.column, l.candidate), Answer::kBlocked);
   l.page->MoveLastBelow(title, l.column);
   EXPECT_EQ(index.Query(&l.page.tree(), l.column, l.candidate), Answer::kFree);
+}
+
+TEST(ColumnUnionIndex, SlotsTakenFromTheFreeListAreLookedAt) {
+  Layout l;
+  const uint16_t gone = l.page.Block(LN_HTEXTBLOCK, R(1000, 1000, 1100, 1100), 3);
+  l.page->_RemoveAt(gone);  // four free slots
+  ColumnUnionIndex index;
+  ASSERT_TRUE(index.Build(&l.page.tree(), LN_HLINE));
+  // A column and a title take freed slots: the index still answers.
+  l.page.Node(LN_HCOLUMN, R(0, 0, 10, 10));
+  const uint16_t title = l.page.Node(LN_HTITLE, R(150, 220, 350, 280));
+  EXPECT_EQ(index.Query(&l.page.tree(), l.column, l.candidate), Answer::kFree);
+  // A line in a freed slot is one the index does not know.
+  l.page.Node(LN_HLINE, R(150, 220, 350, 280), title);
+  EXPECT_EQ(index.Query(&l.page.tree(), l.column, l.candidate), Answer::kUnknown);
 }
 
 TEST(ColumnUnionIndex, ChangesItCannotFollowAnswerUnknown) {

@@ -11,6 +11,8 @@
 //     kMaxCellsAcross cells each way. A counting pass gives each cell its
 //     number of entries, prefix sums give the offsets and a second pass
 //     fills them.
+//  4. The tree's free list is noted, so that a query can tell which slots
+//     the tree has taken from it since (ColumnUnionIndex::Valid).
 // All coordinates are widened to 64 bits: a box may span the whole 32-bit
 // range, and cell numbers are floors of differences that may be negative.
 //
@@ -95,10 +97,14 @@ void ColumnUnionIndex::Release() {
   if (lines != nullptr) QP_Free(lines);
   if (cellStart != nullptr) QP_Free(cellStart);
   if (cellLines != nullptr) QP_Free(cellLines);
+  if (freeList != nullptr) QP_Free(freeList);
   lines = nullptr;
   cellStart = nullptr;
   cellLines = nullptr;
+  freeList = nullptr;
   lineCount = 0;
+  freeCount = 0;
+  freeTaken = 0;
   for (Level& level : levels) level = Level{};
   usable = false;
 }
@@ -248,18 +254,51 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
         cellLines[--cellStart[level.base + cy * level.cellsX + cx]] = static_cast<uint32_t>(i);
   }
 
+  // The free list, as the tree will give up its slots: from the head
+  // along `next` while the id is a slot in use (the tree's own rule).
+  int32_t frees = 0;
+  uint16_t f = sld->freeHead;
+  for (; f != ds::kNoNode && f < sld->count && frees < sld->count; ++frees)
+    f = sld->entries[f].next;
+  freeList = Allocate<uint16_t>(frees);
+  if (freeList == nullptr) {
+    Release();
+    return false;
+  }
+  f = sld->freeHead;
+  for (; freeCount < frees; ++freeCount) {
+    freeList[freeCount] = f;
+    f = sld->entries[f].next;
+  }
+  freeEnd = f;
+
   seenSlots = sld->count;
-  seenFreeHead = sld->freeHead;
   usable = true;
   return true;
 }
 
 bool ColumnUnionIndex::Valid(const LTree* sld) {
   if (!usable) return false;
-  if (sld->freeHead != seenFreeHead || sld->count < seenSlots) {
+  if (sld->count < seenSlots) {
     usable = false;
     return false;
   }
+  // Slots taken from the free list: its head has moved along the noted
+  // list. A head met nowhere on it means that a node was freed.
+  for (;;) {
+    const uint16_t expected = freeTaken < freeCount ? freeList[freeTaken] : freeEnd;
+    if (sld->freeHead == expected) break;
+    if (freeTaken >= freeCount) {
+      usable = false;
+      return false;
+    }
+    const uint16_t taken = freeList[freeTaken++];
+    if (!sld->IsLive(taken) || sld->GetAt(taken).kind() == lineKind) {
+      usable = false;
+      return false;
+    }
+  }
+  // Slots added past the end.
   for (int32_t id = seenSlots; id < sld->count; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
     if (sld->IsLive(i) && sld->GetAt(i).kind() == lineKind) {

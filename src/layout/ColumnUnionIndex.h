@@ -29,13 +29,16 @@
 // update of the index.
 //
 // Validity. The index describes the lines present at Build. It stays exact
-// while no line is added, freed or changed (kind or rectangle); every
-// other node may be added, moved or changed. Query checks what it cheaply
-// can: slots added to the tree since the last query are looked at once,
-// and a line among them, or any change of the tree's free list (a node
-// freed, a free slot reused), makes this and every later query kUnknown.
-// A line that blocks by its rectangle is re-read from the tree; a kind or
-// rectangle other than the stored one gives kUnknown too.
+// while no node is freed and no line is added or changed (kind or
+// rectangle); every other node may be added, moved or changed. Query
+// checks what it cheaply can: slots the tree has taken since the last
+// query, from the free list noted at Build or past its end, are looked at
+// once; a line among them, or a free list that did not only give up slots
+// (a node was freed), makes this and every later query kUnknown. A line
+// that blocks by its rectangle is re-read from the tree; a kind or
+// rectangle other than the stored one gives kUnknown too. (A slot freed
+// and taken again between two queries goes unseen; column growth and
+// merge free nothing.)
 //
 // Cost. Build: one pass over the slots, a median of the line sizes and two
 // passes over the lines; memory for the lines, the cells and at most
@@ -111,8 +114,14 @@ class ColumnUnionIndex {
   uint16_t columnKind = 0;
   uint16_t blockKind = 0;
   bool usable = false;
-  int32_t seenSlots = 0;      // tree slots already looked at
-  uint16_t seenFreeHead = 0;  // the tree's free list when it was last looked at
+  int32_t seenSlots = 0;  // slots below this were looked at
+
+  // The tree's free list at Build, head first, and the id its last slot
+  // links to; the first freeTaken of them have since been taken.
+  uint16_t* freeList = nullptr;
+  int32_t freeCount = 0;
+  int32_t freeTaken = 0;
+  uint16_t freeEnd = 0;
 
   int64_t x0 = 0;  // the grids' common origin: the lines' top left
   int64_t y0 = 0;
