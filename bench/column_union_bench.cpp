@@ -1,18 +1,20 @@
 // Column union checks, literal walk against index: the whole analysis of
 // each page with the checks in either form, side by side, both modes, with
 // the outputs compared byte for byte. Pages: the standard large and huge
-// pages, the same lines split into one input region per paragraph, and
-// grids of short lines in regions of five lines (many columns of many
-// small blocks, where the walk is at its slowest).
+// pages, and the same split into one input region per paragraph; body
+// text of 200 to 1,102 lines in one column; paragraphs of three short
+// lines set apart (in grow mode every paragraph is a block, so a column is
+// a stack of many blocks: where the walk is at its slowest); grids of
+// short lines in regions of five lines (the same in region mode).
 // Run: build/bench/column_union_bench [--big] [--runs=N] [--only=TEXT]
 // [--indexed]
-// (--big adds the 6,400-line grid, whose literal grow-mode run takes most
-// of a minute; --only keeps the pages whose name holds TEXT; --indexed
-// runs the index only, for profiling). Times are
-// the minimum of N interleaved runs (default 3).
+// --big adds 6,400-line pages, whose literal grow-mode run of the spaced
+// paragraphs takes minutes; --only keeps the pages whose name holds TEXT;
+// --indexed runs the index only, for profiling. Times are the minimum of N
+// interleaved runs (default 3). Exits 1 when any output differs.
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -123,7 +125,9 @@ std::vector<BenchPage> Pages(bool big) {
   }
   // Paragraphs of three short lines set apart by a gap: in grow mode each
   // paragraph is a block of its own, so columns are stacks of many blocks.
-  for (int32_t lines : {800, 1600, 3200}) {
+  std::vector<int32_t> sizes = {800, 1600, 3200};
+  if (big) sizes.push_back(6400);
+  for (int32_t lines : sizes) {
     BenchPage g{"paragraphs of 3 short lines, " + std::to_string(lines),
                 dstest::MakePage(Grid(lines))};
     Reshape(g.page, 0, 3, 40);
@@ -174,7 +178,8 @@ int main(int argc, char** argv) {
       for (int r = 0; r < runs; ++r) {
         dstest::FormRun a;
         dstest::FormRun c;
-        if (literalToo) literal = std::min(literal, Ms(b.page, options, ds::kLiteralColumnUnion, &a));
+        if (literalToo)
+          literal = std::min(literal, Ms(b.page, options, ds::kLiteralColumnUnion, &a));
         indexed = std::min(indexed, Ms(b.page, options, ds::kLiteralNone, &c));
         if (r == 0 && literalToo) same = dstest::CompareRuns(a, c);
       }

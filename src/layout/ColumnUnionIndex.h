@@ -1,5 +1,5 @@
-// ColumnUnionIndex: the text lines of one writing direction of an SLD in a
-// bucket grid, so that the union check of column growth and column merge
+// ColumnUnionIndex: the text lines of one writing direction of an SLD in
+// bucket grids, so that the union check of column growth and column merge
 // (ColumnUnionChecker.h) is answered from the lines near the union instead
 // of a walk over the whole tree.
 //
@@ -10,10 +10,11 @@
 // are kept in a stack of grids over their bounding box: the finest has
 // cells of about a line's median width and height (coarser when the box
 // is sparse, so that it has at most about four cells per line), and each
-// further level doubles both cell sides, up to one cell for the box. A line is listed in every cell
-// it overlaps on the finest level where it spans at most kMaxCellsAcross
-// cells each way, so a few page-wide lines among many short ones, or tiny
-// type beside ordinary type, cost a handful of entries each.
+// further level doubles both cell sides, up to one cell for the box. A
+// line is listed in every cell it overlaps on the finest level where it
+// spans at most kMaxCellsAcross cells each way, so a few page-wide lines
+// among many short ones, or tiny type beside ordinary type, cost a handful
+// of entries each.
 //
 // What a query returns. Query(sld, column, candidate) asks the question of
 // the literal checker: is there a line of the direction that the walk from
@@ -46,8 +47,9 @@
 // on each level holding lines, the cells of the union that do not lie
 // wholly inside the column or the candidate (a line listed in such a cell
 // overlaps that rectangle and cannot block) and the lines listed there,
-// plus the parent chain of each line that blocks by its rectangle. Not
-// thread-safe; one index per tree and thread.
+// plus the parent chain of each line that blocks by its rectangle, and
+// once per slot the tree takes, its kind. Not thread-safe; one index per
+// tree and thread.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
 #define DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
 
