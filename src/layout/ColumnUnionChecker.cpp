@@ -5,9 +5,14 @@
 // since a line already touching the column or the candidate is covered
 // whether the column grows or not. Every other kind is skipped with its
 // subtree, so only body text of the checker's direction can block.
+//
+// ColumnUnionChecks answers the same question from an index of the lines
+// of each direction (ColumnUnionIndex.h), built once per pass, and goes
+// back to the walk whenever the index cannot answer.
 #include "layout/ColumnUnionChecker.h"
 
 #include "platform/RectUtil.h"
+#include "tree/PassForm.h"
 
 namespace {
 
@@ -74,4 +79,30 @@ bool VColumnUnionChecker::Execute(LTree* tree, uint16_t columnId, uint16_t candi
 int32_t VColumnUnionChecker::OnEnterNode(uint16_t id) {
   return Decide(sld, id, column, candidate, LN_VCOLUMN, LN_VTEXTBLOCK, LN_VLINE, unionRect,
                 columnRect, candidateRect, &passed);
+}
+
+ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms)
+    : literal(ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)) {}
+
+bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate,
+                                    bool horizontal) {
+  if (!literal) {
+    State& state = horizontal ? hState : vState;
+    ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
+    if (state == State::kNotBuilt) {
+      state = index.Build(sld, horizontal ? LN_HLINE : LN_VLINE) ? State::kReady
+                                                                  : State::kUnavailable;
+    }
+    if (state == State::kReady) {
+      const ColumnUnionIndex::Answer answer = index.Query(sld, column, candidate);
+      if (answer != ColumnUnionIndex::Answer::kUnknown)
+        return answer == ColumnUnionIndex::Answer::kFree;
+    }
+  }
+  if (horizontal) {
+    HColumnUnionChecker checker;
+    return checker.Execute(sld, column, candidate);
+  }
+  VColumnUnionChecker checker;
+  return checker.Execute(sld, column, candidate);
 }

@@ -9,13 +9,15 @@
 // candidate's subtree are not looked into; titles, lines of the other
 // direction, pictures, tables, headers, footers, column sets and articles
 // never block (their subtrees are skipped). Returns true when nothing
-// blocks. Reads only, allocates nothing.
+// blocks. Reads only, allocates nothing. This walk is the literal form of
+// the check; ColumnUnionChecks below chooses between it and the index.
 // REQUIRES: `column` and `candidate` are live ids of `sld`.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONCHECKER_H_
 #define DOCSTRUCT_LAYOUT_COLUMNUNIONCHECKER_H_
 
 #include <cstdint>
 
+#include "layout/ColumnUnionIndex.h"
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
 
@@ -49,6 +51,35 @@ class VColumnUnionChecker : JTreeClient {
   QP_RECT_T unionRect{};
   QP_RECT_T columnRect{};
   QP_RECT_T candidateRect{};
+};
+
+// The union checks of one column growth or column merge pass, in the form
+// the stage's literal-form mask selects. With ds::kLiteralColumnUnion set
+// every check is the walk above. Otherwise a ColumnUnionIndex per
+// direction is built at the first check of that direction and answers the
+// checks; when its storage cannot be had the walk answers them all, and a
+// check the index cannot answer (ColumnUnionIndex::Answer::kUnknown) is
+// answered by the walk. The answers are those of the walk in every case.
+// The pass may move, add and change nodes between checks as column growth
+// and merge do (the index's validity rules, ColumnUnionIndex.h). Allocates
+// the index storage from the memory service; frees it when destroyed.
+class ColumnUnionChecks {
+ public:
+  explicit ColumnUnionChecks(uint32_t literalForms);
+
+  // True when `candidate` may join `column`: the answer of
+  // HColumnUnionChecker (`horizontal`) or VColumnUnionChecker.
+  // REQUIRES: `column` and `candidate` are live ids of `sld`; one tree per
+  // object.
+  bool UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate, bool horizontal);
+
+ private:
+  enum class State : uint8_t { kNotBuilt, kReady, kUnavailable };
+  bool literal;
+  State hState = State::kNotBuilt;
+  State vState = State::kNotBuilt;
+  ColumnUnionIndex hIndex;
+  ColumnUnionIndex vIndex;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNUNIONCHECKER_H_

@@ -10,6 +10,9 @@
 //  the columns made so far stay. The finders skip columns, so a block
 //  leaves their reach as soon as it stands in one.
 //
+// One set of union checks (ColumnUnionChecker.h) serves the whole pass,
+// so the index of each direction is built once.
+//
 // GrowHColumn(sld, start) makes the column and repeats growth passes over
 // the root's children in sibling order (the next sibling is read before a
 // child is moved). A pass offers every horizontal text block that starts
@@ -34,6 +37,7 @@
 #include "layout/Xod2Sld.h"
 #include "platform/RectUtil.h"
 #include "tree/IsSimilar.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -89,16 +93,10 @@ bool IsAfterColumn(const QP_RECT_T& column, const QP_RECT_T& block, const Column
   return axis.horizontal ? column.bottom <= block.top : block.right <= column.left;
 }
 
-bool UnionIsFree(LTree* sld, uint16_t column, uint16_t block, const ColumnAxis& axis) {
-  if (axis.horizontal) {
-    HColumnUnionChecker checker;
-    return checker.Execute(sld, column, block);
-  }
-  VColumnUnionChecker checker;
-  return checker.Execute(sld, column, block);
-}
-
-bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis) {
+bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
+                   ColumnUnionChecks* checks) {
+  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
+  if (checks == nullptr) checks = &literal;
   LNODE col = sld->GetAt(startBlock);
   col.setKind(axis.columnKind);
   const uint16_t column = sld->AddLastBelow(col, 0);
@@ -113,7 +111,7 @@ bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis) {
       const uint16_t next = sld->GetNextId(c);
       const LNODE cn = sld->GetAt(c);
       if (cn.kind() == axis.blockKind && IsAfterColumn(col.rect(), cn.rect(), axis) &&
-          UnionIsFree(sld, column, c, axis)) {
+          checks->UnionIsFree(sld, column, c, axis.horizontal)) {
         const Continuation verdict =
             axis.horizontal ? TestHContinuation(col, cn) : TestVContinuation(col, cn);
         if (verdict != Continuation::kRefused) {
@@ -157,15 +155,20 @@ void AbsorbIntoColumn(LTree* sld, uint16_t column, LNODE* columnRecord, uint16_t
   sld->SetAt(column, *columnRecord);
 }
 
-bool GrowHColumn(LTree* sld, uint16_t startBlock) { return GrowOneColumn(sld, startBlock, kHAxis); }
-bool GrowVColumn(LTree* sld, uint16_t startBlock) { return GrowOneColumn(sld, startBlock, kVAxis); }
+bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks) {
+  return GrowOneColumn(sld, startBlock, kHAxis, checks);
+}
+bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks) {
+  return GrowOneColumn(sld, startBlock, kVAxis, checks);
+}
 
 bool Xod2Sld::GrowColumn(LTree* sld) {
+  ColumnUnionChecks checks(literalForms);
   for (;;) {
     HTBfinder finder;
     const uint16_t start = finder.Execute(sld, 1, 0);
     if (start == ds::kNoNode) break;
-    if (!GrowHColumn(sld, start)) {
+    if (!GrowHColumn(sld, start, &checks)) {
       errorCode = 2;
       return false;
     }
@@ -174,7 +177,7 @@ bool Xod2Sld::GrowColumn(LTree* sld) {
     VTBfinder finder;
     const uint16_t start = finder.Execute(sld, 1, 0);
     if (start == ds::kNoNode) break;
-    if (!GrowVColumn(sld, start)) {
+    if (!GrowVColumn(sld, start, &checks)) {
       errorCode = 2;
       return false;
     }

@@ -9,6 +9,8 @@
 
 #include "layout/SLD.h"
 
+class ColumnUnionChecks;
+
 // Makes one column from `startBlock` and grows it: the column is a copy of
 // the block's record with kind LN_HCOLUMN (LN_VCOLUMN), appended as the
 // root's last child, with the block moved under it. Then passes over the
@@ -18,10 +20,12 @@
 // passes the continuation test, until a pass absorbs nothing. Absorbed
 // blocks become the column's last children in the order of absorption.
 // Returns false only when the column node cannot be inserted (the tree is
-// then unchanged). May allocate tree slots.
+// then unchanged). May allocate tree slots. The union checks go through
+// `checks` (kept across the columns of a pass, so its index is built
+// once); without it they are the literal walk.
 // REQUIRES: `startBlock` is a live text block of the direction.
-bool GrowHColumn(LTree* sld, uint16_t startBlock);
-bool GrowVColumn(LTree* sld, uint16_t startBlock);
+bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr);
+bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr);
 
 // Outcome of the continuation test of a column and a candidate text block.
 enum class Continuation {

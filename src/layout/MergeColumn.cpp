@@ -12,7 +12,8 @@
 //     regionState 1; that column takes nothing else.
 //  3. n grows by one; back to step 1.
 // A failed column insertion sets errorCode 2 and ends the pass at once;
-// the columns made so far stay.
+// the columns made so far stay. One set of union checks
+// (ColumnUnionChecker.h) serves the whole pass.
 //
 // MergeHColumn notes the start's next sibling before the column node is
 // appended at the end of the root, then walks the siblings from there,
@@ -35,6 +36,7 @@
 #include "layout/GrowColumn.h"
 #include "layout/TBfinder.h"
 #include "layout/Xod2Sld.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -52,16 +54,10 @@ constexpr MergeAxis kHMerge{LN_HCOLUMN, LN_HTEXTBLOCK, LN_HTITLE,
 constexpr MergeAxis kVMerge{LN_VCOLUMN, LN_VTEXTBLOCK, LN_VTITLE,
                             LN_HTEXTBLOCK, LN_HTITLE, false};
 
-bool UnionIsFree(LTree* sld, uint16_t column, uint16_t node, bool horizontal) {
-  if (horizontal) {
-    HColumnUnionChecker checker;
-    return checker.Execute(sld, column, node);
-  }
-  VColumnUnionChecker checker;
-  return checker.Execute(sld, column, node);
-}
-
-bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const MergeAxis& axis) {
+bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const MergeAxis& axis,
+                    ColumnUnionChecks* checks) {
+  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
+  if (checks == nullptr) checks = &literal;
   const uint16_t noted = sld->GetNextId(startBlock);
   const bool titleStart = sld->GetAt(startBlock).kind() == axis.titleKind;
   LNODE col = sld->GetAt(startBlock);
@@ -85,7 +81,7 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
         const bool continues = axis.horizontal ? cr.bottom <= r.top : r.right <= cr.left;
         if (!continues) break;
       }
-      if (!UnionIsFree(sld, column, c, axis.horizontal)) break;
+      if (!checks->UnionIsFree(sld, column, c, axis.horizontal)) break;
       if (kind == axis.blockKind) {
         const Continuation verdict =
             axis.horizontal ? TestHContinuation(col, cn) : TestVContinuation(col, cn);
@@ -107,17 +103,20 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
 
 }  // namespace
 
-bool MergeHColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex) {
+bool MergeHColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
+                  ColumnUnionChecks* checks) {
   (void)regionMode;
-  return MergeOneColumn(sld, startBlock, columnIndex, kHMerge);
+  return MergeOneColumn(sld, startBlock, columnIndex, kHMerge, checks);
 }
 
-bool MergeVColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex) {
+bool MergeVColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
+                  ColumnUnionChecks* checks) {
   (void)regionMode;
-  return MergeOneColumn(sld, startBlock, columnIndex, kVMerge);
+  return MergeOneColumn(sld, startBlock, columnIndex, kVMerge, checks);
 }
 
 bool Xod2Sld::MergeColumn(LTree* sld) {
+  ColumnUnionChecks checks(literalForms);
   for (uint16_t n = 0;; n = ds::Add16(n, 1)) {
     TBfinder finder;
     const uint16_t start = finder.Execute(sld, 1, static_cast<uint16_t>(options & 1u));
@@ -126,9 +125,9 @@ bool Xod2Sld::MergeColumn(LTree* sld) {
     const uint16_t kind = s.kind();
     bool made = false;
     if (kind == LN_HTEXTBLOCK || kind == LN_HTITLE) {
-      made = MergeHColumn(sld, start, 1, n);
+      made = MergeHColumn(sld, start, 1, n, &checks);
     } else if (kind == LN_VTEXTBLOCK || kind == LN_VTITLE) {
-      made = MergeVColumn(sld, start, 1, n);
+      made = MergeVColumn(sld, start, 1, n, &checks);
     } else if (kind == LN_PICTURE || kind == LN_TABLE) {
       LNODE col = s;
       col.setKind(LN_HCOLUMN);

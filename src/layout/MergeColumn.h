@@ -11,6 +11,8 @@
 
 #include "layout/SLD.h"
 
+class ColumnUnionChecks;
+
 // Makes one column from `startBlock` (a text block or title of the
 // direction): a copy of its record with kind LN_HCOLUMN (LN_VCOLUMN) and
 // the given `columnIndex`, appended as the root's last child, with the
@@ -31,9 +33,12 @@
 // `regionMode` is the stage's option bit 0; the merge runs only in region
 // mode and does not otherwise depend on it. Returns false only when the
 // column node cannot be inserted (the tree is then unchanged). May
-// allocate tree slots.
+// allocate tree slots. The union checks go through `checks` (kept across
+// the columns of a pass); without it they are the literal walk.
 // REQUIRES: `startBlock` is live.
-bool MergeHColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex);
-bool MergeVColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex);
+bool MergeHColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
+                  ColumnUnionChecks* checks = nullptr);
+bool MergeVColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
+                  ColumnUnionChecks* checks = nullptr);
 
 #endif  // DOCSTRUCT_LAYOUT_MERGECOLUMN_H_

@@ -1,0 +1,138 @@
+// ColumnUnionIndex: the text lines of one writing direction of an SLD in
+// bucket grids, so that the union check of column growth and column merge
+// (ColumnUnionChecker.h) is answered from the lines near the union instead
+// of a walk over the whole tree.
+//
+// What it stores. Build(sld, lineKind) takes every live node of `lineKind`
+// whose rectangle is not empty, with its id and rectangle. A line with an
+// empty rectangle (a line of blanks has the all-zero box) is left out: its
+// overlap with any rectangle is empty, so it can never block. The lines
+// are kept in a stack of grids over their bounding box: the finest has
+// cells of about a line's median width and height (coarser when the box
+// is sparse, so that it has at most about four cells per line), and each
+// further level doubles both cell sides, up to one cell for the box. A
+// line is listed in every cell it overlaps on the finest level where it
+// spans at most kMaxCellsAcross cells each way, so a few page-wide lines
+// among many short ones, or tiny type beside ordinary type, cost a handful
+// of entries each.
+//
+// What a query returns. Query(sld, column, candidate) asks the question of
+// the literal checker: is there a line of the direction that the walk from
+// the root reaches (every node above it is the root, a column of the
+// direction other than `column`, a text block of the direction other than
+// `candidate`, or a line) and that overlaps the union of the two
+// rectangles but neither rectangle? kBlocked when there is, kFree when
+// there is none, kUnknown when the index cannot tell (see Validity); the
+// caller then runs the literal walk. The answer is an existence answer,
+// so the order in which lines are met does not matter. Which lines a walk
+// would reach is read from the tree at query time, so blocks moved into
+// columns, grown columns and titles turned into text blocks need no
+// update of the index.
+//
+// Validity. The index describes the lines present at Build. It stays exact
+// while no node is freed and no line is added or changed (kind or
+// rectangle); every other node may be added, moved or changed. Query
+// checks what it cheaply can: slots the tree has taken since the last
+// query, from the free list noted at Build or past its end, are looked at
+// once; a line among them, or a free list that did not only give up slots
+// (a node was freed), makes this and every later query kUnknown. A line
+// that blocks by its rectangle is re-read from the tree; a kind or
+// rectangle other than the stored one gives kUnknown too. (A slot freed
+// and taken again between two queries goes unseen; column growth and
+// merge free nothing.)
+//
+// Cost. Build: one pass over the slots, a median of the line sizes and two
+// passes over the lines; memory for the lines, the cells and at most
+// kMaxCellsAcross^2 entries per line, all from the memory service. Query:
+// on each level holding lines, the cells of the union that do not lie
+// wholly inside the column or the candidate (a line listed in such a cell
+// overlaps that rectangle and cannot block) and the lines listed there,
+// plus the parent chain of each line that blocks by its rectangle, and
+// once per slot the tree takes, its kind. Not thread-safe; one index per
+// tree and thread.
+#ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
+#define DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+
+class ColumnUnionIndex {
+ public:
+  enum class Answer { kFree, kBlocked, kUnknown };
+
+  // A line is listed on the finest level where it spans at most this many
+  // cells along either axis.
+  static constexpr int64_t kMaxCellsAcross = 4;
+  // Levels of the stack: the coarsest has a single cell even when the
+  // lines span the whole 32-bit range.
+  static constexpr int32_t kMaxLevels = 40;
+
+  ColumnUnionIndex() = default;
+  ColumnUnionIndex(const ColumnUnionIndex&) = delete;
+  ColumnUnionIndex& operator=(const ColumnUnionIndex&) = delete;
+  ~ColumnUnionIndex() { Release(); }
+
+  // Indexes the lines of `lineKind` (LN_HLINE or LN_VLINE); the matching
+  // column and text-block kinds are those of the same direction. Returns
+  // false when storage cannot be had: the index is then empty and every
+  // query answers kUnknown. A second Build replaces the first.
+  bool Build(const LTree* sld, uint16_t lineKind);
+
+  // The union check of `column` and `candidate` (see above). Reads only.
+  // REQUIRES: `sld` is the tree given to Build.
+  Answer Query(const LTree* sld, uint16_t column, uint16_t candidate);
+
+  // Lines kept, and the number of levels holding at least one of them.
+  int32_t LineCount() const { return lineCount; }
+  int32_t LevelsInUse() const;
+
+ private:
+  struct Line {
+    QP_RECT_T rect;
+    uint16_t id;
+    uint8_t level;
+  };
+
+  // One grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by
+  // the same in y; its entries are cellStart[base + cy*cellsX + cx] up to
+  // the next offset. A level without lines has no cells.
+  struct Level {
+    int64_t cellW = 1;
+    int64_t cellH = 1;
+    int64_t cellsX = 0;
+    int64_t cellsY = 0;
+    int64_t base = 0;
+    bool used = false;
+  };
+
+  void Release();
+  bool Valid(const LTree* sld);
+  bool Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
+                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint16_t column,
+                uint16_t candidate, Answer* answer) const;
+
+  uint16_t lineKind = 0;
+  uint16_t columnKind = 0;
+  uint16_t blockKind = 0;
+  bool usable = false;
+  int32_t seenSlots = 0;  // slots below this were looked at
+
+  // The tree's free list at Build, head first, and the id its last slot
+  // links to; the first freeTaken of them have since been taken.
+  uint16_t* freeList = nullptr;
+  int32_t freeCount = 0;
+  int32_t freeTaken = 0;
+  uint16_t freeEnd = 0;
+
+  int64_t x0 = 0;  // the grids' common origin: the lines' top left
+  int64_t y0 = 0;
+  Level levels[kMaxLevels];
+
+  Line* lines = nullptr;           // lineCount kept lines
+  int32_t lineCount = 0;
+  uint32_t* cellStart = nullptr;   // offsets into cellLines, all levels' cells + 1
+  uint32_t* cellLines = nullptr;   // indices into lines, cell by cell
+};
+
+#endif  // DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
