@@ -52,11 +52,16 @@ bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block) {
   return true;
 }
 
-bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
+bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine,
+                      uint32_t literalForms) {
+  const bool walk = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
+  uint16_t last = ds::kNoNode;  // the character appended last
   uint16_t c = xod->GetFirstChildId(xLine);
   while (xod->IsLive(c)) {
     LNODE chr = MakeCharNode(xod->GetAt(c));
-    if (sld->AddLastBelow(chr, lLine) == ds::kNoNode) return false;
+    const uint16_t id =
+        walk ? sld->AddLastBelow(chr, lLine) : sld->AddLastBelowAfter(chr, lLine, &last);
+    if (id == ds::kNoNode) return false;
     c = xod->GetNextId(c);
   }
   if (xod->IsLive(xLine)) xod->_RemoveAt(xLine);
@@ -65,22 +70,99 @@ bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
 
 void CalcTBfsct(LTree* sld, uint16_t block) {
   if (!sld->IsLive(block)) return;
-  uint16_t w = 0;
-  int32_t s = 0;
-  QP_RECT_T box{0, 0, 0, 0};
-  uint16_t c = sld->GetFirstChildId(block);
-  while (sld->IsLive(c)) {
-    const LNODE child = sld->GetAt(c);
-    const uint8_t samples = child.lineSizeSamples();
-    w = ds::Add16(w, samples);
-    s = ds::Add32(s, ds::Mul32(samples, child.lineFontSize()));
-    const QP_RECT_T r = child.rect();
-    rgW32_UnionRect(&box, &box, &r);
-    c = sld->GetNextId(c);
-  }
+  TBStats stats;
+  stats.AddChildren(sld, block);
+  stats.StoreInto(sld, block);
+}
+
+void TBStats::Add(const LNODE& line) {
+  const uint8_t n = line.lineSizeSamples();
+  samples = ds::Add16(samples, n);
+  weighted = ds::Add32(weighted, ds::Mul32(n, line.lineFontSize()));
+  const QP_RECT_T r = line.rect();
+  rgW32_UnionRect(&box, &box, &r);
+}
+
+void TBStats::AddChildren(const LTree* sld, uint16_t block) {
+  for (uint16_t c = sld->GetFirstChildId(block); sld->IsLive(c); c = sld->GetNextId(c))
+    Add(sld->GetAt(c));
+}
+
+void TBStats::StoreInto(LTree* sld, uint16_t block) const {
   LNODE b = sld->GetAt(block);
-  if (w != 0) b.setFontSize(ds::Lo16(ds::Div32(s, w)));
-  b.setSizeSamples(w);
+  if (samples != 0) b.setFontSize(ds::Lo16(ds::Div32(weighted, samples)));
+  b.setSizeSamples(samples);
   b.setRect(box);
   sld->SetAt(block, b);
+}
+
+TBLineAppender::TBLineAppender(XTree* xod, LTree* sld, uint16_t block, uint32_t literalForms)
+    : xod_(xod), sld_(sld), block_(block), literalForms_(literalForms) {}
+
+bool TBLineAppender::Add(uint16_t xLine) {
+  if (!xod_->IsLive(xLine)) return false;
+  LNODE line = MakeLineNode(xod_->GetAt(xLine));
+  const uint16_t lLine = ds::UseLiteral(literalForms_, ds::kLiteralCharAppend)
+                             ? sld_->AddLastBelow(line, block_)
+                             : sld_->AddLastBelowAfter(line, block_, &lastLine_);
+  if (lLine == ds::kNoNode) return false;
+  if (!AddXCharInXLtoLL(xod_, sld_, xLine, lLine, literalForms_)) {
+    folded_ = false;  // the line is in the block but not in the sums
+    return false;
+  }
+  if (ds::UseLiteral(literalForms_, ds::kLiteralBlockStats)) {
+    CalcTBfsct(sld_, block_);
+    return true;
+  }
+  if (Current(lLine)) {
+    stats_.Add(sld_->GetAt(lLine));
+    foldedLast_ = lLine;
+  } else {
+    Refold();
+  }
+  Store();
+  return true;
+}
+
+void TBLineAppender::Finish() {
+  if (ds::UseLiteral(literalForms_, ds::kLiteralBlockStats)) {
+    CalcTBfsct(sld_, block_);
+    return;
+  }
+  if (!sld_->IsLive(block_)) return;
+  const uint16_t last = sld_->GetLastChildId(block_);
+  if (!folded_ || foldedLast_ != (sld_->IsLive(last) ? last : ds::kNoNode) || !BlockAsWritten())
+    Refold();
+  Store();
+}
+
+void TBLineAppender::Refold() {
+  stats_ = TBStats{};
+  stats_.AddChildren(sld_, block_);
+  const uint16_t last = sld_->GetLastChildId(block_);
+  foldedLast_ = sld_->IsLive(last) ? last : ds::kNoNode;
+  folded_ = true;
+}
+
+// The running sums stand for every line before `newLine` when the block
+// still holds what was written last and `newLine` follows the last line
+// folded (a block that was never written is folded from its lines first).
+bool TBLineAppender::Current(uint16_t newLine) const {
+  if (!folded_ || !BlockAsWritten()) return false;
+  return sld_->GetPrevId(newLine) == foldedLast_;
+}
+
+bool TBLineAppender::BlockAsWritten() const {
+  if (!stored_) return false;
+  const LNODE b = sld_->GetAt(block_);
+  const QP_RECT_T r = b.rect();
+  const QP_RECT_T w = written_.rect();
+  return b.fontSize() == written_.fontSize() && b.sizeSamples() == written_.sizeSamples() &&
+         r.left == w.left && r.top == w.top && r.right == w.right && r.bottom == w.bottom;
+}
+
+void TBLineAppender::Store() {
+  stats_.StoreInto(sld_, block_);
+  written_ = sld_->GetAt(block_);
+  stored_ = true;
 }

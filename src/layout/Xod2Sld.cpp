@@ -75,6 +75,7 @@ bool Xod2Sld::UnderstandLayout(XOD* xod, SLD* sld) {
       }
     }
     XTTransmitter tables;
+    tables.literalForms = literalForms;
     if (!tables.Execute(x, s, ds::kNoNode)) {
       errorCode = 2;
       return false;
