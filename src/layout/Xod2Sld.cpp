@@ -85,7 +85,7 @@ bool Xod2Sld::UnderstandLayout(XOD* xod, SLD* sld) {
   }
 
   ClassifyTitleAndBody(s);
-  ForEachRootTextBlock(s, FindHNeighbors, FindVNeighbors);
+  FindRootBlockNeighbors(s, literalForms);
   ForEachRootTextBlock(s, _CalcHTextBlockConnectParam, _CalcVTextBlockConnectParam);
 
   if (!regionMode) {
