@@ -131,8 +131,7 @@ void TBLineAppender::Finish() {
   }
   if (!sld_->IsLive(block_)) return;
   const uint16_t last = sld_->GetLastChildId(block_);
-  if (!folded_ || foldedLast_ != (sld_->IsLive(last) ? last : ds::kNoNode) || !BlockAsWritten())
-    Refold();
+  if (!folded_ || foldedLast_ != (sld_->IsLive(last) ? last : ds::kNoNode)) Refold();
   Store();
 }
 
@@ -144,25 +143,11 @@ void TBLineAppender::Refold() {
   folded_ = true;
 }
 
-// The running sums stand for every line before `newLine` when the block
-// still holds what was written last and `newLine` follows the last line
-// folded (a block that was never written is folded from its lines first).
+// The running sums stand for every line before `newLine` when `newLine`
+// follows the last line folded (a block not yet folded is folded from its
+// lines first).
 bool TBLineAppender::Current(uint16_t newLine) const {
-  if (!folded_ || !BlockAsWritten()) return false;
-  return sld_->GetPrevId(newLine) == foldedLast_;
+  return folded_ && sld_->GetPrevId(newLine) == foldedLast_;
 }
 
-bool TBLineAppender::BlockAsWritten() const {
-  if (!stored_) return false;
-  const LNODE b = sld_->GetAt(block_);
-  const QP_RECT_T r = b.rect();
-  const QP_RECT_T w = written_.rect();
-  return b.fontSize() == written_.fontSize() && b.sizeSamples() == written_.sizeSamples() &&
-         r.left == w.left && r.top == w.top && r.right == w.right && r.bottom == w.bottom;
-}
-
-void TBLineAppender::Store() {
-  stats_.StoreInto(sld_, block_);
-  written_ = sld_->GetAt(block_);
-  stored_ = true;
-}
+void TBLineAppender::Store() { stats_.StoreInto(sld_, block_); }

@@ -50,9 +50,10 @@ struct TBStats {
 // repeated AddXLtoTB calls do, without walking the block's lines for each:
 // the appender remembers the block's last line and keeps the block's
 // statistics as a running TBStats. Before it uses either it checks that
-// the block still ends with the line it appended last and still holds the
-// figures it wrote; otherwise it looks them up again by walking. Between
-// two Add calls nothing else may change the lines already in the block.
+// the block still ends with the line it appended last; otherwise it looks
+// them up again by walking. Between two Add calls nothing else may change
+// the lines already in the block (their records or their order); the
+// block's own figures play no part, as for CalcTBfsct.
 // ds::kLiteralCharAppend selects the walking appends, ds::kLiteralBlockStats
 // the full recomputation after every line.
 class TBLineAppender {
@@ -67,7 +68,6 @@ class TBLineAppender {
  private:
   void Refold();
   bool Current(uint16_t newLine) const;
-  bool BlockAsWritten() const;
   void Store();
 
   XTree* xod_;
@@ -78,8 +78,6 @@ class TBLineAppender {
   TBStats stats_;
   uint16_t foldedLast_ = ds::kNoNode;  // the last line folded into stats_
   bool folded_ = false;                // stats_ covers the block's lines
-  bool stored_ = false;                // stats_ was written into the block
-  LNODE written_;                      // the block as last written
 };
 
 #endif  // DOCSTRUCT_LAYOUT_TEXTLINETRANSFER_H_

@@ -100,6 +100,17 @@ class JTree {
     return TakeSlot(record, kNone, kNone, kNone, kNone) != kNone;
   }
 
+  // AddRoot for a builder that knows about how many slots the tree will
+  // take: the first allocation holds `slots` slots (at most 65535) when
+  // that is more than minCapacity, so the tree need not grow step by step;
+  // when such a block cannot be had, the usual first allocation is made
+  // instead. Later growth follows the usual rule.
+  bool AddRootSized(R record, int32_t slots) {
+    if (count != 0) return false;
+    if (entries == nullptr && slots > minCapacity) Reserve(slots < kMaxSlots ? slots : kMaxSlots);
+    return AddRoot(record);
+  }
+
   uint16_t AddFirstBelow(R record, uint16_t parentId) {
     if (!InRange(parentId) || entries[parentId].firstChild == 0 || IsFull()) return kNone;
     const uint16_t f = entries[parentId].firstChild;
