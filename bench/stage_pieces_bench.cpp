@@ -5,7 +5,9 @@
 // time and all together. Prints the minimum of interleaved runs in ms and
 // checks that every form gives the same output.
 //
-// Run: build/bench/docstruct_stage_pieces_bench [runs]   (default 7)
+// Run: build/bench/docstruct_stage_pieces_bench [runs [page [mode [form]]]]
+// (runs default 7; page: part of a page name; mode: grow or regions;
+// form: one column name; for profiling one case).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -111,6 +113,9 @@ bool SameOutput(const Result& a, const Result& b) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const char* pageFilter = argc > 2 ? argv[2] : "";
+  const char* modeFilter = argc > 3 ? argv[3] : "";
+  const char* formFilter = argc > 4 ? argv[4] : "";
   const Shape shapes[] = {
       {"paragraph regions 2x800x40", 2, 800, 40, 5},
       {"paragraph regions 4x400x20", 4, 400, 20, 5},
@@ -139,13 +144,23 @@ int main(int argc, char** argv) {
   std::printf("   (ms, minimum of %d; literal columns: that search literal)\n", runs);
   bool allSame = true;
   for (const Shape& s : shapes) {
+    if (std::strstr(s.name, pageFilter) == nullptr) continue;
     const Page page = MakePage(s);
     for (uint16_t options : {uint16_t{0}, uint16_t{OPTION_KEEP_REGIONS}}) {
+      if (std::strstr(options ? "regions" : "grow", modeFilter) == nullptr) continue;
       Result results[kForms];
-      for (int r = 0; r < runs; ++r)
-        for (int f = 0; f < kForms; ++f) RunOnce(page, options, forms[f].bits, &results[f]);
+      for (int r = 0; r < runs; ++r) {
+        for (int f = 0; f < kForms; ++f) {
+          if (f == 0 || std::strstr(forms[f].name, formFilter) != nullptr)
+            RunOnce(page, options, forms[f].bits, &results[f]);
+        }
+      }
       std::printf("%-30s %6zu %-7s", s.name, page.nodes.size(), options ? "regions" : "grow");
       for (int f = 0; f < kForms; ++f) {
+        if (results[f].code < 0) {
+          std::printf(" %9s", "-");
+          continue;
+        }
         const bool same = SameOutput(results[0], results[f]);
         allSame = allSame && same;
         std::printf(" %8.2f%s", results[f].ms, same ? " " : "!");
