@@ -16,6 +16,7 @@
 #include "support/Fixtures.h"
 #include "support/LayoutFixtures.h"
 #include "support/SlotCompare.h"
+#include "tree/Wrap.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class Draw {
     const int32_t l = Coord();
     const int32_t t = Coord();
     if (OneIn(5)) return R(l, t, Coord(), Coord());
-    return R(l, t, l + Int(-5, 400), t + Int(-5, 60));
+    return R(l, t, ds::Add32(l, Int(-5, 400)), ds::Add32(t, Int(-5, 60)));
   }
   uint16_t Font() { return OneIn(4) ? static_cast<uint16_t>(65535 - Int(0, 3)) : static_cast<uint16_t>(Int(0, 400)); }
   uint8_t Samples() { return OneIn(5) ? 0 : static_cast<uint8_t>(OneIn(3) ? 255 : Int(1, 40)); }
