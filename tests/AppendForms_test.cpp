@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "layout/TextLineTransfer.h"
@@ -15,6 +14,7 @@
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 #include "support/LayoutFixtures.h"
+#include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
 #include "tree/Wrap.h"
 
@@ -26,11 +26,9 @@ using dstest::R;
 // Coordinates and font figures that reach the corners of their types:
 // zero and inverted boxes, negative and 32-bit-extreme edges, 16-bit sums
 // that wrap.
-class Draw {
+class Draw : public dstest::RandomDraw {
  public:
-  explicit Draw(uint32_t seed) : rng_(seed) {}
-  int32_t Int(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
-  bool OneIn(int n) { return Int(0, n - 1) == 0; }
+  using RandomDraw::RandomDraw;
   int32_t Coord() {
     switch (Int(0, 9)) {
       case 0:
@@ -52,9 +50,6 @@ class Draw {
   }
   uint16_t Font() { return OneIn(4) ? static_cast<uint16_t>(65535 - Int(0, 3)) : static_cast<uint16_t>(Int(0, 400)); }
   uint8_t Samples() { return OneIn(5) ? 0 : static_cast<uint8_t>(OneIn(3) ? 255 : Int(1, 40)); }
-
- private:
-  std::mt19937 rng_;
 };
 
 // ---- AddLastBelowAfter against AddLastBelow -------------------------------

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "layout/GrowArticle.h"
@@ -12,6 +11,7 @@
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
+#include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
 
 namespace {
@@ -19,11 +19,9 @@ namespace {
 using dstest::CompareSlots;
 using dstest::R;
 
-class Draw {
+class Draw : public dstest::RandomDraw {
  public:
-  explicit Draw(uint32_t seed) : rng_(seed) {}
-  int32_t Int(int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng_); }
-  bool OneIn(int n) { return Int(0, n - 1) == 0; }
+  using RandomDraw::RandomDraw;
   // A rectangle now and then degenerate: all zero, inverted, or with
   // edges at the ends of the 32-bit range.
   QP_RECT_T Odd() {
@@ -38,9 +36,6 @@ class Draw {
         return R(Int(-900, 0), INT32_MIN, Int(0, 900), INT32_MAX);
     }
   }
-
- private:
-  std::mt19937 rng_;
 };
 
 // A block of `lines` lines spread over its rectangle.
