@@ -7,7 +7,8 @@
 //
 // Run: build/bench/docstruct_stage_pieces_bench [runs [page [mode [form]]]]
 // (runs default 7; page: part of a page name; mode: grow or regions;
-// form: one column name; for profiling one case).
+// form: part of a column name; for profiling one case). Outputs are
+// compared with the indexed form's when it runs.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -151,7 +152,7 @@ int main(int argc, char** argv) {
       Result results[kForms];
       for (int r = 0; r < runs; ++r) {
         for (int f = 0; f < kForms; ++f) {
-          if (f == 0 || std::strstr(forms[f].name, formFilter) != nullptr)
+          if (std::strstr(forms[f].name, formFilter) != nullptr)
             RunOnce(page, options, forms[f].bits, &results[f]);
         }
       }
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
           std::printf(" %9s", "-");
           continue;
         }
-        const bool same = SameOutput(results[0], results[f]);
+        const bool same = results[0].code < 0 || SameOutput(results[0], results[f]);
         allSame = allSame && same;
         std::printf(" %8.2f%s", results[f].ms, same ? " " : "!");
       }

@@ -47,7 +47,7 @@ bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block) {
   LNODE line = MakeLineNode(xod->GetAt(xLine));
   const uint16_t lLine = sld->AddLastBelow(line, block);
   if (lLine == ds::kNoNode) return false;
-  if (!AddXCharInXLtoLL(xod, sld, xLine, lLine)) return false;
+  if (!AddXCharInXLtoLL(xod, sld, xLine, lLine, ds::kLiteralCharAppend)) return false;
   CalcTBfsct(sld, block);
   return true;
 }

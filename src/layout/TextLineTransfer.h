@@ -17,6 +17,8 @@ LNODE MakeCharNode(const XNODE& xChar);  // LN_CHAR
 // text block `block`, removes it from the XOD and brings the block's
 // rectangle and font fields up to date. False when an insertion failed,
 // or when `xLine` is no longer a node of the XOD (nothing is made then).
+// Every append walks to the end of its parent and the block's figures are
+// recomputed from all of its lines: the plain form of TBLineAppender::Add.
 bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block);
 // Copies the characters of `xLine` under `lLine`, then removes `xLine`
 // from the XOD. False when an insertion failed (what was made stays and
