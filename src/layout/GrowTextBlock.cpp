@@ -135,8 +135,8 @@ bool Xod2Sld::GrowTextBlock(XTree* xod, LTree* sld) {
   uint16_t rc = GrowPhase<HXLfinder, NextHXLtoHXLfinder, NextHXLtoHTBfinder, false>(
       xod, sld, LN_HTEXTBLOCK, literalForms);
   if (rc == kOk)
-    rc = GrowPhase<VXLfinder, NextVXLtoVXLfinder, NextVXLtoVTBfinder, true>(xod, sld,
-                                                                          LN_VTEXTBLOCK, literalForms);
+    rc = GrowPhase<VXLfinder, NextVXLtoVXLfinder, NextVXLtoVTBfinder, true>(
+        xod, sld, LN_VTEXTBLOCK, literalForms);
   if (rc != kOk) {
     errorCode = rc;
     return false;

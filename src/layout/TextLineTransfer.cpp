@@ -11,6 +11,12 @@
 //                 kept as it was when no line has a sample,
 //   rect        = union of the lines' rectangles from the empty rectangle.
 // Nothing made is taken back on failure; the callers report error 2.
+//
+// The sums and the union are a left-to-right fold over the lines, so a
+// block that only ever gains lines at its end can carry them forward:
+// TBLineAppender adds each new line to the running fold instead of
+// walking all lines again, and appends after the line it appended last
+// instead of walking to the end of the block. Both give the same trees.
 #include "layout/TextLineTransfer.h"
 
 #include "platform/RectUtil.h"

@@ -46,7 +46,8 @@ bool XTTransmitter::Execute(XTree* xodTree, LTree* sldTree, uint16_t startId) {
 // Appends `record` as the last child of `parent`, by the remembered last
 // child `*last` unless the walking form is selected.
 uint16_t XTTransmitter::Append(LNODE& record, uint16_t parent, uint16_t* last) {
-  if (ds::UseLiteral(literalForms, ds::kLiteralCharAppend)) return sld->AddLastBelow(record, parent);
+  if (ds::UseLiteral(literalForms, ds::kLiteralCharAppend))
+    return sld->AddLastBelow(record, parent);
   return sld->AddLastBelowAfter(record, parent, last);
 }
 
