@@ -152,6 +152,9 @@ TEST(Xod2Sld, AllocationFailuresGiveError2AndLeakNothing) {
         [mode](PicturesAndTables& p) {
           Xod2Sld stage;
           stage.options = mode;
+          // Growing slot by slot from the first insertion on, so that
+          // every insertion meets its own refusal.
+          stage.literalForms = ds::kLiteralTreeGrowth;
           if (!stage.UnderstandLayout(&p.xod, &p.sld)) return stage.errorCode;
           return 0;
         });

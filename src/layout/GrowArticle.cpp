@@ -19,6 +19,9 @@
 //     sets' order; the walk reaches them at the end and passes over them.
 //  A failed article insertion sets errorCode 2 and ends the pass; the
 //  articles built so far stay, everything else stays at the root.
+//  The checks of the choosing step are answered from a list of the text
+//  blocks (TitleColSetIndex) made at the first check, or by the walking
+//  checker under ds::kLiteralArticle or when the list cannot be had.
 //
 // The scores are products of integer factors from membership functions:
 // a falling edge of width d from a to a + d is (a + d - x) x 100 / d at x,
@@ -181,8 +184,62 @@ int32_t TitleColSetChecker::OnEnterNode(uint16_t id) {
   return WALK_CONTINUE;
 }
 
+bool TitleColSetIndex::Build(const LTree* tree) {
+  blocks_.RemoveAll();
+  bool ok = true;
+  if (tree->IsLive(0)) Collect(tree, 0, &ok);
+  if (!ok) blocks_.RemoveAll();
+  return ok;
+}
+
+// Every node the walk reaches, in the walk's order (a chain ends at the
+// first id that is not live).
+void TitleColSetIndex::Collect(const LTree* tree, uint16_t id, bool* ok) {
+  const LNODE n = tree->GetAt(id);
+  if (IsTextBlock(n.kind()) && blocks_.Add(Block{id, n.rect()}) < 0) {
+    *ok = false;
+    return;
+  }
+  for (uint16_t c = tree->GetFirstChildId(id); *ok && tree->IsLive(c); c = tree->GetNextId(c))
+    Collect(tree, c, ok);
+}
+
+bool TitleColSetIndex::Passes(const LTree* tree, uint16_t title, uint16_t columnSet) const {
+  const QP_RECT_T titleRect = tree->GetAt(title).rect();
+  const QP_RECT_T setRect = tree->GetAt(columnSet).rect();
+  QP_RECT_T unionRect;
+  rgW32_UnionRect(&unionRect, &titleRect, &setRect);
+  auto touchesEither = [&](const QP_RECT_T& r) {
+    QP_RECT_T overlap;
+    return rgW32_IntersectRect(&overlap, &r, &titleRect) != 0 ||
+           rgW32_IntersectRect(&overlap, &r, &setRect) != 0;
+  };
+  for (int32_t i = 0; i < blocks_.GetSize(); ++i) {
+    const Block& b = blocks_[i];
+    QP_RECT_T overlap;
+    if (touchesEither(b.rect) || rgW32_IntersectRect(&overlap, &b.rect, &unionRect) == 0) continue;
+    // A covered block fails the check unless the walk passes over one of
+    // its ancestors (at most `count` steps up, so a damaged chain ends).
+    bool reached = true;
+    uint16_t p = tree->GetParentId(b.id);
+    for (int32_t steps = 0; reached && tree->IsLive(p) && steps < tree->count; ++steps) {
+      const LNODE pn = tree->GetAt(p);
+      if (p == title || p == columnSet || (IsTextBlock(pn.kind()) && touchesEither(pn.rect())))
+        reached = false;
+      p = tree->GetParentId(p);
+    }
+    if (reached) return false;
+  }
+  return true;
+}
+
 bool Xod2Sld::GrowArticle(LTree* sld) {
   if (sld == nullptr || !sld->IsLive(0)) return true;
+  // The check runs from the block list unless the walking form is chosen
+  // or the list cannot be had; the list is made at the first check.
+  TitleColSetIndex index;
+  enum { kNotBuilt, kBuilt, kWalk } form =
+      ds::UseLiteral(literalForms, ds::kLiteralArticle) ? kWalk : kNotBuilt;
   for (uint16_t t = sld->GetFirstChildId(0); sld->IsLive(t); t = sld->GetNextId(t)) {
     LNODE tn = sld->GetAt(t);
     if (!IsTitle(tn.kind())) continue;
@@ -193,8 +250,9 @@ bool Xod2Sld::GrowArticle(LTree* sld) {
       const int32_t score = tn.kind() == LN_HTITLE ? HTitleArticleScore(tn.rect(), sn.rect())
                                                    : VTitleArticleScore(tn.rect(), sn.rect());
       if (score <= best) continue;
+      if (form == kNotBuilt) form = index.Build(sld) ? kBuilt : kWalk;
       TitleColSetChecker checker;
-      if (checker.Execute(sld, t, s)) {
+      if (form == kBuilt ? index.Passes(sld, t, s) : checker.Execute(sld, t, s)) {
         tn.setTitleColumnSet(s);
         sld->SetAt(t, tn);
         best = score;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "layout/SLD.h"
+#include "tree/CSimpleArray.h"
 #include "tree/JTreeClient.h"
 
 // Fit of a title over a column set, the product of four factors that are
@@ -49,6 +50,35 @@ class TitleColSetChecker : JTreeClient {
   QP_RECT_T titleRect{};
   QP_RECT_T columnSetRect{};
   QP_RECT_T unionRect{};
+};
+
+// The same question as TitleColSetChecker, answered from a list of the
+// tree's text blocks made once, so that a check looks at the blocks only
+// and not at every line and character of the page. The answer is an
+// existence question (is there a block the walk would reach that covers
+// the union but neither rectangle?), so the order in which blocks are met
+// plays no part: a block is reached when none of its ancestors is the
+// title, the set or a text block touching either rectangle, which are the
+// subtrees the walk passes over. The list holds while no text block is
+// added, moved or given a new rectangle (the choosing phase only writes
+// titleColumnSet into titles).
+class TitleColSetIndex {
+ public:
+  // Lists every text block the walk from the root would meet; false when
+  // the list's storage cannot be had (the index is then empty).
+  bool Build(const LTree* tree);
+  // TitleColSetChecker().Execute(tree, title, columnSet), for a tree the
+  // list was built from.
+  bool Passes(const LTree* tree, uint16_t title, uint16_t columnSet) const;
+
+ private:
+  struct Block {
+    uint16_t id;
+    QP_RECT_T rect;
+  };
+  void Collect(const LTree* tree, uint16_t id, bool* ok);
+
+  CSimpleArray<Block> blocks_{256, 256};
 };
 
 #endif  // DOCSTRUCT_LAYOUT_GROWARTICLE_H_

@@ -58,7 +58,7 @@ int LinesToTake(uint16_t l1, uint16_t l2, uint16_t gapA, uint16_t gapB) {
 // Makes the block and puts the first `take` of `lines` into it, in reading
 // order. Returns the block's id, or 65535 when an insertion failed.
 uint16_t StartBlock(XTree* xod, LTree* sld, uint16_t blockKind, const uint16_t (&lines)[3],
-                    int take) {
+                    int take, uint32_t literalForms) {
   LNODE block;
   block.setKind(blockKind);
   const uint16_t blockId = sld->AddFirstBelow(block, 0);
@@ -67,7 +67,7 @@ uint16_t StartBlock(XTree* xod, LTree* sld, uint16_t blockKind, const uint16_t (
     LNODE line = MakeLineNode(xod->GetAt(lines[i]));
     const uint16_t lineId = sld->AddFirstBelow(line, blockId);
     if (lineId == ds::kNoNode) return ds::kNoNode;
-    if (!AddXCharInXLtoLL(xod, sld, lines[i], lineId)) return ds::kNoNode;
+    if (!AddXCharInXLtoLL(xod, sld, lines[i], lineId, literalForms)) return ds::kNoNode;
   }
   CalcTBfsct(sld, blockId);
   return blockId;
@@ -77,7 +77,7 @@ uint16_t StartBlock(XTree* xod, LTree* sld, uint16_t blockKind, const uint16_t (
 // with gaps c1 - c0 and c2 - c1; vertical: the V classes with c0 - c1 and
 // c1 - c2.
 template <typename SeedFinder, typename NextLineFinder, typename Extender, bool kVertical>
-uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind) {
+uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind, uint32_t literalForms) {
   SeedFinder seeds;
   NextLineFinder nextLine;
   Extender extender;
@@ -97,12 +97,13 @@ uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind) {
     }
     const int take = LinesToTake(l1, l2, gapA, gapB);
     const uint16_t lines[3] = {l0, l1, l2};
-    const uint16_t block = StartBlock(xod, sld, blockKind, lines, take);
+    const uint16_t block = StartBlock(xod, sld, blockKind, lines, take, literalForms);
     if (block == ds::kNoNode) return kNoMemory;
     if (take < 3) continue;
+    TBLineAppender appender(xod, sld, block, literalForms);
     for (uint16_t next = extender.Execute(xod, sld, block); next != ds::kNoNode;
          next = extender.Execute(xod, sld, block)) {
-      if (!AddXLtoTB(xod, sld, next, block)) return kNoMemory;
+      if (!appender.Add(next)) return kNoMemory;
     }
   }
 }
@@ -132,10 +133,10 @@ void GrowComplexBlocks(LTree* sld, uint16_t blockKind,
 
 bool Xod2Sld::GrowTextBlock(XTree* xod, LTree* sld) {
   uint16_t rc = GrowPhase<HXLfinder, NextHXLtoHXLfinder, NextHXLtoHTBfinder, false>(
-      xod, sld, LN_HTEXTBLOCK);
+      xod, sld, LN_HTEXTBLOCK, literalForms);
   if (rc == kOk)
-    rc = GrowPhase<VXLfinder, NextVXLtoVXLfinder, NextVXLtoVTBfinder, true>(xod, sld,
-                                                                          LN_VTEXTBLOCK);
+    rc = GrowPhase<VXLfinder, NextVXLtoVXLfinder, NextVXLtoVTBfinder, true>(
+        xod, sld, LN_VTEXTBLOCK, literalForms);
   if (rc != kOk) {
     errorCode = rc;
     return false;

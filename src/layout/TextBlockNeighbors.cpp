@@ -37,6 +37,7 @@
 
 #include <algorithm>
 
+#include "tree/CSimpleArray.h"
 #include "tree/IsSimilar.h"
 #include "tree/Wrap.h"
 
@@ -90,18 +91,51 @@ bool LineEnds(const LTree* sld, uint16_t block, uint16_t* first, uint16_t* last)
   return true;
 }
 
-void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
-  if (sld == nullptr || !sld->IsLive(block)) return;
+// Tests (a) to (e): whether a block with spans `cs` stands in the row of
+// the block with spans `bs` and width `bWidth`.
+bool InRow(const Spans& bs, int32_t bWidth, const Spans& cs) {
+  if (cs.lo < bs.hi && bs.lo < cs.hi) return false;  // (a) overlap along the row
+  if (bs.crossHi < cs.crossLo) return false;          // (b) wholly after B across
+  if (cs.crossHi < bs.crossLo) return false;          // (c) wholly before B across
+  const int32_t cWidth = ds::Sub32(cs.hi, cs.lo);
+  if (!IsSimilar(cWidth, ds::Abs32(ds::Sub32(cs.hi, bs.hi)), thFarApartErr)) return false;  // (d)
+  return IsSimilar(cWidth, bWidth, thWidthSupport);                                        // (e)
+}
+
+// B's record with its row figures started from its own lines.
+LNODE StartRow(const LTree* sld, uint16_t block, bool* hasLines) {
   LNODE b = sld->GetAt(block);
   uint16_t first = 0;
   uint16_t last = 0;
-  const bool hasLines = LineEnds(sld, block, &first, &last);
+  *hasLines = LineEnds(sld, block, &first, &last);
   b.setPrevNeighbor(ds::kNoNode);
   b.setNextNeighbor(ds::kNoNode);
   b.setFirstCenterLine(first);
   b.setLastCenterLine(last);
   b.setNeighborCount(0);
+  return b;
+}
 
+// (f) and (g) for a block C of B's row, met in sibling order.
+void JoinRow(LNODE* b, const Spans& bs, uint16_t c, const Spans& cs, uint16_t cFirst,
+             uint16_t cLast, const Axis& axis) {
+  if (cs.lo < bs.lo) {  // (f)
+    if (b->prevNeighbor() == ds::kNoNode) {
+      b->setPrevNeighbor(c);
+      b->setNeighborCount(ds::Add16(b->neighborCount(), 1));
+    }
+  } else if (b->nextNeighbor() == ds::kNoNode) {
+    b->setNextNeighbor(c);
+    b->setNeighborCount(ds::Add16(b->neighborCount(), 1));
+  }
+  b->setFirstCenterLine(FirstOf(b->firstCenterLine(), cFirst, axis));  // (g)
+  b->setLastCenterLine(LastOf(b->lastCenterLine(), cLast, axis));
+}
+
+void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
+  if (sld == nullptr || !sld->IsLive(block)) return;
+  bool hasLines = false;
+  LNODE b = StartRow(sld, block, &hasLines);
   const Spans bs = SpansOf(b.rect(), axis);
   const int32_t bWidth = ds::Sub32(bs.hi, bs.lo);
   for (uint16_t c = hasLines ? sld->GetFirstChildId(0) : ds::kNoNode; sld->IsLive(c);
@@ -109,29 +143,90 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
     const LNODE cn = sld->GetAt(c);
     if (cn.kind() != axis.blockKind) continue;
     const Spans cs = SpansOf(cn.rect(), axis);
-    if (cs.lo < bs.hi && bs.lo < cs.hi) continue;  // (a) overlap along the row
-    if (bs.crossHi < cs.crossLo) continue;          // (b) wholly after B across
-    if (cs.crossHi < bs.crossLo) continue;          // (c) wholly before B across
-    const int32_t cWidth = ds::Sub32(cs.hi, cs.lo);
-    if (!IsSimilar(cWidth, ds::Abs32(ds::Sub32(cs.hi, bs.hi)), thFarApartErr)) continue;  // (d)
-    if (!IsSimilar(cWidth, bWidth, thWidthSupport)) continue;                            // (e)
+    if (!InRow(bs, bWidth, cs)) continue;
     uint16_t cFirst = 0;
     uint16_t cLast = 0;
     if (!LineEnds(sld, c, &cFirst, &cLast)) continue;
-    if (cs.lo < bs.lo) {  // (f)
-      if (b.prevNeighbor() == ds::kNoNode) {
-        b.setPrevNeighbor(c);
-        b.setNeighborCount(ds::Add16(b.neighborCount(), 1));
-      }
-    } else if (b.nextNeighbor() == ds::kNoNode) {
-      b.setNextNeighbor(c);
-      b.setNeighborCount(ds::Add16(b.neighborCount(), 1));
-    }
-    b.setFirstCenterLine(FirstOf(b.firstCenterLine(), cFirst, axis));  // (g)
-    b.setLastCenterLine(LastOf(b.lastCenterLine(), cLast, axis));
+    JoinRow(&b, bs, c, cs, cFirst, cLast, axis);
   }
   sld->SetAt(block, b);
 }
+
+// The root's text blocks of one direction that have lines, sorted by the
+// start of their span across the row, for the searches of all blocks of a
+// page at once. The search only changes the blocks' row figures, never a
+// rectangle or a line, so the index holds for the whole loop. A block C
+// can stand in B's row only when its span across touches B's; the blocks
+// whose span starts between B's start less the widest span of the index
+// and B's end include all of those, and the exact tests then decide, in
+// the literal scan's terms: of the blocks that qualify, the earliest in
+// sibling order fills each slot, and the row figures are a minimum and a
+// maximum, which do not depend on the order.
+class RowIndex {
+ public:
+  explicit RowIndex(const Axis& axis) : axis_(axis) {}
+
+  bool Build(const LTree* sld) {
+    int32_t rank = 0;
+    for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c), ++rank) {
+      const LNODE cn = sld->GetAt(c);
+      if (cn.kind() != axis_.blockKind) continue;
+      Entry e;
+      e.id = c;
+      e.rank = rank;
+      e.spans = SpansOf(cn.rect(), axis_);
+      if (!LineEnds(sld, c, &e.first, &e.last)) continue;
+      if (entries_.Add(e) < 0) return false;
+      const int64_t extent = static_cast<int64_t>(e.spans.crossHi) - e.spans.crossLo;
+      widest_ = std::max(widest_, extent);
+    }
+    std::sort(entries_.GetData(), entries_.GetData() + entries_.GetSize(),
+              [](const Entry& x, const Entry& y) { return x.spans.crossLo < y.spans.crossLo; });
+    return true;
+  }
+
+  void Find(LTree* sld, uint16_t block) const {
+    bool hasLines = false;
+    LNODE b = StartRow(sld, block, &hasLines);
+    const Spans bs = SpansOf(b.rect(), axis_);
+    const int32_t bWidth = ds::Sub32(bs.hi, bs.lo);
+    const Entry* prev = nullptr;  // the earliest qualifying block on either side
+    const Entry* next = nullptr;
+    uint16_t firstLine = b.firstCenterLine();
+    uint16_t lastLine = b.lastCenterLine();
+    const Entry* begin = entries_.GetData();
+    const Entry* end = begin + entries_.GetSize();
+    const int64_t from = static_cast<int64_t>(bs.crossLo) - widest_;
+    const Entry* e = std::lower_bound(begin, end, from, [](const Entry& x, int64_t v) {
+      return x.spans.crossLo < v;
+    });
+    for (; hasLines && e != end && e->spans.crossLo <= bs.crossHi; ++e) {
+      if (!InRow(bs, bWidth, e->spans)) continue;
+      const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
+      if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
+      firstLine = FirstOf(firstLine, e->first, axis_);
+      lastLine = LastOf(lastLine, e->last, axis_);
+    }
+    // The slots in the order the scan fills them; the figures at the end.
+    for (const Entry* n : {prev, next}) {
+      if (n != nullptr) JoinRow(&b, bs, n->id, n->spans, n->first, n->last, axis_);
+    }
+    b.setFirstCenterLine(firstLine);
+    b.setLastCenterLine(lastLine);
+    sld->SetAt(block, b);
+  }
+
+ private:
+  struct Entry {
+    uint16_t id = 0;
+    uint16_t first = 0, last = 0;  // centre lines of the first and last line
+    int32_t rank = 0;              // position among the root's children
+    Spans spans{};
+  };
+  Axis axis_;
+  CSimpleArray<Entry> entries_{256, 256};
+  int64_t widest_ = 0;  // the widest span across of the index, at least 0
+};
 
 // Widens b's row figures over the chain that starts at `start` and goes on
 // through prevNeighbor (`forward` false) or nextNeighbor (true).
@@ -160,6 +255,23 @@ void CalcConnectParam(LTree* sld, uint16_t block, const Axis& axis) {
 
 void FindHNeighbors(LTree* sld, uint16_t block) { FindNeighbors(sld, block, kHorizontal); }
 void FindVNeighbors(LTree* sld, uint16_t block) { FindNeighbors(sld, block, kVertical); }
+void FindRootBlockNeighbors(LTree* sld, uint32_t literalForms) {
+  if (sld == nullptr) return;
+  RowIndex rows[2] = {RowIndex(kHorizontal), RowIndex(kVertical)};
+  const bool indexed = !ds::UseLiteral(literalForms, ds::kLiteralBlockNeighbors) &&
+                       rows[0].Build(sld) && rows[1].Build(sld);
+  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
+    const uint16_t kind = sld->GetAt(c).kind();
+    if (kind != LN_HTEXTBLOCK && kind != LN_VTEXTBLOCK) continue;
+    const bool horizontal = kind == LN_HTEXTBLOCK;
+    if (indexed) {
+      rows[horizontal ? 0 : 1].Find(sld, c);
+    } else {
+      FindNeighbors(sld, c, horizontal ? kHorizontal : kVertical);
+    }
+  }
+}
+
 void _CalcHTextBlockConnectParam(LTree* sld, uint16_t block) {
   CalcConnectParam(sld, block, kHorizontal);
 }

@@ -7,6 +7,14 @@
 #include <cstdint>
 
 #include "layout/SLD.h"
+#include "tree/PassForm.h"
+
+// FindHNeighbors / FindVNeighbors for every text block at the root, first
+// to last in sibling order. Unless ds::kLiteralBlockNeighbors is set in
+// `literalForms`, the blocks of each direction are indexed once by their
+// span across the row, so each search meets only the blocks beside it;
+// when the index's storage cannot be had, every search scans the root.
+void FindRootBlockNeighbors(LTree* sld, uint32_t literalForms);
 
 void FindHNeighbors(LTree* sld, uint16_t block);
 void FindVNeighbors(LTree* sld, uint16_t block);

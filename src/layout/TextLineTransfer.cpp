@@ -11,6 +11,12 @@
 //                 kept as it was when no line has a sample,
 //   rect        = union of the lines' rectangles from the empty rectangle.
 // Nothing made is taken back on failure; the callers report error 2.
+//
+// The sums and the union are a left-to-right fold over the lines, so a
+// block that only ever gains lines at its end can carry them forward:
+// TBLineAppender adds each new line to the running fold instead of
+// walking all lines again, and appends after the line it appended last
+// instead of walking to the end of the block. Both give the same trees.
 #include "layout/TextLineTransfer.h"
 
 #include "platform/RectUtil.h"
@@ -47,16 +53,21 @@ bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block) {
   LNODE line = MakeLineNode(xod->GetAt(xLine));
   const uint16_t lLine = sld->AddLastBelow(line, block);
   if (lLine == ds::kNoNode) return false;
-  if (!AddXCharInXLtoLL(xod, sld, xLine, lLine)) return false;
+  if (!AddXCharInXLtoLL(xod, sld, xLine, lLine, ds::kLiteralCharAppend)) return false;
   CalcTBfsct(sld, block);
   return true;
 }
 
-bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
+bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine,
+                      uint32_t literalForms) {
+  const bool walk = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
+  uint16_t last = ds::kNoNode;  // the character appended last
   uint16_t c = xod->GetFirstChildId(xLine);
   while (xod->IsLive(c)) {
     LNODE chr = MakeCharNode(xod->GetAt(c));
-    if (sld->AddLastBelow(chr, lLine) == ds::kNoNode) return false;
+    const uint16_t id =
+        walk ? sld->AddLastBelow(chr, lLine) : sld->AddLastBelowAfter(chr, lLine, &last);
+    if (id == ds::kNoNode) return false;
     c = xod->GetNextId(c);
   }
   if (xod->IsLive(xLine)) xod->_RemoveAt(xLine);
@@ -65,22 +76,84 @@ bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
 
 void CalcTBfsct(LTree* sld, uint16_t block) {
   if (!sld->IsLive(block)) return;
-  uint16_t w = 0;
-  int32_t s = 0;
-  QP_RECT_T box{0, 0, 0, 0};
-  uint16_t c = sld->GetFirstChildId(block);
-  while (sld->IsLive(c)) {
-    const LNODE child = sld->GetAt(c);
-    const uint8_t samples = child.lineSizeSamples();
-    w = ds::Add16(w, samples);
-    s = ds::Add32(s, ds::Mul32(samples, child.lineFontSize()));
-    const QP_RECT_T r = child.rect();
-    rgW32_UnionRect(&box, &box, &r);
-    c = sld->GetNextId(c);
-  }
+  TBStats stats;
+  stats.AddChildren(sld, block);
+  stats.StoreInto(sld, block);
+}
+
+void TBStats::Add(const LNODE& line) {
+  const uint8_t n = line.lineSizeSamples();
+  samples = ds::Add16(samples, n);
+  weighted = ds::Add32(weighted, ds::Mul32(n, line.lineFontSize()));
+  const QP_RECT_T r = line.rect();
+  rgW32_UnionRect(&box, &box, &r);
+}
+
+void TBStats::AddChildren(const LTree* sld, uint16_t block) {
+  for (uint16_t c = sld->GetFirstChildId(block); sld->IsLive(c); c = sld->GetNextId(c))
+    Add(sld->GetAt(c));
+}
+
+void TBStats::StoreInto(LTree* sld, uint16_t block) const {
   LNODE b = sld->GetAt(block);
-  if (w != 0) b.setFontSize(ds::Lo16(ds::Div32(s, w)));
-  b.setSizeSamples(w);
+  if (samples != 0) b.setFontSize(ds::Lo16(ds::Div32(weighted, samples)));
+  b.setSizeSamples(samples);
   b.setRect(box);
   sld->SetAt(block, b);
 }
+
+TBLineAppender::TBLineAppender(XTree* xod, LTree* sld, uint16_t block, uint32_t literalForms)
+    : xod_(xod), sld_(sld), block_(block), literalForms_(literalForms) {}
+
+bool TBLineAppender::Add(uint16_t xLine) {
+  if (!xod_->IsLive(xLine)) return false;
+  LNODE line = MakeLineNode(xod_->GetAt(xLine));
+  const uint16_t lLine = ds::UseLiteral(literalForms_, ds::kLiteralCharAppend)
+                             ? sld_->AddLastBelow(line, block_)
+                             : sld_->AddLastBelowAfter(line, block_, &lastLine_);
+  if (lLine == ds::kNoNode) return false;
+  if (!AddXCharInXLtoLL(xod_, sld_, xLine, lLine, literalForms_)) {
+    folded_ = false;  // the line is in the block but not in the sums
+    return false;
+  }
+  if (ds::UseLiteral(literalForms_, ds::kLiteralBlockStats)) {
+    CalcTBfsct(sld_, block_);
+    return true;
+  }
+  if (Current(lLine)) {
+    stats_.Add(sld_->GetAt(lLine));
+    foldedLast_ = lLine;
+  } else {
+    Refold();
+  }
+  Store();
+  return true;
+}
+
+void TBLineAppender::Finish() {
+  if (ds::UseLiteral(literalForms_, ds::kLiteralBlockStats)) {
+    CalcTBfsct(sld_, block_);
+    return;
+  }
+  if (!sld_->IsLive(block_)) return;
+  const uint16_t last = sld_->GetLastChildId(block_);
+  if (!folded_ || foldedLast_ != (sld_->IsLive(last) ? last : ds::kNoNode)) Refold();
+  Store();
+}
+
+void TBLineAppender::Refold() {
+  stats_ = TBStats{};
+  stats_.AddChildren(sld_, block_);
+  const uint16_t last = sld_->GetLastChildId(block_);
+  foldedLast_ = sld_->IsLive(last) ? last : ds::kNoNode;
+  folded_ = true;
+}
+
+// The running sums stand for every line before `newLine` when `newLine`
+// follows the last line folded (a block not yet folded is folded from its
+// lines first).
+bool TBLineAppender::Current(uint16_t newLine) const {
+  return folded_ && sld_->GetPrevId(newLine) == foldedLast_;
+}
+
+void TBLineAppender::Store() { stats_.StoreInto(sld_, block_); }

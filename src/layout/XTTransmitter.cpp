@@ -24,6 +24,9 @@ bool XTTransmitter::Execute(XTree* xodTree, LTree* sldTree, uint16_t startId) {
   cellBlockId = ds::kNoNode;
   lineId = ds::kNoNode;
   cellHasBlock = 0;
+  lastCell_ = ds::kNoNode;
+  lastLine_ = ds::kNoNode;
+  lastChar_ = ds::kNoNode;
 
   if (startId != ds::kNoNode) {
     return RunWalk(xod, this, startId) == WalkResult::kCompleted;
@@ -40,6 +43,14 @@ bool XTTransmitter::Execute(XTree* xodTree, LTree* sldTree, uint16_t startId) {
   return true;
 }
 
+// Appends `record` as the last child of `parent`, by the remembered last
+// child `*last` unless the walking form is selected.
+uint16_t XTTransmitter::Append(LNODE& record, uint16_t parent, uint16_t* last) {
+  if (ds::UseLiteral(literalForms, ds::kLiteralCharAppend))
+    return sld->AddLastBelow(record, parent);
+  return sld->AddLastBelowAfter(record, parent, last);
+}
+
 int32_t XTTransmitter::OnEnterNode(uint16_t id) {
   const XNODE x = xod->GetAt(id);
   switch (x.kind()) {
@@ -51,7 +62,7 @@ int32_t XTTransmitter::OnEnterNode(uint16_t id) {
     }
     case XN_CELL: {
       LNODE cell = MakeCellNode(x);
-      cellId = sld->AddLastBelow(cell, tableId);
+      cellId = Append(cell, tableId, &lastCell_);
       if (cellId == ds::kNoNode) return WALK_STOP;
       cellHasBlock = 0;
       int32_t children = 0;
@@ -72,13 +83,13 @@ int32_t XTTransmitter::OnEnterNode(uint16_t id) {
     }
     case XN_HLINE: {
       LNODE line = MakeLineNode(x);
-      lineId = sld->AddLastBelow(line, cellHasBlock != 0 ? cellBlockId : cellId);
+      lineId = Append(line, cellHasBlock != 0 ? cellBlockId : cellId, &lastLine_);
       if (lineId == ds::kNoNode) return WALK_STOP;
       break;
     }
     case XN_CHAR: {
       LNODE chr = MakeCharNode(x);
-      if (sld->AddLastBelow(chr, lineId) == ds::kNoNode) return WALK_STOP;
+      if (Append(chr, lineId, &lastChar_) == ds::kNoNode) return WALK_STOP;
       break;
     }
     default:

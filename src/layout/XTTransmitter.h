@@ -17,6 +17,7 @@
 #include "layout/SLD.h"
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
+#include "tree/PassForm.h"
 
 class XTTransmitter : JTreeClient {
  public:
@@ -39,6 +40,18 @@ class XTTransmitter : JTreeClient {
   uint16_t cellBlockId = ds::kNoNode;  // the LN_HTEXTBLOCK of the current cell
   uint16_t lineId = ds::kNoNode;       // the LN_HLINE made last
   uint8_t cellHasBlock = 0;            // 1 when the current cell got a block
+  // ds::kLiteralCharAppend: find the end of a table, cell or line by
+  // walking its children for every append instead of remembering it.
+  uint32_t literalForms = ds::kLiteralNone;
+
+ private:
+  uint16_t Append(LNODE& record, uint16_t parent, uint16_t* last);
+
+  // The children appended last below the current table, line parent and
+  // line (checked before use, so a stale one only costs a walk).
+  uint16_t lastCell_ = ds::kNoNode;
+  uint16_t lastLine_ = ds::kNoNode;
+  uint16_t lastChar_ = ds::kNoNode;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_XTTRANSMITTER_H_

@@ -55,7 +55,12 @@ bool Xod2Sld::UnderstandLayout(XOD* xod, SLD* sld) {
     root.setPageInfo(page.pageInfo());
     root.setPageInfo2(page.pageInfo2());
   }
-  if (!s->AddRoot(root)) {
+  // The SLD takes the XOD's lines and characters and at most a few nodes
+  // more per block: its first allocation is sized from the XOD's slots.
+  const bool added = ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth)
+                         ? s->AddRoot(root)
+                         : s->AddRootSized(root, x->count + s->growBy);
+  if (!added) {
     errorCode = 2;
     return false;
   }
@@ -75,6 +80,7 @@ bool Xod2Sld::UnderstandLayout(XOD* xod, SLD* sld) {
       }
     }
     XTTransmitter tables;
+    tables.literalForms = literalForms;
     if (!tables.Execute(x, s, ds::kNoNode)) {
       errorCode = 2;
       return false;
@@ -84,7 +90,7 @@ bool Xod2Sld::UnderstandLayout(XOD* xod, SLD* sld) {
   }
 
   ClassifyTitleAndBody(s);
-  ForEachRootTextBlock(s, FindHNeighbors, FindVNeighbors);
+  FindRootBlockNeighbors(s, literalForms);
   ForEachRootTextBlock(s, _CalcHTextBlockConnectParam, _CalcVTextBlockConnectParam);
 
   if (!regionMode) {

@@ -37,6 +37,7 @@
 
 #include "pagenorm/SlopeCalc.h"
 #include "pagenorm/Shifter.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -101,11 +102,16 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
 
   XNODE page;
   page.setKind(XN_PAGE);
-  if (!tree.AddRoot(page)) {
+  const int32_t nodeCount = iod->nodeCount > 0 ? iod->nodeCount : 0;
+  // Every input node takes at most one slot, so the first allocation can
+  // hold the whole page (unless the growing form is chosen).
+  const bool added = ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth)
+                         ? tree.AddRoot(page)
+                         : tree.AddRootSized(page, ds::Add32(nodeCount, 1));
+  if (!added) {
     errorCode = DS_ERR_NO_MEMORY;
     return false;
   }
-  const int32_t nodeCount = iod->nodeCount > 0 ? iod->nodeCount : 0;
   if (nodeCount > 0 && iod->nodes == nullptr) {
     tree.Reset();
     errorCode = DS_ERR_BAD_ORDER;

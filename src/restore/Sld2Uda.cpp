@@ -15,6 +15,8 @@
 #include "restore/Sld2Uda.h"
 
 #include "restore/ViewBuilder.h"
+#include "tree/PassForm.h"
+#include "tree/Wrap.h"
 
 bool Sld2Uda::RestoreLayout(SLD* sld, UDA* uda) {
   uda->RemoveAll();
@@ -25,6 +27,12 @@ bool Sld2Uda::RestoreLayout(SLD* sld, UDA* uda) {
   if (!CutSection(tree)) return false;
   if (!CoinPara(tree)) return false;
   AdjustLNodeSequence(tree);
+  // One output record per node of the SLD and one per word: the first
+  // block is sized for the nodes and a word per four of them, so the
+  // array seldom has to grow (a refused block only means it grows as
+  // usual).
+  if (!ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth))
+    uda->nodes.Reserve(ds::Add32(tree->count, tree->count / 4));
   if (BuildUda(sld, uda)) return true;
   // BuildUda alone reports a tree without a root with code 0; for the
   // stage that is a failed run like any other and must not read as

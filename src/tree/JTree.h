@@ -100,6 +100,17 @@ class JTree {
     return TakeSlot(record, kNone, kNone, kNone, kNone) != kNone;
   }
 
+  // AddRoot for a builder that knows about how many slots the tree will
+  // take: the first allocation holds `slots` slots (at most 65535) when
+  // that is more than minCapacity, so the tree need not grow step by step;
+  // when such a block cannot be had, the usual first allocation is made
+  // instead. Later growth follows the usual rule.
+  bool AddRootSized(R record, int32_t slots) {
+    if (count != 0) return false;
+    if (entries == nullptr && slots > minCapacity) Reserve(slots < kMaxSlots ? slots : kMaxSlots);
+    return AddRoot(record);
+  }
+
   uint16_t AddFirstBelow(R record, uint16_t parentId) {
     if (!InRange(parentId) || entries[parentId].firstChild == 0 || IsFull()) return kNone;
     const uint16_t f = entries[parentId].firstChild;
@@ -123,9 +134,23 @@ class JTree {
 
   uint16_t AddLastBelow(R record, uint16_t parentId) {
     if (!IsLive(parentId)) return kNone;
-    const uint16_t last = GetLastChildId(parentId);
-    if (last != kNone && IsLive(last)) return AddAfter(record, last);
-    return AddFirstBelow(record, parentId);
+    return AddAfterLastChild(record, parentId, GetLastChildId(parentId));
+  }
+
+  // AddLastBelow for a caller that remembers the parent's last child in
+  // `*last` (65535 when it knows none): the remembered id is used when it
+  // still is the last child (a live node under the parent whose next is
+  // not live, which in a tree built by these operations is the end of the
+  // parent's chain), otherwise the chain is walked. Same result and same
+  // tree as AddLastBelow; on success `*last` becomes the new id.
+  uint16_t AddLastBelowAfter(R record, uint16_t parentId, uint16_t* last) {
+    if (!IsLive(parentId)) return kNone;
+    uint16_t l = *last;
+    if (!IsLive(l) || entries[l].parent != parentId || IsLive(entries[l].next))
+      l = GetLastChildId(parentId);
+    const uint16_t id = AddAfterLastChild(record, parentId, l);
+    if (id != kNone) *last = id;
+    return id;
   }
 
   // ---- Moves ----
@@ -229,6 +254,12 @@ class JTree {
   }
 
  private:
+  // The insertion of AddLastBelow once the last child `last` is known.
+  uint16_t AddAfterLastChild(R record, uint16_t parentId, uint16_t last) {
+    if (last != kNone && IsLive(last)) return AddAfter(record, last);
+    return AddFirstBelow(record, parentId);
+  }
+
   // Whether `id` is `ancestor` or lies below it, by the parent links (at
   // most `count` steps, so a damaged chain cannot loop).
   bool IsInSubtree(uint16_t id, uint16_t ancestor) const {
