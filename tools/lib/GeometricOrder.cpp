@@ -5,23 +5,27 @@
 // top-to-bottom rows and the same rule applies):
 //  1. A before B when their x ranges overlap and A's centre lies above
 //     B's (equal centres: the higher top first; both equal: unrelated).
-//  2. A before B when A's right edge is at or left of B's left edge, A
-//     does not lie wholly below B (A's top is above B's bottom), and no
+//  2. A before B when A's right edge is at or left of B's left edge and no
 //     block C of the page with its centre strictly between A's and B's
 //     reaches over both, i.e. starts left of A's right edge and ends right
 //     of B's left edge. Such a C is a title or rule spanning both columns:
 //     the left-hand column below it belongs after the right-hand one
-//     above. The "not wholly below" condition keeps a right-aligned block
-//     (the sender's address of a letter) before the left-aligned block
-//     under it.
+//     above. When A lies wholly below B, A must also be part of a column
+//     that goes on up beside B: some block over A's x range, clear of B's,
+//     shares some of B's height. So the foot of a left column goes before
+//     the head of the right one, while a left-aligned block under a
+//     right-aligned one (a letter's recipient under the sender's address)
+//     stays after it.
 //  3. A topological sort of these relations: among the blocks whose
 //     predecessors are all placed, the one of lowest index (the library's
 //     order) goes next. When none is free (a cycle), the lowest remaining
 //     index goes next.
 // The spanning test of rule 2 runs as one sweep per block A over the
 // others in centre order, keeping the greatest right edge of the blocks
-// passed that start left of A's right edge: O(n^2) time and an n x n
-// relation table. Lists longer than thMaxSortedBlocks keep their order.
+// passed that start left of A's right edge; the column test looks at the
+// blocks over A's x range. O(n^2) time for the usual page, O(n^3) at
+// worst, and an n x n relation table: lists longer than
+// thMaxSortedBlocks keep their order.
 //
 // GeometricPermutation walks the nesting of the output depth first and
 // emits every record, reordering two kinds of sibling lists:
@@ -54,9 +58,10 @@ namespace dstool {
 
 namespace {
 
-// Longest list that is sorted (entries); a longer one keeps the library's
-// order, bounding the relation table at 8 MiB of flags.
-constexpr size_t thMaxSortedBlocks = 8192;
+// Longest list that is sorted (blocks, obstacles included); a longer one
+// keeps the library's order, bounding the work of the column test. A page
+// has a few dozen regions.
+constexpr size_t thMaxSortedBlocks = 1024;
 
 using Table = std::vector<std::vector<bool>>;  // t[a][b]: a goes before b
 
@@ -105,9 +110,23 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
   for (size_t k = 0; k < all; ++k) rank[byCentre[k]] = k;
 
   std::vector<size_t> group;
+  std::vector<size_t> overA;  // blocks over A's x range
+  // A block over A's x range, clear of B's, shares some of B's height:
+  // A's column goes on up beside B.
+  auto ColumnBeside = [&](size_t b) {
+    const FrameBox& B = f[b];
+    for (size_t d : overA) {
+      if (f[d].right <= B.left && f[d].top < B.bottom && f[d].bottom > B.top) return true;
+    }
+    return false;
+  };
   for (size_t a = 0; a < n; ++a) {
     const FrameBox& A = f[a];
     if (A.empty) continue;
+    overA.clear();
+    for (size_t d = 0; d < all; ++d) {
+      if (d != a && !f[d].empty && f[d].left < A.right && f[d].right > A.left) overA.push_back(d);
+    }
     // Rule 1.
     for (size_t b = 0; b < n; ++b) {
       const FrameBox& B = f[b];
@@ -134,7 +153,8 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
         for (size_t b : group) {
           if (b >= n) continue;
           const FrameBox& B = f[b];
-          if (!B.empty && A.right <= B.left && A.top < B.bottom && reach <= B.left) before[a][b] = true;
+          if (B.empty || A.right > B.left || reach > B.left) continue;
+          if (A.top < B.bottom || ColumnBeside(b)) before[a][b] = true;
         }
         if (f[group.front()].Centre2() == A.Centre2()) continue;  // not between A and anything
         for (size_t c : group) {

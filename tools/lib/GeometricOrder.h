@@ -26,9 +26,10 @@ namespace dstool {
 
 // The order of `boxes` (indices into it) by the column-layout partial
 // order: A before B when their horizontal extents overlap and A's
-// vertical centre lies above B's; or when A lies wholly left of B, A does
-// not lie wholly below B, and no other box (of `boxes` or `obstacles`)
-// whose vertical centre lies between theirs overlaps both horizontally.
+// vertical centre lies above B's; or when A lies wholly left of B and no
+// other box (of `boxes` or `obstacles`) whose vertical centre lies between
+// theirs overlaps both horizontally, provided, when A lies wholly below
+// B, that a box over A's extent (clear of B's) shares some of B's height.
 // With `vertical` the same rule turned a quarter: vertical extents, and
 // right to left. Boxes the order does not relate, and boxes caught in a
 // cycle, keep their index order; empty boxes are related to nothing.
