@@ -470,7 +470,7 @@ int EvaluateOne(const EvaluateOptions& opt, const std::string& path, const std::
     return kExitInput;
   }
   AnalyzedPage a;
-  if (IsStructureJson(bytes)) {
+  if (opt.in.inputFormat == "auto" && IsStructureJson(bytes)) {
     if (!ReadStructureJson(bytes, a, error)) {
       std::cerr << path << ": error: " << error << '\n';
       return kExitInput;
