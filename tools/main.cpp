@@ -481,6 +481,7 @@ int EvaluateOne(const EvaluateOptions& opt, const std::string& path, const std::
       std::cerr << InputError(path, error) << '\n';
       return kExitInput;
     }
+    for (const std::string& w : page.warnings) std::cerr << path << ": warning: " << w << '\n';
     const uint16_t options = OptionWord(page, opt.options, opt.keepRegions, opt.koreanWords);
     a = AnalyzePage(std::move(page), path, options);
     if (a.result.status != DS_OK) {

@@ -523,8 +523,9 @@ const std::pair<const char*, int32_t BlockCounts::*> kBlockFields[] = {
 
 OJson MeanBlockJson(const std::vector<PageScores>& pages, BlockCounts PageScores::*which) {
   OJson j;
-  for (const auto& [name, field] : kBlockFields) {
-    j[name] = OptionalJson(Mean(pages, [&](const PageScores& p) { return std::optional<double>((p.*which).*field); }));
+  for (const auto& named : kBlockFields) {
+    const int32_t BlockCounts::*field = named.second;
+    j[named.first] = OptionalJson(Mean(pages, [&](const PageScores& p) { return std::optional<double>((p.*which).*field); }));
   }
   return j;
 }
