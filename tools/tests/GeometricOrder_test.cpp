@@ -1,5 +1,5 @@
 // The geometric reading order: the block order on small hand-made pages,
-// the reordering of an output array (only siblings move, subtrees stay
+// the reordering of an output array, hand-made and random (only siblings move, subtrees stay
 // whole, inputOf moves with its records), and the same on the shared
 // sample pages in both modes; the default output does not change.
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <random>
 
 #include "GeometricOrder.h"
 #include "InputReader.h"
@@ -145,6 +146,53 @@ void ExpectSameNesting(const AnalyzedPage& before, const AnalyzedPage& after, co
     const int32_t oldParent = before.structure.nodes[old].parent;
     ASSERT_EQ(after.structure.nodes[i].parent, oldParent < 0 ? -1 : newPlace[static_cast<size_t>(oldParent)])
         << "record " << i;
+  }
+}
+
+TEST(GeometricOrder, OnRandomArraysOnlySiblingsMove) {
+  // Arrays of any records in any order, well formed or not: the reordered
+  // array always reads back into the same nesting.
+  std::mt19937 rng(20261224);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const uint16_t kinds[] = {NODE_PAGE, NODE_ZONE, NODE_ZONE, NODE_REGION, NODE_REGION, NODE_REGION,
+                            NODE_CELL, NODE_PARA, NODE_LINE, NODE_LINE, NODE_WORD, NODE_CHAR, NODE_CHAR};
+  for (int round = 0; round < 3000; ++round) {
+    AnalyzedPage a;
+    const int n = pick(1, 60);
+    for (int i = 0; i < n; ++i) {
+      QP_NODE_T q;
+      std::memset(&q, 0, sizeof q);
+      q.kind = i == 0 ? NODE_PAGE : kinds[pick(0, static_cast<int>(std::size(kinds)) - 1)];
+      const int32_t x = pick(0, 1800), y = pick(0, 2800);
+      const QP_RECT_T rect{x, y, x + pick(0, 600), y + pick(0, 400)};
+      if (q.kind == NODE_ZONE) {
+        q.u.zone.zoneKind = static_cast<uint16_t>(pick(0, 4));
+        if (q.u.zone.zoneKind != ZONE_COLUMNS) q.u.zone.u.rect = rect;
+      } else if (q.kind == NODE_REGION) {
+        q.u.region.rect = rect;
+        q.u.region.regionKind = static_cast<uint8_t>(pick(0, 3));
+      } else if (q.kind == NODE_CELL) {
+        q.u.cell.rect = rect;
+      } else if (q.kind == NODE_WORD) {
+        q.u.word.charCount = static_cast<uint32_t>(pick(0, 3));
+      } else if (q.kind == NODE_CHAR) {
+        q.u.chr.rect = rect;
+      }
+      a.result.nodes.push_back(q);
+      a.result.inputOf.push_back(i);  // follows each record
+    }
+    AnalysisResult plain = a.result;
+    plain.inputOf.assign(plain.nodes.size(), -1);
+    a.structure = BuildStructure(PageDescription{}, plain);
+    const std::vector<int32_t> perm = GeometricPermutation(a.result, a.structure);
+    AnalyzedPage after = a;
+    ApplyPermutation(after.result, perm);
+    plain = after.result;
+    plain.inputOf.assign(plain.nodes.size(), -1);
+    after.structure = BuildStructure(PageDescription{}, plain);
+    SCOPED_TRACE(round);
+    ExpectSameNesting(a, after, perm);
+    if (HasFatalFailure()) return;
   }
 }
 
