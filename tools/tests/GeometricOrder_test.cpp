@@ -1,7 +1,8 @@
 // The geometric reading order: the block order on small hand-made pages,
-// the reordering of an output array, hand-made and random (only siblings move, subtrees stay
-// whole, inputOf moves with its records), and the same on the shared
-// sample pages in both modes; the default output does not change.
+// the reordering of an output array, hand-made and random (only siblings
+// move, subtrees stay whole, inputOf moves with its records), and the same
+// on the shared sample pages in both modes; the default output does not
+// change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
