@@ -1,6 +1,7 @@
 // docstruct: the command-line tool around the document-structure library.
 //
 //   docstruct analyze INPUT... [options]   analyse pages, write their structure
+//   docstruct evaluate RESULT... --truth T  score pages against PAGE XML ground truth
 //   docstruct convert INPUT [options]      rewrite a page description (JSON or raw nodes)
 //   docstruct dump FILE [--kind K]         print a stream-form XOD, SLD or UDA
 //
@@ -35,6 +36,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Evaluate.h"
+#include "GeometricOrder.h"
 #include "HtmlOutput.h"
 #include "ImageRef.h"
 #include "InputReader.h"
@@ -251,6 +254,25 @@ void AddInputOptions(CLI::App* cmd, InputOptions& in) {
       ->check(CLI::Range(1, 65535));
 }
 
+// --order: the library's reading order, or the geometric one applied
+// after the analysis (docs/reading-order.md).
+void AddOrderOption(CLI::App* cmd, std::string& order) {
+  cmd->add_option("--order", order,
+                  "Reading order: library (the analysis's own) or geometric (siblings sorted by position)")
+      ->check(CLI::IsMember({"library", "geometric"}));
+}
+
+// The option word of a run: the page's own, unless the command line gives
+// one (--options, --keep-regions, --korean-words).
+uint16_t OptionWord(const PageDescription& page, std::optional<uint32_t> word, bool keepRegions,
+                    bool koreanWords) {
+  if (!word && !keepRegions && !koreanWords) return page.options.value_or(0);
+  auto options = static_cast<uint16_t>(word.value_or(0));
+  if (keepRegions) options = static_cast<uint16_t>(options | OPTION_KEEP_REGIONS);
+  if (koreanWords) options = static_cast<uint16_t>(options | OPTION_KOREAN_WORDS);
+  return options;
+}
+
 // One page of a batch and what became of it.
 struct Job {
   std::string path;   // empty for the sample page
@@ -280,6 +302,7 @@ struct AnalyzeOptions {
   PageImageRef pageImage;  // set from the three above
   unsigned jobs = 1;
   bool quiet = false;
+  std::string order = "library";
   InputOptions in;
 };
 
@@ -304,15 +327,11 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
     }
   }
   for (const std::string& w : page.warnings) job.messages.push_back(name + ": warning: " + w);
-  uint16_t options = page.options.value_or(0);
-  if (opt.options || opt.keepRegions || opt.koreanWords) {
-    options = static_cast<uint16_t>(opt.options.value_or(0));
-    if (opt.keepRegions) options = static_cast<uint16_t>(options | OPTION_KEEP_REGIONS);
-    if (opt.koreanWords) options = static_cast<uint16_t>(options | OPTION_KOREAN_WORDS);
-  }
+  const uint16_t options = OptionWord(page, opt.options, opt.keepRegions, opt.koreanWords);
   std::optional<StageDumpWriter> stages;
   if (!opt.stageDump.empty()) stages.emplace(opt.stageDump, job.stem);
   AnalyzedPage a = AnalyzePage(std::move(page), name, options, stages ? &*stages : nullptr);
+  if (opt.order == "geometric") ApplyGeometricOrder(a);
   job.librarySeconds = a.result.seconds;
   if (stages && !stages->error().empty()) {
     job.messages.push_back(name + ": error: " + stages->error());
@@ -510,6 +529,126 @@ int RunAnalyze(AnalyzeOptions& opt) {
   return exit;
 }
 
+struct EvaluateOptions {
+  std::vector<std::string> results;
+  std::vector<std::string> truths;
+  std::string truthDir;
+  bool keepRegions = false;
+  bool koreanWords = false;
+  std::optional<uint32_t> options;
+  std::string order = "library";
+  bool inputOrder = false;
+  bool json = false;
+  std::string output;
+  InputOptions in;
+};
+
+// DIR/NAME.truth.xml for the result's file name with none, one or more of
+// its extensions taken off (page.hocr, page.structure.json: page); empty
+// when there is none.
+std::string TruthInDir(const std::string& dir, const std::string& result) {
+  std::string name = BaseName(result);
+  for (;;) {
+    const std::string candidate = dir + "/" + name + ".truth.xml";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || dot == 0) return "";
+    name.resize(dot);
+  }
+}
+
+// Reads and analyses (or reads back) one result and scores it.
+int EvaluateOne(const EvaluateOptions& opt, const std::string& path, const std::string& truthPath,
+                std::vector<PageScores>& scores) {
+  std::string bytes;
+  std::string error;
+  if (!ReadInput(truthPath, bytes, error)) {
+    std::cerr << InputName(truthPath) << ": error: " << error << '\n';
+    return kExitInput;
+  }
+  TruthPage truth;
+  if (!ReadTruthPage(bytes, truth, error)) {
+    std::cerr << InputError(truthPath, error) << '\n';
+    return kExitInput;
+  }
+  if (!ReadInput(path, bytes, error)) {
+    std::cerr << InputName(path) << ": error: " << error << '\n';
+    return kExitInput;
+  }
+  AnalyzedPage a;
+  if (opt.in.inputFormat == "auto" && IsStructureJson(bytes)) {
+    if (!ReadStructureJson(bytes, a, error)) {
+      std::cerr << InputName(path) << ": error: " << error << '\n';
+      return kExitInput;
+    }
+  } else {
+    PageDescription page;
+    if (!ReadPageInput(bytes, *InputFormatFromName(opt.in.inputFormat), opt.in.Overrides(), page, error)) {
+      std::cerr << InputError(path, error) << '\n';
+      return kExitInput;
+    }
+    for (const std::string& w : page.warnings) std::cerr << InputName(path) << ": warning: " << w << '\n';
+    const uint16_t options = OptionWord(page, opt.options, opt.keepRegions, opt.koreanWords);
+    a = AnalyzePage(std::move(page), path, options);
+    if (a.result.status != DS_OK) {
+      std::cerr << InputName(path) << ": error: analysis failed: " << LibraryErrorText(a.result.status)
+                << " (library code " << a.result.status << ")\n";
+      return kExitLibrary;
+    }
+  }
+  if (opt.order == "geometric") ApplyGeometricOrder(a);
+  a.source = path;
+  PageScores p = EvaluatePage(a, truth, opt.inputOrder);
+  p.truth = truthPath;
+  scores.push_back(std::move(p));
+  return kExitOk;
+}
+
+int RunEvaluate(const EvaluateOptions& opt) {
+  if (opt.results.empty()) {
+    std::cerr << "docstruct: error: no result to evaluate\n";
+    return kExitUsage;
+  }
+  if (opt.truths.empty() == opt.truthDir.empty()) {
+    std::cerr << "docstruct: error: give --truth (one per result) or --truth-dir\n";
+    return kExitUsage;
+  }
+  if (!opt.truths.empty() && opt.truths.size() != opt.results.size()) {
+    std::cerr << "docstruct: error: " << opt.results.size() << " results but " << opt.truths.size()
+              << " truths; give one --truth per result\n";
+    return kExitUsage;
+  }
+  int exit = kExitOk;
+  std::vector<PageScores> scores;
+  for (size_t i = 0; i < opt.results.size(); ++i) {
+    const std::string& path = opt.results[i];
+    const std::string truth = opt.truths.empty() ? TruthInDir(opt.truthDir, path) : opt.truths[i];
+    if (truth.empty()) {
+      std::cerr << path << ": error: no truth for it in " << opt.truthDir << " (NAME.truth.xml)\n";
+      exit = std::max(exit, kExitInput);
+      continue;
+    }
+    exit = std::max(exit, EvaluateOne(opt, path, truth, scores));
+  }
+  std::ostringstream os;
+  if (opt.json) {
+    WriteEvaluationJson(os, scores, opt.inputOrder);
+  } else {
+    WriteEvaluationTable(os, scores, opt.inputOrder);
+  }
+  if (opt.output.empty() || IsStdStream(opt.output)) {
+    std::cout << os.str();
+  } else {
+    std::string error;
+    if (!WriteOutput(opt.output, os.str(), error)) {
+      std::cerr << "docstruct: error: " << error << '\n';
+      exit = std::max(exit, kExitOutput);
+    }
+  }
+  return exit;
+}
+
 int RunConvert(const std::string& input, bool sample, const InputOptions& in,
                const std::string& to, const std::string& output) {
   PageDescription page;
@@ -634,7 +773,29 @@ int Main(int argc, char** argv) {
       ->excludes(imageRef);
   analyze->add_option("-j,--jobs", a.jobs, "Pages analysed at the same time")->check(CLI::Range(1, 256));
   analyze->add_flag("-q,--quiet", a.quiet, "No progress and no summary");
+  AddOrderOption(analyze, a.order);
   AddInputOptions(analyze, a.in);
+
+  EvaluateOptions ev;
+  CLI::App* evaluate = app.add_subcommand(
+      "evaluate", "Score analysed pages against PAGE XML ground truth (reading order, lines, blocks, "
+                  "header and footer, titles, paragraphs)");
+  evaluate->add_option("results", ev.results,
+                       "Pages to analyse (any input format) or the JSON output of analyze")
+      ->type_name("RESULT");
+  evaluate->add_option("--truth", ev.truths, "Ground truth (PAGE XML), one per result in their order")
+      ->type_name("TRUTH.xml");
+  evaluate->add_option("--truth-dir", ev.truthDir, "Directory of NAME.truth.xml files, matched by name")
+      ->type_name("DIR");
+  evaluate->add_flag("--keep-regions", ev.keepRegions, "Keep the input regions as text blocks (option bit 0)");
+  evaluate->add_flag("--korean-words", ev.koreanWords, "Build words by the Hangul rules (option bit 1)");
+  evaluate->add_option("--options", ev.options, "The option word as a number (replaces the file's)")
+      ->check(CLI::Range(0, 65535));
+  AddOrderOption(evaluate, ev.order);
+  evaluate->add_flag("--input-order", ev.inputOrder, "Also score the order of the input file's own lines");
+  evaluate->add_flag("--json", ev.json, "Write the scores as JSON instead of a table");
+  evaluate->add_option("-o,--output", ev.output, "Output file (default standard output)");
+  AddInputOptions(evaluate, ev.in);
 
   std::string convertInput;
   bool convertSample = false;
@@ -667,6 +828,7 @@ int Main(int argc, char** argv) {
     return rc == 0 ? kExitOk : kExitUsage;
   }
   if (analyze->parsed()) return RunAnalyze(a);
+  if (evaluate->parsed()) return RunEvaluate(ev);
   if (convert->parsed()) {
     if (convertSample && !convertInput.empty()) {
       std::cerr << "docstruct: error: give an input file or --sample, not both\n";

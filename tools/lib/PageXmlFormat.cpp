@@ -302,6 +302,25 @@ struct PageReader {
 
 }  // namespace
 
+bool PageCoordsBox(std::string_view bytes, const pugi::xml_node& element, std::optional<Box>& box,
+                   std::string& error) {
+  PageReader r;
+  r.bytes = bytes;
+  if (r.Coords(element, box, false)) return true;
+  error = r.error;
+  return false;
+}
+
+pugi::xml_node PageChild(const pugi::xml_node& element, const char* local) {
+  return PageReader::Child(element, local);
+}
+
+std::vector<std::string> PageReadingOrder(const pugi::xml_node& readingOrder) {
+  std::vector<std::string> ids;
+  PageReader::Refs(readingOrder, ids);
+  return ids;
+}
+
 bool ParsePageXml(std::string_view bytes, PageDescription& out, std::string& error,
                   const PageOverrides& overrides) {
   out = PageDescription{};
