@@ -39,6 +39,7 @@
 #include "StageDump.h"
 #include "Structure.h"
 #include "StructureWriters.h"
+#include "ToolCommon.h"
 
 #ifndef DOCSTRUCT_VERSION
 #define DOCSTRUCT_VERSION "0.0.0"
@@ -97,59 +98,6 @@ bool WriteFile(const std::string& path, const std::string& bytes, std::string& e
     return false;
   }
   return true;
-}
-
-// "NAME:LINE:COL: error: what" from a reader's "LINE:COL: what" (or
-// "NAME: byte N: error: what" from "byte N: what").
-std::string InputError(const std::string& name, const std::string& error) {
-  const size_t sep = error.find(": ");
-  if (sep == std::string::npos) return name + ": error: " + error;
-  const std::string position = error.substr(0, sep);
-  const std::string what = error.substr(sep + 2);
-  const bool lineCol = !position.empty() && position[0] >= '0' && position[0] <= '9';
-  return name + (lineCol ? ":" : ": ") + position + ": error: " + what;
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Stem(const std::string& path) {
-  std::string base = BaseName(path);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
-  return base.empty() ? "page" : base;
-}
-
-std::string ExtensionFor(const std::string& format) {
-  if (format == "text") return ".txt";
-  if (format == "json") return ".structure.json";
-  if (format == "nodes") return ".out.nodes";
-  if (format == "svg") return ".svg";
-  if (format == "alto") return ".alto.xml";
-  if (format == "page") return ".page.xml";
-  if (format == "hocr") return ".hocr";
-  return ".out";
-}
-
-void Render(const std::string& format, const AnalyzedPage& a, const SvgOptions& svg,
-            std::ostream& os) {
-  if (format == "json") {
-    WriteStructureJson(os, a);
-  } else if (format == "nodes") {
-    WriteStructureNodes(os, a);
-  } else if (format == "svg") {
-    WriteStructureSvg(os, a, svg);
-  } else if (format == "alto") {
-    WriteAlto(os, a);
-  } else if (format == "page") {
-    WritePageXml(os, a);
-  } else if (format == "hocr") {
-    WriteHocr(os, a);
-  } else {
-    WriteStructureText(os, a);
-  }
 }
 
 struct InputOptions {
@@ -217,18 +165,13 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
     }
     InputFormat format = *InputFormatFromName(opt.in.inputFormat);
     if (!ReadPageInput(bytes, format, opt.in.Overrides(), page, error)) {
-      job.messages.push_back(InputError(name, error));
+      job.messages.push_back(InputErrorMessage(name, error));
       job.exit = kExitInput;
       return;
     }
   }
   for (const std::string& w : page.warnings) job.messages.push_back(name + ": warning: " + w);
-  uint16_t options = page.options.value_or(0);
-  if (opt.options || opt.keepRegions || opt.koreanWords) {
-    options = static_cast<uint16_t>(opt.options.value_or(0));
-    if (opt.keepRegions) options = static_cast<uint16_t>(options | OPTION_KEEP_REGIONS);
-    if (opt.koreanWords) options = static_cast<uint16_t>(options | OPTION_KOREAN_WORDS);
-  }
+  const uint16_t options = RunOptionWord(page.options, opt.options, opt.keepRegions, opt.koreanWords);
   std::optional<StageDumpWriter> stages;
   if (!opt.stageDump.empty()) stages.emplace(opt.stageDump, job.stem);
   AnalyzedPage a = AnalyzePage(std::move(page), name, options, stages ? &*stages : nullptr);
@@ -246,12 +189,12 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
   }
   job.nodes = a.result.nodes.size();
   std::ostringstream os;
-  Render(opt.format, a, SvgOptions{opt.image}, os);
+  RenderStructure(opt.format, a, SvgOptions{opt.image}, os);
   std::string dest;
   if (!opt.output.empty()) {
     dest = opt.output;
   } else if (!opt.outdir.empty()) {
-    dest = opt.outdir + "/" + job.stem + ExtensionFor(opt.format);
+    dest = opt.outdir + "/" + job.stem + OutputExtension(opt.format);
   }
   if (dest.empty() || dest == "-") {
     job.toStdout = true;
@@ -328,12 +271,10 @@ int RunAnalyze(AnalyzeOptions& opt) {
     }
   }
   std::vector<Job> jobs(count);
-  std::map<std::string, int> stems;
+  const std::vector<std::string> stems = OutputStems(opt.inputs);
   for (size_t i = 0; i < count; ++i) {
     jobs[i].path = opt.sample ? "" : opt.inputs[i];
-    std::string stem = opt.sample ? "sample" : Stem(opt.inputs[i]);
-    if (stems[stem]++ > 0) stem += "-" + std::to_string(i + 1);
-    jobs[i].stem = stem;
+    jobs[i].stem = opt.sample ? "sample" : stems[i];
   }
   const auto start = std::chrono::steady_clock::now();
   std::mutex lock;
@@ -421,7 +362,7 @@ int RunConvert(const std::string& input, bool sample, const InputOptions& in,
       return kExitInput;
     }
     if (!ReadPageInput(bytes, *InputFormatFromName(in.inputFormat), in.Overrides(), page, error)) {
-      std::cerr << InputError(name, error) << '\n';
+      std::cerr << InputErrorMessage(name, error) << '\n';
       return kExitInput;
     }
   }
@@ -455,7 +396,7 @@ int RunDump(const std::string& file, const std::string& kindName, const std::str
   if (!kindName.empty() && kindName != "auto") kind = DocKindFromName(kindName);
   std::ostringstream os;
   if (!DumpDocument(bytes, kind, file, os, error)) {
-    std::cerr << InputError(file, error) << '\n';
+    std::cerr << InputErrorMessage(file, error) << '\n';
     return kExitInput;
   }
   if (output.empty() || output == "-") {
