@@ -28,6 +28,7 @@
 #include "StructureWriters.h"
 #include "ToolCommon.h"
 #include "docstruct/docstruct.h"
+#include "platform/QPMemory.h"
 
 namespace py = pybind11;
 using namespace dstool;
@@ -376,8 +377,9 @@ PYBIND11_MODULE(_docstruct, m) {
       .def_property_readonly("children", &Children, "The nodes directly inside, in array order.")
       .def_property_readonly(
           "record",
-          [](const Node& n) {
-            return RecordArray(&n.Q(), 1, py::cast(n.result))[py::int_(0)];
+          [](const Node& n) -> py::object {
+            const py::array one = RecordArray(&n.Q(), 1, py::cast(n.result));
+            return one[py::int_(0)];
           },
           "The output record with every field by name (a NODE_DTYPE scalar).")
       .def("__len__", [](const Node& n) { return n.S().children.size(); })
@@ -475,6 +477,11 @@ PYBIND11_MODULE(_docstruct, m) {
         "The file name ending of a format's output.");
   m.def("output_stems", &OutputStems, "The output file stems of a batch of inputs.");
   m.def("error_text", &LibraryErrorText, "The meaning of a library result code.");
+
+  // Fault simulation of the memory service, for tests: the n-th allocation
+  // of the calling thread from now fails (and every later one when
+  // persistent); n <= 0 turns it off.
+  m.def("_fail_after", &QP_FailAfter, py::arg("n"), py::arg("persistent") = false);
 
   m.attr("NODE_SIZE") = sizeof(QP_NODE_T);
 #define DOCSTRUCT_CONSTANT(name) m.attr(#name) = name
