@@ -127,7 +127,7 @@ def process_page(job: PageJob) -> PageOutcome:
         return PageOutcome(job.path, job.dest, status, cause, message,
                            time.perf_counter() - start, warnings)
 
-    if os.path.exists(job.dest):
+    if os.path.isfile(job.dest):
         return done("skipped")
     try:
         page = read(job.path, job.input_format, resolution=job.resolution, width=job.width,
@@ -178,6 +178,9 @@ def run_sequential(jobs: Iterable[PageJob]) -> Summary:
     """Runs the jobs one after another in this process (no cluster)."""
     summary = Summary()
     start = time.perf_counter()
+    jobs = list(jobs)
+    for folder in {os.path.dirname(job.dest) for job in jobs}:
+        os.makedirs(folder or ".", exist_ok=True)
     for job in jobs:
         summary.pages += 1
         _tally(summary, process_page(job))
@@ -194,7 +197,8 @@ def run(inputs: Sequence[str], outdir: str, format: str = "json", *,
     The cluster is `client` (a distributed.Client) when given, else the
     scheduler at `scheduler` ("tcp://host:8786"), else a local cluster of
     `workers` worker processes on the loopback interface, stopped at the
-    end. `settings` are PageJob's fields: input_format, resolution, width,
+    end (its scheduler, workers and diagnostics server listen on the loopback
+    interface only). `settings` are PageJob's fields: input_format, resolution, width,
     height, keep_regions, korean_words, options, image. `progress` shows
     Dask's progress bar (default: when standard output is a terminal).
     `timeout` (seconds) bounds the wait for the pages.
@@ -215,7 +219,7 @@ def run(inputs: Sequence[str], outdir: str, format: str = "json", *,
             else:
                 own_cluster = LocalCluster(n_workers=workers, threads_per_worker=1,
                                            processes=True, host="127.0.0.1",
-                                           dashboard_address=None)
+                                           dashboard_address="127.0.0.1:0")
                 own_client = Client(own_cluster)
             client = own_client
         batch = uuid.uuid4().hex[:12]

@@ -1,6 +1,7 @@
 """Shared fixtures: the built tool, the sample pages, and running the tool."""
 
 import os
+import re
 import pathlib
 import subprocess
 
@@ -36,3 +37,12 @@ def samples():
     if not inputs:
         pytest.skip(f"no sample pages at {SAMPLES}")
     return inputs
+
+
+_PAGE_TIMES = re.compile(rb"<(Created|LastChange)>[^<]*</(Created|LastChange)>")
+
+
+def comparable(data: bytes) -> bytes:
+    """Output bytes with the PAGE XML writer's creation time blanked (it
+    writes the current time, so two runs differ in it and nothing else)."""
+    return _PAGE_TIMES.sub(rb"<\1>TIME</\2>", data)

@@ -12,7 +12,7 @@ import pytest
 
 import docstruct
 from docstruct import _docstruct
-from conftest import run_tool
+from conftest import comparable, run_tool
 
 FORMATS = ["text", "json", "nodes", "svg", "alto", "page", "hocr"]
 OPTION_SETS = {
@@ -39,14 +39,14 @@ def test_every_format_equals_the_tool_on_the_samples(samples, tmp_path, option_s
         run_tool("analyze", *samples, "--format", fmt, "--outdir", outdir, "-q", *flags)
         for path, stem, result in zip(samples, stems, results):
             expected = (outdir / (stem + _docstruct.output_extension(fmt))).read_bytes()
-            assert rendered(result, fmt) == expected, f"{path} as {fmt}"
+            assert comparable(rendered(result, fmt)) == comparable(expected), f"{path} as {fmt}"
 
 
 @pytest.mark.parametrize("fmt", FORMATS)
 def test_the_sample_page_equals_the_tool(tmp_path, fmt):
     out = tmp_path / "out"
     run_tool("analyze", "--sample", "--format", fmt, "-o", out)
-    assert rendered(docstruct.analyze(docstruct.sample()), fmt) == out.read_bytes()
+    assert comparable(rendered(docstruct.analyze(docstruct.sample()), fmt)) == comparable(out.read_bytes())
 
 
 def test_svg_with_an_image_and_reading_from_bytes_equal_the_tool(samples, tmp_path):
