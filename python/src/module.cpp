@@ -11,6 +11,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -69,8 +71,12 @@ void TranslateFailure(std::exception_ptr p) {
 
 // ---- Records as NumPy arrays ------------------------------------------------
 
+// The package's record dtype, looked up once (and kept for the life of the
+// interpreter: it is never released, so no release runs after shutdown).
 py::dtype NodeDtype() {
-  return py::module_::import("docstruct._records").attr("NODE_DTYPE").cast<py::dtype>();
+  static const py::dtype* dtype = new py::dtype(
+      py::module_::import("docstruct._records").attr("NODE_DTYPE").cast<py::dtype>());
+  return *dtype;
 }
 
 // An array of `count` records at `data`, owned by `base`, read-only.
@@ -161,6 +167,28 @@ std::shared_ptr<Result> AnalyzeObject(const std::shared_ptr<Page>& page,
   }
   if (result->a.result.status != DS_OK) throw LibraryFailure{result->a.result.status};
   return result;
+}
+
+// For the benchmark: seconds per call of the tool's analysis of `page`
+// (what analyze runs, without Python), the median of `rounds` rounds of
+// `repeat` calls.
+double TimeNativeAnalysis(const std::shared_ptr<Page>& page, const AnalyzeSettings& settings,
+                          int32_t repeat, int32_t rounds) {
+  py::gil_scoped_release unlocked;
+  const uint16_t word = RunOptionWord(page->desc.options, settings.options, settings.keepRegions,
+                                      settings.koreanWords);
+  std::vector<double> perCall;
+  for (int32_t r = 0; r < std::max(rounds, 1); ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < std::max(repeat, 1); ++i) {
+      AnalyzedPage a = AnalyzePage(page->desc, page->source, word);
+      if (a.result.status != DS_OK) break;
+    }
+    perCall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      std::max(repeat, 1));
+  }
+  std::sort(perCall.begin(), perCall.end());
+  return perCall[perCall.size() / 2];
 }
 
 py::object Render(const Result& r, const std::string& format, const std::string& image) {
@@ -482,6 +510,9 @@ PYBIND11_MODULE(_docstruct, m) {
   // of the calling thread from now fails (and every later one when
   // persistent); n <= 0 turns it off.
   m.def("_fail_after", &QP_FailAfter, py::arg("n"), py::arg("persistent") = false);
+
+  m.def("_time_native_analysis", &TimeNativeAnalysis, py::arg("page"), py::arg("settings"),
+        py::arg("repeat"), py::arg("rounds"));
 
   m.attr("NODE_SIZE") = sizeof(QP_NODE_T);
 #define DOCSTRUCT_CONSTANT(name) m.attr(#name) = name
