@@ -31,10 +31,16 @@ CAUSE_STATUS = {"input": 2, "library": 3, "output": 4, "worker": 4}
 
 @dataclass(frozen=True)
 class PageJob:
-    """One input file of a batch and where its output goes."""
+    """One input file of a batch and where its output goes.
+
+    `path` is the input as given (messages and the writers name the page
+    by it, as the tool does); `file` and `dest` are absolute, so that
+    workers with another working folder find them.
+    """
 
     path: str
     dest: str
+    file: str = ""
     format: str = "json"
     input_format: str = "auto"
     resolution: Optional[int] = None
@@ -130,8 +136,8 @@ def process_page(job: PageJob) -> PageOutcome:
     if os.path.isfile(job.dest):
         return done("skipped")
     try:
-        page = read(job.path, job.input_format, resolution=job.resolution, width=job.width,
-                    height=job.height)
+        page = read(job.file or job.path, job.input_format, resolution=job.resolution,
+                    width=job.width, height=job.height, name=job.path)
     except InputError as e:
         return done("failed", "input", str(e))
     except OSError as e:
@@ -160,7 +166,9 @@ def plan(inputs: Sequence[str], outdir: str, format: str = "json", **settings) -
         raise ValueError(f"unknown output format {format!r}")
     paths = [os.fspath(p) for p in inputs]
     ext = _docstruct.output_extension(format)
-    return [PageJob(path=p, dest=os.path.join(outdir, stem + ext), format=format, **settings)
+    folder = os.path.abspath(outdir)
+    return [PageJob(path=p, file=os.path.abspath(p), dest=os.path.join(folder, stem + ext),
+                    format=format, **settings)
             for p, stem in zip(paths, _docstruct.output_stems(paths))]
 
 
