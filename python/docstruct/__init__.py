@@ -23,10 +23,10 @@ from typing import Optional, Union
 
 import numpy as np
 
-from . import _docstruct
-from ._docstruct import Node, Page
 from ._errors import AnalysisError, Error, InputError
 from ._records import NODE_DTYPE
+from . import _docstruct
+from ._docstruct import Node, Page
 
 from ._docstruct import (  # noqa: F401  (re-exported codes)
     NODE_CELL, NODE_CHAR, NODE_LINE, NODE_PAGE, NODE_PARA, NODE_REGION, NODE_WORD, NODE_ZONE,

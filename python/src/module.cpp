@@ -71,13 +71,33 @@ void TranslateFailure(std::exception_ptr p) {
 
 // ---- Records as NumPy arrays ------------------------------------------------
 
-// The package's record dtype, looked up once (and kept for the life of the
-// interpreter: it is never released, so no release runs after shutdown).
-py::dtype NodeDtype() {
-  static const py::dtype* dtype = new py::dtype(
-      py::module_::import("docstruct._records").attr("NODE_DTYPE").cast<py::dtype>());
-  return *dtype;
-}
+// The package's record dtype, looked up when the module loads and kept for
+// the life of the interpreter (never released, so nothing runs at shutdown).
+const py::dtype* g_nodeDtype = nullptr;
+
+py::dtype NodeDtype() { return *g_nodeDtype; }
+
+// A C-contiguous view of any buffer-protocol object, released on scope exit.
+// Non-contiguous views (a strided memoryview or array) are refused with
+// Python's own error rather than read as if they were one run of bytes.
+class ContiguousBytes {
+ public:
+  explicit ContiguousBytes(const py::object& obj) {
+    if (PyObject_GetBuffer(obj.ptr(), &view_, PyBUF_C_CONTIGUOUS) != 0) {
+      throw py::error_already_set();
+    }
+  }
+  ~ContiguousBytes() { PyBuffer_Release(&view_); }
+  ContiguousBytes(const ContiguousBytes&) = delete;
+  ContiguousBytes& operator=(const ContiguousBytes&) = delete;
+
+  const void* data() const { return view_.buf; }
+  size_t size() const { return static_cast<size_t>(view_.len); }
+  std::string_view bytes() const { return {static_cast<const char*>(view_.buf), size()}; }
+
+ private:
+  Py_buffer view_;
+};
 
 // An array of `count` records at `data`, owned by `base`, read-only.
 py::array RecordArray(const QP_NODE_T* data, size_t count, py::handle base) {
@@ -94,17 +114,13 @@ struct Page {
   std::string source;  // file name, "sample", or what the caller named it
 };
 
-std::shared_ptr<Page> ParsePage(py::buffer data, const std::string& format,
+std::shared_ptr<Page> ParsePage(const py::object& data, const std::string& format,
                                 std::optional<int32_t> resolution, std::optional<int32_t> width,
                                 std::optional<int32_t> height, const std::string& source) {
   const std::optional<InputFormat> fmt = InputFormatFromName(format);
   if (!fmt) throw py::value_error("unknown input format: " + format);
-  py::buffer_info info = data.request();
-  if (info.ndim > 1 && info.strides.back() != info.itemsize) {
-    throw py::value_error("the input buffer must be contiguous");
-  }
-  const std::string_view bytes(static_cast<const char*>(info.ptr),
-                               static_cast<size_t>(info.size * info.itemsize));
+  const ContiguousBytes buffer(data);
+  const std::string_view bytes = buffer.bytes();
   auto page = std::make_shared<Page>();
   page->source = source;
   std::string error;
@@ -274,17 +290,15 @@ std::string NodeRepr(const Node& n) {
 
 // Runs the C entry point on a buffer of 32-byte input records; returns the
 // output array itself, freed with SafeFreeNodes when the array goes.
-py::array AnalyzeNodes(py::object data, int32_t width, int32_t height, int32_t resolution,
+py::array AnalyzeNodes(const py::object& data, int32_t width, int32_t height, int32_t resolution,
                        uint32_t options) {
   if (options > 0xFFFFu) throw py::value_error("options must lie between 0 and 65535");
-  Py_buffer view;
-  if (PyObject_GetBuffer(data.ptr(), &view, PyBUF_C_CONTIGUOUS) != 0) throw py::error_already_set();
-  std::unique_ptr<Py_buffer, void (*)(Py_buffer*)> release(&view, PyBuffer_Release);
-  const auto size = static_cast<size_t>(view.len);
+  const ContiguousBytes buffer(data);
+  const size_t size = buffer.size();
   if (size % sizeof(QP_NODE_T) != 0) {
     PageDescription unused;
     std::string error;
-    ParseNodeFile(std::string_view(static_cast<const char*>(view.buf), size), unused, error);
+    ParseNodeFile(buffer.bytes(), unused, error);
     throw InputFailure{"<buffer>", error};
   }
   const size_t count = size / sizeof(QP_NODE_T);
@@ -296,11 +310,12 @@ py::array AnalyzeNodes(py::object data, int32_t width, int32_t height, int32_t r
   {
     py::gil_scoped_release unlocked;
     // The records are read in place unless the buffer is not aligned for them.
+    // The library never writes to its input nodes.
     std::vector<QP_NODE_T> aligned;
-    QP_NODE_T* nodes = static_cast<QP_NODE_T*>(view.buf);
-    if (reinterpret_cast<uintptr_t>(view.buf) % alignof(QP_NODE_T) != 0) {
+    auto* nodes = static_cast<QP_NODE_T*>(const_cast<void*>(buffer.data()));
+    if (reinterpret_cast<uintptr_t>(buffer.data()) % alignof(QP_NODE_T) != 0) {
       aligned.resize(count);
-      if (size > 0) std::memcpy(aligned.data(), view.buf, size);
+      if (size > 0) std::memcpy(aligned.data(), buffer.data(), size);
       nodes = aligned.data();
     }
     request.nodes = count == 0 ? nullptr : nodes;
@@ -322,6 +337,8 @@ py::array AnalyzeNodes(py::object data, int32_t width, int32_t height, int32_t r
 PYBIND11_MODULE(_docstruct, m) {
   m.doc() = "The compiled core of docstruct; use the docstruct package instead.";
   py::register_exception_translator(&TranslateFailure);
+  g_nodeDtype = new py::dtype(
+      py::module_::import("docstruct._records").attr("NODE_DTYPE").cast<py::dtype>());
 
   py::class_<Page, std::shared_ptr<Page>>(m, "Page", "A page description: the input of an analysis.")
       .def_property_readonly("resolution", [](const Page& p) { return p.desc.resolution; },

@@ -280,8 +280,11 @@ def test_wrong_arguments_are_plain_python_errors(tmp_path):
         docstruct.analyze(page).render("pdf")
     with pytest.raises(TypeError):
         docstruct.analyze_nodes(object(), 1, 1, 1)
-    with pytest.raises(ValueError):  # a strided view is not one run of records
+    # A strided view is not one run of bytes.
+    with pytest.raises((ValueError, BufferError)):
         docstruct.analyze_nodes(np.zeros((4, 16), np.uint8)[:, ::2], 1, 1, 1)
+    with pytest.raises((ValueError, BufferError)):
+        docstruct.read(memoryview(page.to_json().encode())[::2])
 
 
 # ---- Threads --------------------------------------------------------------------
