@@ -65,16 +65,17 @@ def paths_for(lib, page):
     }
 
 
-def native_analysis(page, seconds):
-    """Seconds per call of the tool's own analysis of the page, in C++."""
+def native_analysis(page):
+    """One run of the tool's own analysis of the page, timed in C++ (the
+    call from Python around it is not counted)."""
     settings = _docstruct.AnalyzeSettings()
-    once = _docstruct._time_native_analysis(page, settings, 1, 1)
-    repeat = max(1, int(0.05 / once))
-    return _docstruct._time_native_analysis(page, settings, repeat, max(5, int(seconds / 0.05)))
+    return lambda: _docstruct._time_native_analysis(page, settings, 1, 1)
 
 
-def time_paths(paths, seconds):
-    """Median seconds per call of each path, interleaved rounds."""
+def time_paths(paths, timed_inside, seconds):
+    """Median seconds per call of each path, in interleaved rounds. The
+    paths in `timed_inside` return their own time; the others are timed
+    around the call."""
     for run in paths.values():
         run()
     per_call = {name: [] for name in paths}
@@ -82,6 +83,9 @@ def time_paths(paths, seconds):
     while time.perf_counter() < deadline or len(next(iter(per_call.values()))) < 5:
         for name, run in paths.items():
             n = 5
+            if name in timed_inside:
+                per_call[name].append(sum(run() for _ in range(n)) / n)
+                continue
             start = time.perf_counter()
             for _ in range(n):
                 run()
@@ -95,8 +99,9 @@ def single_page(lib, pages, seconds):
     names = ["C entry point", "analyze_nodes", "tool analysis", "analyze", "analyze+to_json"]
     print(f"{'page':<24}{'nodes':>6}" + "".join(f"{n:>17}" for n in names))
     for page in pages:
-        times = time_paths(paths_for(lib, page), seconds)
-        times["tool analysis"] = native_analysis(page, seconds)
+        paths = paths_for(lib, page)
+        paths["tool analysis"] = native_analysis(page)
+        times = time_paths(paths, {"tool analysis"}, seconds)
         against = {"analyze_nodes": "C entry point", "analyze": "tool analysis"}
         cells = []
         for name in names:
@@ -152,7 +157,8 @@ def main():
     inputs = sorted(str(p) for p in samples.glob("*.hocr")) if samples.is_dir() else []
     pages = [docstruct.sample()] + [docstruct.read(p) for p in inputs]
     print(f"docstruct {docstruct.__version__}, Python {sys.version.split()[0]}, "
-          f"{os.cpu_count()} CPUs; pages per second (and time over the C entry point)")
+          f"{os.cpu_count()} CPUs; pages per second; after analyze_nodes its time over the C entry point, "
+          "after analyze its time over the tool analysis in C++")
     single_page(lib, pages, args.seconds)
     if inputs:
         print()
