@@ -72,6 +72,22 @@ def test_page_description_round_trips_through_json_and_nodes(tmp_path):
     assert raw.nodes.tobytes() == page.nodes.tobytes() == page.to_nodes()
 
 
+@pytest.mark.parametrize("flags,kwargs,word", [
+    ([], {}, 1),                                   # the page's own word
+    (["--korean-words"], {"korean_words": True}, 2),  # any setting replaces it
+    (["--options", "0"], {"options": 0}, 0),
+])
+def test_the_option_word_stored_with_a_page_applies_as_in_the_tool(tmp_path, flags, kwargs, word):
+    text = docstruct.sample().to_json().replace('"version": 1,', '"version": 1,\n  "options": 1,', 1)
+    path = tmp_path / "page.json"
+    path.write_text(text)
+    out = tmp_path / "out.json"
+    run_tool("analyze", path, "--format", "json", "-o", out, *flags)
+    result = docstruct.analyze(docstruct.read(str(path)), **kwargs)
+    assert result.options == word
+    assert result.to_json().encode() == out.read_bytes()
+
+
 def tree_of(node):
     """The object view as the JSON writer's nested tree shows it."""
     entry = {"index": node.index, "kind": node.kind}
