@@ -15,6 +15,8 @@ cause and never stops the batch.
 
 from __future__ import annotations
 
+import asyncio
+import logging
 import os
 import sys
 import time
@@ -196,6 +198,18 @@ def run_sequential(jobs: Iterable[PageJob]) -> Summary:
     return summary
 
 
+class _DropCancelledFeed(logging.Filter):
+    """Drops the error a local scheduler logs when the progress bar's feed
+    is cancelled at its normal end (a cancellation, not a failure)."""
+
+    def filter(self, record: logging.LogRecord) -> bool:
+        exc = record.exc_info[1] if record.exc_info else None
+        return not isinstance(exc, asyncio.CancelledError)
+
+
+_QUIET_LOGGERS = ("distributed.core", "distributed.scheduler")
+
+
 def run(inputs: Sequence[str], outdir: str, format: str = "json", *,
         scheduler: Optional[str] = None, workers: int = 2, client=None,
         progress: Optional[bool] = None, timeout: Optional[float] = None,
@@ -220,6 +234,9 @@ def run(inputs: Sequence[str], outdir: str, format: str = "json", *,
     start = time.perf_counter()
     own_cluster = None
     own_client = None
+    quiet = _DropCancelledFeed()
+    for name in _QUIET_LOGGERS:
+        logging.getLogger(name).addFilter(quiet)
     try:
         if client is None:
             if scheduler:
@@ -250,5 +267,7 @@ def run(inputs: Sequence[str], outdir: str, format: str = "json", *,
             own_client.close()
         if own_cluster is not None:
             own_cluster.close()
+        for name in _QUIET_LOGGERS:
+            logging.getLogger(name).removeFilter(quiet)
     summary.seconds = time.perf_counter() - start
     return summary
