@@ -1,7 +1,7 @@
 #include "ToolCommon.h"
 
 #include <algorithm>
-#include <map>
+#include <set>
 
 #include "OcrFormats.h"
 
@@ -59,11 +59,19 @@ std::string FileStem(const std::string& path) {
 std::vector<std::string> OutputStems(const std::vector<std::string>& inputs) {
   std::vector<std::string> stems;
   stems.reserve(inputs.size());
-  std::map<std::string, int> seen;
+  std::set<std::string> taken;
   for (size_t i = 0; i < inputs.size(); ++i) {
-    std::string stem = FileStem(inputs[i]);
-    if (seen[stem]++ > 0) stem += "-" + std::to_string(i + 1);
-    stems.push_back(std::move(stem));
+    const std::string stem = FileStem(inputs[i]);
+    std::string name = stem;
+    if (taken.count(name) > 0) {
+      // A numbered stem may itself be another input's stem ("p-2.json"
+      // beside two "p" files); the pages must not share an output file.
+      const std::string numbered = stem + "-" + std::to_string(i + 1);
+      name = numbered;
+      for (int k = 2; taken.count(name) > 0; ++k) name = numbered + "-" + std::to_string(k);
+    }
+    taken.insert(name);
+    stems.push_back(std::move(name));
   }
   return stems;
 }

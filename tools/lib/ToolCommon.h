@@ -34,7 +34,8 @@ std::string FileStem(const std::string& path);
 
 // The stems of a batch's output files, one per input in input order: the
 // input's stem, with "-N" (N its 1-based place) appended when an earlier
-// input has the same stem.
+// input has taken that stem, and "-K" (K = 2, 3, ...) further when an
+// earlier input has taken that too. No two inputs get the same stem.
 std::vector<std::string> OutputStems(const std::vector<std::string>& inputs);
 
 // The option word of a run: the page's own word unless any of the run's
