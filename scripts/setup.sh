@@ -6,7 +6,9 @@ set -euo pipefail
 
 packages=(cmake make g++ gcc libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
           libcli11-dev libpugixml-dev gcc-multilib g++-multilib clang libclang-rt-14-dev
-          python3 libpng-dev chromium pkg-config dpkg-dev file help2man)
+          python3 libpng-dev chromium pkg-config dpkg-dev file help2man pybind11-dev python3-dev
+          python3-numpy python3-pytest python3-distributed python3-setuptools python3-pip
+          python3-wheel)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -48,6 +48,7 @@
 #include "StageDump.h"
 #include "Structure.h"
 #include "StructureWriters.h"
+#include "ToolCommon.h"
 
 #ifndef DOCSTRUCT_VERSION
 #define DOCSTRUCT_VERSION "0.0.0"
@@ -175,64 +176,6 @@ bool WriteOutput(const std::string& path, const std::string& bytes, std::string&
   return true;
 }
 
-// "NAME:LINE:COL: error: what" from a reader's "LINE:COL: what" (or
-// "NAME: byte N: error: what" from "byte N: what").
-std::string InputError(const std::string& name, const std::string& error) {
-  const size_t sep = error.find(": ");
-  if (sep == std::string::npos) return name + ": error: " + error;
-  const std::string position = error.substr(0, sep);
-  const std::string what = error.substr(sep + 2);
-  const bool lineCol = !position.empty() && position[0] >= '0' && position[0] <= '9';
-  return name + (lineCol ? ":" : ": ") + position + ": error: " + what;
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Base name of a page's output and stage files; "stdin" for standard input.
-std::string Stem(const std::string& path) {
-  if (IsStdStream(path)) return "stdin";
-  std::string base = BaseName(path);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
-  return base.empty() ? "page" : base;
-}
-
-std::string ExtensionFor(const std::string& format) {
-  if (format == "text") return ".txt";
-  if (format == "json") return ".structure.json";
-  if (format == "nodes") return ".out.nodes";
-  if (format == "svg") return ".svg";
-  if (format == "alto") return ".alto.xml";
-  if (format == "page") return ".page.xml";
-  if (format == "hocr") return ".hocr";
-  if (format == "html") return ".html";
-  return ".out";
-}
-
-void Render(const std::string& format, const AnalyzedPage& a, const std::string& imageHref,
-            std::ostream& os) {
-  if (format == "json") {
-    WriteStructureJson(os, a);
-  } else if (format == "nodes") {
-    WriteStructureNodes(os, a);
-  } else if (format == "svg") {
-    WriteStructureSvg(os, a, SvgOptions{imageHref});
-  } else if (format == "html") {
-    WriteStructureHtml(os, a, HtmlOptions{imageHref});
-  } else if (format == "alto") {
-    WriteAlto(os, a);
-  } else if (format == "page") {
-    WritePageXml(os, a);
-  } else if (format == "hocr") {
-    WriteHocr(os, a);
-  } else {
-    WriteStructureText(os, a);
-  }
-}
-
 struct InputOptions {
   std::string inputFormat = "auto";
   std::optional<int32_t> resolution;
@@ -260,17 +203,6 @@ void AddOrderOption(CLI::App* cmd, std::string& order) {
   cmd->add_option("--order", order,
                   "Reading order: library (the analysis's own) or geometric (siblings sorted by position)")
       ->check(CLI::IsMember({"library", "geometric"}));
-}
-
-// The option word of a run: the page's own, unless the command line gives
-// one (--options, --keep-regions, --korean-words).
-uint16_t OptionWord(const PageDescription& page, std::optional<uint32_t> word, bool keepRegions,
-                    bool koreanWords) {
-  if (!word && !keepRegions && !koreanWords) return page.options.value_or(0);
-  auto options = static_cast<uint16_t>(word.value_or(0));
-  if (keepRegions) options = static_cast<uint16_t>(options | OPTION_KEEP_REGIONS);
-  if (koreanWords) options = static_cast<uint16_t>(options | OPTION_KOREAN_WORDS);
-  return options;
 }
 
 // One page of a batch and what became of it.
@@ -321,13 +253,13 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
     }
     InputFormat format = *InputFormatFromName(opt.in.inputFormat);
     if (!ReadPageInput(bytes, format, opt.in.Overrides(), page, error)) {
-      job.messages.push_back(InputError(name, error));
+      job.messages.push_back(InputErrorMessage(name, error));
       job.exit = kExitInput;
       return;
     }
   }
   for (const std::string& w : page.warnings) job.messages.push_back(name + ": warning: " + w);
-  const uint16_t options = OptionWord(page, opt.options, opt.keepRegions, opt.koreanWords);
+  const uint16_t options = RunOptionWord(page.options, opt.options, opt.keepRegions, opt.koreanWords);
   std::optional<StageDumpWriter> stages;
   if (!opt.stageDump.empty()) stages.emplace(opt.stageDump, job.stem);
   AnalyzedPage a = AnalyzePage(std::move(page), name, options, stages ? &*stages : nullptr);
@@ -349,10 +281,10 @@ void RunJob(const AnalyzeOptions& opt, Job& job) {
   if (!opt.output.empty()) {
     dest = opt.output;
   } else if (!opt.outdir.empty()) {
-    dest = opt.outdir + "/" + job.stem + ExtensionFor(opt.format);
+    dest = opt.outdir + "/" + job.stem + OutputExtension(opt.format);
   }
   std::ostringstream os;
-  Render(opt.format, a, opt.pageImage.HrefFor(dest), os);
+  RenderStructure(opt.format, a, SvgOptions{opt.pageImage.HrefFor(dest)}, os);
   if (dest.empty() || IsStdStream(dest)) {
     job.toStdout = true;
     job.output = os.str();
@@ -450,12 +382,10 @@ int RunAnalyze(AnalyzeOptions& opt) {
     }
   }
   std::vector<Job> jobs(count);
-  std::map<std::string, int> stems;
+  const std::vector<std::string> stems = OutputStems(opt.inputs);
   for (size_t i = 0; i < count; ++i) {
     jobs[i].path = opt.sample ? "" : opt.inputs[i];
-    std::string stem = opt.sample ? "sample" : Stem(opt.inputs[i]);
-    if (stems[stem]++ > 0) stem += "-" + std::to_string(i + 1);
-    jobs[i].stem = stem;
+    jobs[i].stem = opt.sample ? "sample" : stems[i];
   }
   const auto start = std::chrono::steady_clock::now();
   std::mutex lock;
@@ -547,7 +477,7 @@ struct EvaluateOptions {
 // its extensions taken off (page.hocr, page.structure.json: page); empty
 // when there is none.
 std::string TruthInDir(const std::string& dir, const std::string& result) {
-  std::string name = BaseName(result);
+  std::string name = std::filesystem::path(result).filename().string();
   for (;;) {
     const std::string candidate = dir + "/" + name + ".truth.xml";
     std::error_code ec;
@@ -569,7 +499,7 @@ int EvaluateOne(const EvaluateOptions& opt, const std::string& path, const std::
   }
   TruthPage truth;
   if (!ReadTruthPage(bytes, truth, error)) {
-    std::cerr << InputError(truthPath, error) << '\n';
+    std::cerr << InputErrorMessage(InputName(truthPath), error) << '\n';
     return kExitInput;
   }
   if (!ReadInput(path, bytes, error)) {
@@ -585,11 +515,12 @@ int EvaluateOne(const EvaluateOptions& opt, const std::string& path, const std::
   } else {
     PageDescription page;
     if (!ReadPageInput(bytes, *InputFormatFromName(opt.in.inputFormat), opt.in.Overrides(), page, error)) {
-      std::cerr << InputError(path, error) << '\n';
+      std::cerr << InputErrorMessage(InputName(path), error) << '\n';
       return kExitInput;
     }
     for (const std::string& w : page.warnings) std::cerr << InputName(path) << ": warning: " << w << '\n';
-    const uint16_t options = OptionWord(page, opt.options, opt.keepRegions, opt.koreanWords);
+    const uint16_t options =
+        RunOptionWord(page.options, opt.options, opt.keepRegions, opt.koreanWords);
     a = AnalyzePage(std::move(page), path, options);
     if (a.result.status != DS_OK) {
       std::cerr << InputName(path) << ": error: analysis failed: " << LibraryErrorText(a.result.status)
@@ -667,7 +598,7 @@ int RunConvert(const std::string& input, bool sample, const InputOptions& in,
       return kExitInput;
     }
     if (!ReadPageInput(bytes, *InputFormatFromName(in.inputFormat), in.Overrides(), page, error)) {
-      std::cerr << InputError(name, error) << '\n';
+      std::cerr << InputErrorMessage(name, error) << '\n';
       return kExitInput;
     }
   }
@@ -698,7 +629,7 @@ int RunDump(const std::string& file, const std::string& kindName, const std::str
   if (!kindName.empty() && kindName != "auto") kind = DocKindFromName(kindName);
   std::ostringstream os;
   if (!DumpDocument(bytes, kind, file, os, error)) {
-    std::cerr << InputError(name, error) << '\n';
+    std::cerr << InputErrorMessage(name, error) << '\n';
     return kExitInput;
   }
   if (!WriteOutput(output, os.str(), error)) {
@@ -752,7 +683,7 @@ int Main(int argc, char** argv) {
   analyze->add_option("--format", a.format,
                       "Output: text (indented tree), json, nodes (raw records), svg, html (interactive "
                       "view), alto, page, hocr")
-      ->check(CLI::IsMember({"text", "json", "nodes", "svg", "html", "alto", "page", "hocr"}));
+      ->check(CLI::IsMember(OutputFormatNames()));
   analyze->add_option("-o,--output", a.output,
                       "Output file (one input; - for standard output; missing folders are made)");
   analyze->add_option("--outdir", a.outdir,
