@@ -35,14 +35,14 @@ from ._docstruct import (  # noqa: F401  (re-exported codes)
 )
 
 __all__ = [
-    "read", "sample", "analyze", "analyze_nodes", "Page", "Result", "Node", "NODE_DTYPE",
+    "read", "sample", "analyze", "analyze_nodes", "evaluate", "Page", "Result", "Node", "NODE_DTYPE",
     "Error", "InputError", "AnalysisError", "INPUT_FORMATS", "OUTPUT_FORMATS",
 ]
 
 __version__ = "0.1.0"
 
 #: Input formats ``read`` takes; "auto" recognises the format from the content.
-INPUT_FORMATS = ("auto", "json", "nodes", "hocr", "alto", "page")
+INPUT_FORMATS = ("auto", "json", "nodes", "hocr", "alto", "page", "tsv")
 #: Output formats of ``Result.render`` (and of the tool's ``--format``).
 OUTPUT_FORMATS = tuple(_docstruct.output_formats())
 
@@ -95,13 +95,15 @@ def sample() -> Page:
 
 
 def analyze(page: Page, *, keep_regions: bool = False, korean_words: bool = False,
-            options: Optional[int] = None) -> "Result":
+            options: Optional[int] = None, order: str = "library") -> "Result":
     """Analyses a page and returns its structure.
 
     ``keep_regions`` keeps the input regions as text blocks, ``korean_words``
     builds words by the Hangul rules, ``options`` gives the whole option word
     (0 to 65535). As in the tool, the page's own option word applies unless
-    one of them is given.
+    one of them is given. ``order="geometric"`` reorders the siblings of the
+    result by their boxes after the analysis (the tool's ``--order
+    geometric``); the default ``"library"`` keeps the library's own order.
 
     Raises AnalysisError when the library refuses the page (code 3 or 5)
     and MemoryError when it runs out of memory.
@@ -110,7 +112,28 @@ def analyze(page: Page, *, keep_regions: bool = False, korean_words: bool = Fals
     settings.keep_regions = bool(keep_regions)
     settings.korean_words = bool(korean_words)
     settings.options = options
+    settings.order = order
     return _docstruct.analyze(page, settings)
+
+
+def evaluate(result: "Result", truth: PathOrBytes, *, input_order: bool = False) -> dict:
+    """Scores an analysed page against ground truth (PAGE XML with a
+    ReadingOrder, a path or its bytes), as ``docstruct evaluate --json``
+    does: the returned dict is that JSON's document for this one page
+    (``pages[0]`` holds the page's figures). ``input_order`` also scores the
+    order of the input file itself.
+
+    Raises InputError when the truth cannot be read.
+    """
+    import json
+
+    if isinstance(truth, (bytes, bytearray, memoryview)):
+        data, name = bytes(truth), "<truth>"
+    else:
+        name = os.fspath(truth)
+        with open(name, "rb") as f:
+            data = f.read()
+    return json.loads(_docstruct.evaluate(result, data, name, bool(input_order)))
 
 
 def analyze_nodes(buffer, width: int, height: int, resolution: int,

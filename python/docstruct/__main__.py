@@ -36,7 +36,9 @@ def _parser() -> argparse.ArgumentParser:
     b.add_argument("--resolution", type=int, help="Page resolution in dpi (replaces the file's)")
     b.add_argument("--width", type=int, help="Page width in pixels (replaces the file's)")
     b.add_argument("--height", type=int, help="Page height in pixels (replaces the file's)")
-    b.add_argument("--image", help="Page image drawn behind the SVG picture")
+    b.add_argument("--image", help="Page image drawn behind the SVG picture and the HTML view")
+    b.add_argument("--order", default="library", choices=("library", "geometric"),
+                   help="Reading order of the output: the library's (default) or by the boxes")
     b.add_argument("-q", "--quiet", action="store_true", help="No progress and no summary")
     return p
 
@@ -59,7 +61,7 @@ def main(argv=None) -> int:
                         keep_regions=args.keep_regions, korean_words=args.korean_words,
                         options=args.options, input_format=args.input_format,
                         resolution=args.resolution, width=args.width, height=args.height,
-                        image=args.image)
+                        image=args.image, order=args.order)
     for outcome in summary.outcomes:
         for line in outcome.warnings if not args.quiet else ():
             print(line, file=sys.stderr)

@@ -52,6 +52,7 @@ class PageJob:
     korean_words: bool = False
     options: Optional[int] = None
     image: Optional[str] = None
+    order: str = "library"
 
 
 @dataclass(frozen=True)
@@ -147,7 +148,7 @@ def process_page(job: PageJob) -> PageOutcome:
     warnings = tuple(f"{job.path}: warning: {w}" for w in page.warnings)
     try:
         result = analyze(page, keep_regions=job.keep_regions, korean_words=job.korean_words,
-                         options=job.options)
+                         options=job.options, order=job.order)
     except AnalysisError as e:
         return done("failed", "library", f"{job.path}: error: {e}")
     except MemoryError:
@@ -224,7 +225,7 @@ def run(inputs: Sequence[str], outdir: str, format: str = "json", *,
     `workers` worker processes on the loopback interface, stopped at the
     end (its scheduler, workers and diagnostics server listen on the loopback
     interface only). `settings` are PageJob's fields: input_format, resolution, width,
-    height, keep_regions, korean_words, options, image. `progress` shows
+    height, keep_regions, korean_words, options, image, order. `progress` shows
     Dask's progress bar (default: when standard output is a terminal).
     `timeout` (seconds) bounds the wait for the pages.
     """

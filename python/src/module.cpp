@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Evaluate.h"
+#include "GeometricOrder.h"
 #include "ImageRef.h"
 #include "InputReader.h"
 #include "NodeFile.h"
@@ -165,6 +167,7 @@ struct AnalyzeSettings {
   bool keepRegions = false;
   bool koreanWords = false;
   std::optional<uint32_t> options;  // the whole option word, replacing the page's
+  std::string order = "library";     // "library", or "geometric": siblings reordered by their boxes
 };
 
 struct Result {
@@ -176,12 +179,18 @@ std::shared_ptr<Result> AnalyzeObject(const std::shared_ptr<Page>& page,
   if (settings.options && *settings.options > 0xFFFFu) {
     throw py::value_error("options must lie between 0 and 65535");
   }
+  if (settings.order != "library" && settings.order != "geometric") {
+    throw py::value_error("order must be 'library' or 'geometric'");
+  }
   auto result = std::make_shared<Result>();
   {
     py::gil_scoped_release unlocked;
     const uint16_t word = RunOptionWord(page->desc.options, settings.options, settings.keepRegions,
                                         settings.koreanWords);
     result->a = AnalyzePage(page->desc, page->source, word);
+    if (result->a.result.status == DS_OK && settings.order == "geometric") {
+      ApplyGeometricOrder(result->a);
+    }
   }
   if (result->a.result.status != DS_OK) throw LibraryFailure{result->a.result.status};
   return result;
@@ -225,6 +234,27 @@ py::object Render(const Result& r, const std::string& format, const std::string&
   }
   if (format == "nodes") return py::bytes(out);
   return py::str(out);
+}
+
+// The scores of an analysed page against a ground-truth PAGE XML page, as
+// the JSON that `docstruct evaluate --json` writes for one page.
+std::string EvaluateResult(const Result& r, const py::bytes& truthBytes, const std::string& truthName,
+                           bool inputOrder) {
+  const std::string bytes = truthBytes;
+  std::string json;
+  {
+    py::gil_scoped_release unlocked;
+    TruthPage truth;
+    std::string error;
+    if (!ReadTruthPage(bytes, truth, error)) throw InputFailure{truthName, error};
+    PageScores scores = EvaluatePage(r.a, truth, inputOrder);
+    scores.result = r.a.source;
+    scores.truth = truthName;
+    std::ostringstream os;
+    WriteEvaluationJson(os, {scores}, inputOrder);
+    json = os.str();
+  }
+  return json;
 }
 
 // One node of an analysed page: a view of record `index`.
@@ -381,7 +411,8 @@ PYBIND11_MODULE(_docstruct, m) {
       .def(py::init<>())
       .def_readwrite("keep_regions", &AnalyzeSettings::keepRegions)
       .def_readwrite("korean_words", &AnalyzeSettings::koreanWords)
-      .def_readwrite("options", &AnalyzeSettings::options);
+      .def_readwrite("options", &AnalyzeSettings::options)
+      .def_readwrite("order", &AnalyzeSettings::order);
 
   py::class_<Node>(m, "Node", "One node of an analysed page (a view of one output record).")
       .def_property_readonly("index", [](const Node& n) { return n.index; },
@@ -531,6 +562,8 @@ PYBIND11_MODULE(_docstruct, m) {
   m.def("analyze_nodes", &AnalyzeNodes, py::arg("data"), py::arg("width"), py::arg("height"),
         py::arg("resolution"), py::arg("options"),
         "Runs the C entry point on a buffer of 32-byte input records.");
+  m.def("evaluate", &EvaluateResult, py::arg("result"), py::arg("truth"), py::arg("truth_name"),
+        py::arg("input_order"), "Scores an analysed page against ground truth (JSON text).");
   m.def("output_formats", &OutputFormatNames, "The output format names.");
   m.def("output_extension", [](const std::string& f) { return OutputExtension(f); },
         "The file name ending of a format's output.");

@@ -14,13 +14,17 @@ import docstruct
 from docstruct import _docstruct
 from conftest import comparable, run_tool
 
-FORMATS = ["text", "json", "nodes", "svg", "alto", "page", "hocr"]
+FORMATS = ["text", "json", "nodes", "svg", "html", "alto", "page", "hocr"]
 OPTION_SETS = {
     "plain": ([], {}),
     "keep-regions": (["--keep-regions"], {"keep_regions": True}),
     "korean-words": (["--korean-words"], {"korean_words": True}),
     "options-3": (["--options", "3"], {"options": 3}),
 }
+# The geometric order is the tool's step after the analysis: the same in
+# every format, but not the library's own records.
+TOOL_OPTION_SETS = {**OPTION_SETS,
+                    "geometric-order": (["--order", "geometric"], {"order": "geometric"})}
 
 
 def rendered(result, fmt):
@@ -28,9 +32,9 @@ def rendered(result, fmt):
     return out if isinstance(out, bytes) else out.encode("utf-8")
 
 
-@pytest.mark.parametrize("option_set", OPTION_SETS)
+@pytest.mark.parametrize("option_set", TOOL_OPTION_SETS)
 def test_every_format_equals_the_tool_on_the_samples(samples, tmp_path, option_set):
-    flags, kwargs = OPTION_SETS[option_set]
+    flags, kwargs = TOOL_OPTION_SETS[option_set]
     stems = _docstruct.output_stems(samples)
     pages = [docstruct.read(path) for path in samples]
     results = [docstruct.analyze(page, **kwargs) for page in pages]
@@ -325,3 +329,25 @@ def test_threads_give_the_sequential_results(samples):
         for i, out, raw in pool.map(work, range(8 * len(pages))):
             assert out == expected[i % len(pages)]
             assert raw == raw_expected[i % len(pages)]
+
+
+def test_evaluation_equals_the_tool_on_the_samples(samples):
+    truths = {p: p.rsplit(".", 1)[0] + ".truth.xml" for p in samples}
+    pairs = [(p, t) for p, t in truths.items() if os.path.exists(t)]
+    if not pairs:
+        pytest.skip("no ground truth beside the samples")
+    for path, truth in pairs:
+        for flags, kwargs in (([], {}), (["--order", "geometric"], {"order": "geometric"})):
+            shown = run_tool("evaluate", path, "--truth", truth, "--input-order", "--json",
+                             *flags).stdout
+            scores = docstruct.evaluate(docstruct.analyze(docstruct.read(path), **kwargs), truth,
+                                        input_order=True)
+            assert scores == json.loads(shown), (path, flags)
+
+
+def test_evaluation_and_order_refuse_what_they_cannot_use(tmp_path):
+    result = docstruct.analyze(docstruct.sample())
+    with pytest.raises(docstruct.InputError):
+        docstruct.evaluate(result, b"<not-page/>")
+    with pytest.raises(ValueError):
+        docstruct.analyze(docstruct.sample(), order="sideways")
