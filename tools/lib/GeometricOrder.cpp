@@ -16,14 +16,24 @@
 //     the head of the right one, while a left-aligned block under a
 //     right-aligned one (a letter's recipient under the sender's address)
 //     stays after it.
-//  3. A topological sort of these relations: among the blocks whose
+//  3. A block that shares none of its height with any other block, and
+//     below which the page goes on in columns (the first block below it
+//     shares some height with a block beside it), cuts the page into
+//     tiers: every block above it goes before it, every block below it
+//     after it, and it counts as spanning every column in rule 2 (and is
+//     not put before a block above it by rule 2). A title standing over
+//     one column, the other column of the article before ending above it,
+//     is such a cut; the foot of a column whose neighbour ended higher,
+//     with nothing or a single block below it, is not.
+//  4. A topological sort of these relations: among the blocks whose
 //     predecessors are all placed, the one of lowest index (the library's
 //     order) goes next. When none is free (a cycle), the lowest remaining
 //     index goes next.
 // The spanning test of rule 2 runs as one sweep per block A over the
 // others in centre order, keeping the greatest right edge of the blocks
-// passed that start left of A's right edge; the column test looks at the
-// blocks over A's x range. O(n^2) time for the usual page, O(n^3) at
+// passed that start left of A's right edge (unbounded once a cut is
+// passed); the column test looks at the blocks over A's x range; the cuts
+// take one pass over the others per block. O(n^2) time for the usual page, O(n^3) at
 // worst, and an n x n relation table: lists longer than
 // thMaxSortedBlocks keep their order.
 //
@@ -93,6 +103,40 @@ FrameBox ToFrame(const Box& b, bool vertical) {
   return f;
 }
 
+bool ShareHeight(const FrameBox& a, const FrameBox& b) { return a.top < b.bottom && b.top < a.bottom; }
+
+// The blocks that cut the page into tiers (rule 3): alone in their band
+// of height, with the page going on in columns below. A title spanning
+// the columns is one, and so is a title over one column whose neighbour
+// ended above it. A block alone in its band with a single block below it
+// (a line of a letter's closing, the foot of a column whose neighbour
+// ended higher up) cuts nothing: columns of unequal length are still read
+// column by column.
+std::vector<bool> TierCuts(const std::vector<FrameBox>& f) {
+  std::vector<bool> cuts(f.size(), false);
+  for (size_t c = 0; c < f.size(); ++c) {
+    const FrameBox& C = f[c];
+    if (C.empty) continue;
+    bool alone = true;
+    size_t first = f.size();  // the first block below C, by its top
+    for (size_t d = 0; d < f.size() && alone; ++d) {
+      if (d == c || f[d].empty) continue;
+      if (ShareHeight(C, f[d])) alone = false;
+      if (f[d].top >= C.bottom && (first == f.size() || f[d].top < f[first].top)) first = d;
+    }
+    if (!alone || first == f.size()) continue;
+    const FrameBox& E = f[first];
+    for (size_t d = 0; d < f.size(); ++d) {
+      if (d == first || f[d].empty || f[d].top < C.bottom) continue;
+      if (ShareHeight(E, f[d]) && (f[d].left >= E.right || f[d].right <= E.left)) {
+        cuts[c] = true;
+        break;
+      }
+    }
+  }
+  return cuts;
+}
+
 // The block order among `items`; `obstacles` only count as spanning
 // blocks of rule 2.
 Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles, bool vertical) {
@@ -108,6 +152,17 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
                    [&](size_t x, size_t y) { return f[x].Centre2() < f[y].Centre2(); });
   std::vector<size_t> rank(all);
   for (size_t k = 0; k < all; ++k) rank[byCentre[k]] = k;
+
+  // Rule 3: the blocks that cut the page into tiers.
+  const std::vector<bool> cuts = TierCuts(f);
+  for (size_t c = 0; c < n; ++c) {
+    if (!cuts[c]) continue;
+    for (size_t b = 0; b < n; ++b) {
+      if (b == c || f[b].empty) continue;
+      if (f[b].bottom <= f[c].top) before[b][c] = true;
+      if (f[b].top >= f[c].bottom) before[c][b] = true;
+    }
+  }
 
   std::vector<size_t> group;
   std::vector<size_t> overA;  // blocks over A's x range
@@ -154,11 +209,16 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
           if (b >= n) continue;
           const FrameBox& B = f[b];
           if (B.empty || A.right > B.left || reach > B.left) continue;
+          if (cuts[a] && B.bottom <= A.top) continue;  // a cut comes after what lies above it
           if (A.top < B.bottom || ColumnBeside(b)) before[a][b] = true;
         }
         if (f[group.front()].Centre2() == A.Centre2()) continue;  // not between A and anything
         for (size_t c : group) {
-          if (!f[c].empty && f[c].left < A.right) reach = std::max(reach, f[c].right);
+          if (cuts[c]) {
+            reach = INT64_MAX;  // a cut spans every column
+          } else if (!f[c].empty && f[c].left < A.right) {
+            reach = std::max(reach, f[c].right);
+          }
         }
       }
     }

@@ -29,7 +29,9 @@ namespace dstool {
 // vertical centre lies above B's; or when A lies wholly left of B and no
 // other box (of `boxes` or `obstacles`) whose vertical centre lies between
 // theirs overlaps both horizontally, provided, when A lies wholly below
-// B, that a box over A's extent (clear of B's) shares some of B's height.
+// B, that a box over A's extent (clear of B's) shares some of B's height;
+// and a box sharing none of its height with any other, the page going on
+// in columns below it, cuts the page into tiers read one after the other.
 // With `vertical` the same rule turned a quarter: vertical extents, and
 // right to left. Boxes the order does not relate, and boxes caught in a
 // cycle, keep their index order; empty boxes are related to nothing.
