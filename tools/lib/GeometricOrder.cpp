@@ -226,6 +226,15 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
   return before;
 }
 
+// At least half of `inner`'s area lies within `outer`; never for an
+// empty `inner`.
+bool MostlyWithin(const Box& inner, const Box& outer) {
+  if (inner.IsEmpty() || outer.IsEmpty()) return false;
+  const int64_t w = std::min<int64_t>(inner.right, outer.right) - std::max<int64_t>(inner.left, outer.left);
+  const int64_t h = std::min<int64_t>(inner.bottom, outer.bottom) - std::max<int64_t>(inner.top, outer.top);
+  return w > 0 && h > 0 && 2 * w * h >= inner.Width() * inner.Height();
+}
+
 // Kahn's sort of the relation, the lowest free index first.
 std::vector<size_t> TopologicalOrder(const Table& before) {
   const size_t n = before.size();
@@ -351,6 +360,25 @@ struct Emitter {
     if (Readable(sorted)) zoneOrder[zone] = std::move(sorted);
   }
 
+  // A region lying mostly within a header or footer zone's box (an end of
+  // the running head or foot that layout understanding left in a column
+  // set) is read with that band: before, or after, every other region.
+  void ReadWithTheBands(const std::vector<Box>& boxes, const std::vector<int32_t>& headers,
+                        const std::vector<int32_t>& footers, Table& before) const {
+    for (size_t r = 0; r < boxes.size(); ++r) {
+      bool first = false;
+      bool last = false;
+      for (int32_t z : headers) first = first || MostlyWithin(boxes[r], Node(z).outline);
+      for (int32_t z : footers) last = last || (!first && MostlyWithin(boxes[r], Node(z).outline));
+      if (!first && !last) continue;
+      for (size_t b = 0; b < boxes.size(); ++b) {
+        if (b == r) continue;
+        before[r][b] = first;
+        before[b][r] = last;
+      }
+    }
+  }
+
   std::vector<int32_t> PageChildren(int32_t page) {
     std::vector<int32_t> front;
     std::vector<int32_t> headers;
@@ -390,7 +418,9 @@ struct Emitter {
       const bool vertical = Vertical(regions);
       const std::vector<Box> boxes = Boxes(regions);
       // One order of all the regions; each zone takes its regions in it.
-      const std::vector<size_t> global = TopologicalOrder(Relations(boxes, {}, vertical));
+      Table before = Relations(boxes, {}, vertical);
+      ReadWithTheBands(boxes, headers, footers, before);
+      const std::vector<size_t> global = TopologicalOrder(before);
       std::vector<size_t> rank(regions.size());
       for (size_t k = 0; k < global.size(); ++k) rank[global[k]] = k;
       std::vector<std::vector<uint64_t>> w(middle.size(), std::vector<uint64_t>(middle.size(), 0));

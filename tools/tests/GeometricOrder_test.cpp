@@ -171,6 +171,29 @@ TEST(GeometricPermutation, LeavesAZoneWhoseMoveWouldHandARegionToATableCell) {
   EXPECT_EQ(Serials(Reordered(c.Done())), (std::vector<int32_t>{0, 1}));
 }
 
+TEST(GeometricPermutation, ReadsEndsOfTheRunningHeadAndFootLeftInAColumnSetWithThem) {
+  // The column set holds the right end of the running head and the left
+  // end of the running foot; as blocks of the set the foot's end would be
+  // the foot of the left column.
+  OutputBuilder b;
+  b.Zone(ZONE_HEADER, {100, 100, 1900, 140}).Region({100, 100, 600, 140}).Line({100, 100, 600, 140}, 0);
+  b.Zone(ZONE_COLUMNS);
+  b.Region({100, 300, 900, 2000}).Line({100, 300, 900, 340}, 2);
+  b.Region({100, 2900, 500, 2940}).Line({100, 2900, 500, 2940}, 4);
+  b.Region({1000, 300, 1800, 2000}).Line({1000, 300, 1800, 340}, 3);
+  b.Region({1500, 100, 1900, 140}).Line({1500, 100, 1900, 140}, 1);
+  b.Zone(ZONE_FOOTER, {100, 2900, 1900, 2940}).Region({1500, 2900, 1900, 2940}).Line({1500, 2900, 1900, 2940}, 5);
+  EXPECT_EQ(Serials(Reordered(b.Done())), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  // Beside a single column the head's end would be related to nothing and
+  // stay after the column, as the library has it.
+  OutputBuilder c;
+  c.Zone(ZONE_HEADER, {100, 100, 1900, 140}).Region({100, 100, 600, 140}).Line({100, 100, 600, 140}, 0);
+  c.Zone(ZONE_COLUMNS);
+  c.Region({100, 300, 900, 2000}).Line({100, 300, 900, 340}, 2);
+  c.Region({1500, 100, 1900, 140}).Line({1500, 100, 1900, 140}, 1);
+  EXPECT_EQ(Serials(Reordered(c.Done())), (std::vector<int32_t>{0, 1, 2}));
+}
+
 // For every record of the reordered array, its parent is its old parent's
 // new place: the nesting is the same, only siblings moved.
 void ExpectSameNesting(const AnalyzedPage& before, const AnalyzedPage& after, const std::vector<int32_t>& perm) {
