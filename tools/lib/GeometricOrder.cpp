@@ -42,8 +42,9 @@
 //  - the page's zones: records before the first zone stay in front,
 //    header zones come next and footer zones last, each in the library's
 //    order; the other zones are sorted as groups of their regions: the
-//    block order sorts all regions of those zones into one sequence, and
-//    zone P goes before zone Q when the pairs (p of P, q of Q) with p
+//    block order sorts all regions of those zones into one sequence (a
+//    region lying mostly within a header or footer zone's box goes first
+//    or last in it), and zone P goes before zone Q when the pairs (p of P, q of Q) with p
 //    first in it outweigh those with q first, each pair weighing the
 //    product of the two regions' line counts (at least 1 each); this
 //    relation is sorted like the blocks. A zone's box alone says little:

@@ -6,7 +6,8 @@
 // the regions of each zone. Header zones come first and footer zones last,
 // as the library has them; the other zones, and within each zone its
 // regions, are sorted by the column-layout order of GeometricSort (zones
-// as groups of their regions; docs/reading-order.md). Each
+// as groups of their regions, a region within a header or footer zone's
+// box read with that band; docs/reading-order.md). Each
 // moved node keeps its whole subtree (cells, paragraphs, lines, words,
 // characters) contiguous and in its order, so the reordered array is the
 // same records, depth first, and every writer takes it unchanged.
