@@ -16,14 +16,24 @@
 //     the head of the right one, while a left-aligned block under a
 //     right-aligned one (a letter's recipient under the sender's address)
 //     stays after it.
-//  3. A topological sort of these relations: among the blocks whose
+//  3. A block that shares none of its height with any other block, and
+//     below which the page goes on in columns (the first block below it
+//     shares some height with a block beside it), cuts the page into
+//     tiers: every block above it goes before it, every block below it
+//     after it, and it counts as spanning every column in rule 2 (and is
+//     not put before a block above it by rule 2). A title standing over
+//     one column, the other column of the article before ending above it,
+//     is such a cut; the foot of a column whose neighbour ended higher,
+//     with nothing or a single block below it, is not.
+//  4. A topological sort of these relations: among the blocks whose
 //     predecessors are all placed, the one of lowest index (the library's
 //     order) goes next. When none is free (a cycle), the lowest remaining
 //     index goes next.
 // The spanning test of rule 2 runs as one sweep per block A over the
 // others in centre order, keeping the greatest right edge of the blocks
-// passed that start left of A's right edge; the column test looks at the
-// blocks over A's x range. O(n^2) time for the usual page, O(n^3) at
+// passed that start left of A's right edge (unbounded once a cut is
+// passed); the column test looks at the blocks over A's x range; the cuts
+// take one pass over the others per block. O(n^2) time for the usual page, O(n^3) at
 // worst, and an n x n relation table: lists longer than
 // thMaxSortedBlocks keep their order.
 //
@@ -32,8 +42,9 @@
 //  - the page's zones: records before the first zone stay in front,
 //    header zones come next and footer zones last, each in the library's
 //    order; the other zones are sorted as groups of their regions: the
-//    block order sorts all regions of those zones into one sequence, and
-//    zone P goes before zone Q when the pairs (p of P, q of Q) with p
+//    block order sorts all regions of those zones into one sequence (a
+//    region lying mostly within a header or footer zone's box goes first
+//    or last in it), and zone P goes before zone Q when the pairs (p of P, q of Q) with p
 //    first in it outweigh those with q first, each pair weighing the
 //    product of the two regions' line counts (at least 1 each); this
 //    relation is sorted like the blocks. A zone's box alone says little:
@@ -93,6 +104,40 @@ FrameBox ToFrame(const Box& b, bool vertical) {
   return f;
 }
 
+bool ShareHeight(const FrameBox& a, const FrameBox& b) { return a.top < b.bottom && b.top < a.bottom; }
+
+// The blocks that cut the page into tiers (rule 3): alone in their band
+// of height, with the page going on in columns below. A title spanning
+// the columns is one, and so is a title over one column whose neighbour
+// ended above it. A block alone in its band with a single block below it
+// (a line of a letter's closing, the foot of a column whose neighbour
+// ended higher up) cuts nothing: columns of unequal length are still read
+// column by column.
+std::vector<bool> TierCuts(const std::vector<FrameBox>& f) {
+  std::vector<bool> cuts(f.size(), false);
+  for (size_t c = 0; c < f.size(); ++c) {
+    const FrameBox& C = f[c];
+    if (C.empty) continue;
+    bool alone = true;
+    size_t first = f.size();  // the first block below C, by its top
+    for (size_t d = 0; d < f.size() && alone; ++d) {
+      if (d == c || f[d].empty) continue;
+      if (ShareHeight(C, f[d])) alone = false;
+      if (f[d].top >= C.bottom && (first == f.size() || f[d].top < f[first].top)) first = d;
+    }
+    if (!alone || first == f.size()) continue;
+    const FrameBox& E = f[first];
+    for (size_t d = 0; d < f.size(); ++d) {
+      if (d == first || f[d].empty || f[d].top < C.bottom) continue;
+      if (ShareHeight(E, f[d]) && (f[d].left >= E.right || f[d].right <= E.left)) {
+        cuts[c] = true;
+        break;
+      }
+    }
+  }
+  return cuts;
+}
+
 // The block order among `items`; `obstacles` only count as spanning
 // blocks of rule 2.
 Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles, bool vertical) {
@@ -108,6 +153,17 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
                    [&](size_t x, size_t y) { return f[x].Centre2() < f[y].Centre2(); });
   std::vector<size_t> rank(all);
   for (size_t k = 0; k < all; ++k) rank[byCentre[k]] = k;
+
+  // Rule 3: the blocks that cut the page into tiers.
+  const std::vector<bool> cuts = TierCuts(f);
+  for (size_t c = 0; c < n; ++c) {
+    if (!cuts[c]) continue;
+    for (size_t b = 0; b < n; ++b) {
+      if (b == c || f[b].empty) continue;
+      if (f[b].bottom <= f[c].top) before[b][c] = true;
+      if (f[b].top >= f[c].bottom) before[c][b] = true;
+    }
+  }
 
   std::vector<size_t> group;
   std::vector<size_t> overA;  // blocks over A's x range
@@ -154,16 +210,30 @@ Table Relations(const std::vector<Box>& items, const std::vector<Box>& obstacles
           if (b >= n) continue;
           const FrameBox& B = f[b];
           if (B.empty || A.right > B.left || reach > B.left) continue;
+          if (cuts[a] && B.bottom <= A.top) continue;  // a cut comes after what lies above it
           if (A.top < B.bottom || ColumnBeside(b)) before[a][b] = true;
         }
         if (f[group.front()].Centre2() == A.Centre2()) continue;  // not between A and anything
         for (size_t c : group) {
-          if (!f[c].empty && f[c].left < A.right) reach = std::max(reach, f[c].right);
+          if (cuts[c]) {
+            reach = INT64_MAX;  // a cut spans every column
+          } else if (!f[c].empty && f[c].left < A.right) {
+            reach = std::max(reach, f[c].right);
+          }
         }
       }
     }
   }
   return before;
+}
+
+// At least half of `inner`'s area lies within `outer`; never for an
+// empty `inner`.
+bool MostlyWithin(const Box& inner, const Box& outer) {
+  if (inner.IsEmpty() || outer.IsEmpty()) return false;
+  const int64_t w = std::min<int64_t>(inner.right, outer.right) - std::max<int64_t>(inner.left, outer.left);
+  const int64_t h = std::min<int64_t>(inner.bottom, outer.bottom) - std::max<int64_t>(inner.top, outer.top);
+  return w > 0 && h > 0 && 2 * w * h >= inner.Width() * inner.Height();
 }
 
 // Kahn's sort of the relation, the lowest free index first.
@@ -291,6 +361,25 @@ struct Emitter {
     if (Readable(sorted)) zoneOrder[zone] = std::move(sorted);
   }
 
+  // A region lying mostly within a header or footer zone's box (an end of
+  // the running head or foot that layout understanding left in a column
+  // set) is read with that band: before, or after, every other region.
+  void ReadWithTheBands(const std::vector<Box>& boxes, const std::vector<int32_t>& headers,
+                        const std::vector<int32_t>& footers, Table& before) const {
+    for (size_t r = 0; r < boxes.size(); ++r) {
+      bool first = false;
+      bool last = false;
+      for (int32_t z : headers) first = first || MostlyWithin(boxes[r], Node(z).outline);
+      for (int32_t z : footers) last = last || (!first && MostlyWithin(boxes[r], Node(z).outline));
+      if (!first && !last) continue;
+      for (size_t b = 0; b < boxes.size(); ++b) {
+        if (b == r) continue;
+        before[r][b] = first;
+        before[b][r] = last;
+      }
+    }
+  }
+
   std::vector<int32_t> PageChildren(int32_t page) {
     std::vector<int32_t> front;
     std::vector<int32_t> headers;
@@ -330,7 +419,9 @@ struct Emitter {
       const bool vertical = Vertical(regions);
       const std::vector<Box> boxes = Boxes(regions);
       // One order of all the regions; each zone takes its regions in it.
-      const std::vector<size_t> global = TopologicalOrder(Relations(boxes, {}, vertical));
+      Table before = Relations(boxes, {}, vertical);
+      ReadWithTheBands(boxes, headers, footers, before);
+      const std::vector<size_t> global = TopologicalOrder(before);
       std::vector<size_t> rank(regions.size());
       for (size_t k = 0; k < global.size(); ++k) rank[global[k]] = k;
       std::vector<std::vector<uint64_t>> w(middle.size(), std::vector<uint64_t>(middle.size(), 0));

@@ -6,7 +6,8 @@
 // the regions of each zone. Header zones come first and footer zones last,
 // as the library has them; the other zones, and within each zone its
 // regions, are sorted by the column-layout order of GeometricSort (zones
-// as groups of their regions; docs/reading-order.md). Each
+// as groups of their regions, a region within a header or footer zone's
+// box read with that band; docs/reading-order.md). Each
 // moved node keeps its whole subtree (cells, paragraphs, lines, words,
 // characters) contiguous and in its order, so the reordered array is the
 // same records, depth first, and every writer takes it unchanged.
@@ -29,7 +30,9 @@ namespace dstool {
 // vertical centre lies above B's; or when A lies wholly left of B and no
 // other box (of `boxes` or `obstacles`) whose vertical centre lies between
 // theirs overlaps both horizontally, provided, when A lies wholly below
-// B, that a box over A's extent (clear of B's) shares some of B's height.
+// B, that a box over A's extent (clear of B's) shares some of B's height;
+// and a box sharing none of its height with any other, the page going on
+// in columns below it, cuts the page into tiers read one after the other.
 // With `vertical` the same rule turned a quarter: vertical extents, and
 // right to left. Boxes the order does not relate, and boxes caught in a
 // cycle, keep their index order; empty boxes are related to nothing.

@@ -371,7 +371,7 @@ TEST(EvaluateCli, SharedSamplesGiveTheirPinnedFigures) {
   ExpectFigures({"--order", "geometric"}, {
       {"p02_en_news2x2",   0.981, 0.994, 79, 6, 4, 3, 6, "found",  "found", 3},
       {"p04_en_letter",    0.976, 1.000, 32, 10, 0, 2, 2, "found", "found", 0},
-      {"p10_ko_news2x2",   0.895, 0.790, 21, 4, 7, 9, 0, "missed", "found", 3},
+      {"p10_ko_news2x2",   0.933, 0.790, 21, 4, 7, 9, 0, "missed", "found", 3},
       {"p14_ko_vert_news", 0.931, 0.987, 31, 3, 13, 7, 0, "found", "found", 1}});
   ExpectFigures({"--keep-regions"}, {
       {"p02_en_news2x2",   0.994, 0.994, 79, 5, 4, 4, 6, "found",  "found", 3},
@@ -379,9 +379,9 @@ TEST(EvaluateCli, SharedSamplesGiveTheirPinnedFigures) {
       {"p10_ko_news2x2",   0.790, 0.790, 21, 3, 3, 5, 0, "missed", "found", 1},
       {"p14_ko_vert_news", 0.987, 0.987, 31, 2, 3, 3, 0, "found", "found", 1}});
   ExpectFigures({"--keep-regions", "--order", "geometric"}, {
-      {"p02_en_news2x2",   0.994, 0.994, 79, 5, 4, 4, 6, "found",  "found", 3},
+      {"p02_en_news2x2",   0.996, 0.994, 79, 5, 4, 4, 6, "found",  "found", 3},
       {"p04_en_letter",    1.000, 1.000, 32, 12, 0, 0, 2, "found", "found", 0},
-      {"p10_ko_news2x2",   0.876, 0.790, 21, 3, 3, 5, 0, "missed", "found", 1},
+      {"p10_ko_news2x2",   0.976, 0.790, 21, 3, 3, 5, 0, "missed", "found", 1},
       {"p14_ko_vert_news", 0.987, 0.987, 31, 2, 3, 3, 0, "found", "found", 1}});
   // clang-format on
 }

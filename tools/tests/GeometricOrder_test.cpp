@@ -59,6 +59,43 @@ TEST(GeometricSort, ReadsColumnsTitlesSidebarsLettersAndVerticalPages) {
   }
 }
 
+// The same page turned a quarter for vertical writing: what is read top to
+// bottom on the horizontal page is read right to left, its rows become
+// columns read top to bottom.
+Box Turned(const Box& b) { return {3000 - b.bottom, b.left, 3000 - b.top, b.right}; }
+
+TEST(GeometricSort, ABlockAloneInItsBandAboveColumnsCutsThePageIntoTiers) {
+  struct Case {
+    const char* name;
+    std::vector<Box> boxes;  // in the library's order
+    std::vector<size_t> expected;
+  };
+  // Article 2's left column runs lower than its right one; article 3's
+  // title stands over the left column only, its two columns below.
+  const Box L2{100, 300, 900, 1300}, R2{1000, 300, 1800, 900}, T3{100, 1400, 900, 1480};
+  const Box L3{100, 1550, 900, 2000}, R3{1000, 1550, 1800, 2000};
+  const Case cases[] = {
+      {"a title over the left column comes after the right column above it", {R3, T3, L2, R2, L3}, {2, 3, 1, 4, 0}},
+      {"a title over the right column comes after the left column above it",
+       {{1000, 1550, 1800, 2000}, {1000, 1400, 1800, 1480}, {1000, 300, 1800, 1300}, {100, 300, 900, 900},
+        {100, 1550, 900, 2000}},
+       {3, 2, 1, 4, 0}},
+      {"the foot of a column whose neighbour ended higher is no cut", {R2, {100, 1000, 900, 1300}, {100, 300, 900, 900}},
+       {2, 1, 0}},
+      {"nor is it when a spanning title follows",
+       {{100, 1550, 900, 2000}, R2, {100, 1000, 900, 1300}, {100, 1400, 1800, 1480}, {100, 300, 900, 900},
+        {1000, 1550, 1800, 2000}},
+       {4, 2, 1, 3, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(GeometricSort(c.boxes, false), c.expected);
+    std::vector<Box> turned;
+    for (const Box& b : c.boxes) turned.push_back(Turned(b));
+    EXPECT_EQ(GeometricSort(turned, true), c.expected) << "turned for vertical writing";
+  }
+}
+
 TEST(GeometricSort, ASpanningObstacleSeparatesRowsItIsNotSortedWith) {
   // The foot of the left column goes before the head of the right one,
   // unless a title between them (here in another list) spans both.
@@ -132,6 +169,29 @@ TEST(GeometricPermutation, LeavesAZoneWhoseMoveWouldHandARegionToATableCell) {
   c.Region({1000, 100, 1800, 200}).Line({1000, 100, 1800, 140}, 1);
   c.Region({100, 100, 900, 500}, REGION_TABLE).Cell({100, 100, 900, 500}).Line({100, 100, 900, 140}, 0);
   EXPECT_EQ(Serials(Reordered(c.Done())), (std::vector<int32_t>{0, 1}));
+}
+
+TEST(GeometricPermutation, ReadsEndsOfTheRunningHeadAndFootLeftInAColumnSetWithThem) {
+  // The column set holds the right end of the running head and the left
+  // end of the running foot; as blocks of the set the foot's end would be
+  // the foot of the left column.
+  OutputBuilder b;
+  b.Zone(ZONE_HEADER, {100, 100, 1900, 140}).Region({100, 100, 600, 140}).Line({100, 100, 600, 140}, 0);
+  b.Zone(ZONE_COLUMNS);
+  b.Region({100, 300, 900, 2000}).Line({100, 300, 900, 340}, 2);
+  b.Region({100, 2900, 500, 2940}).Line({100, 2900, 500, 2940}, 4);
+  b.Region({1000, 300, 1800, 2000}).Line({1000, 300, 1800, 340}, 3);
+  b.Region({1500, 100, 1900, 140}).Line({1500, 100, 1900, 140}, 1);
+  b.Zone(ZONE_FOOTER, {100, 2900, 1900, 2940}).Region({1500, 2900, 1900, 2940}).Line({1500, 2900, 1900, 2940}, 5);
+  EXPECT_EQ(Serials(Reordered(b.Done())), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+  // Beside a single column the head's end would be related to nothing and
+  // stay after the column, as the library has it.
+  OutputBuilder c;
+  c.Zone(ZONE_HEADER, {100, 100, 1900, 140}).Region({100, 100, 600, 140}).Line({100, 100, 600, 140}, 0);
+  c.Zone(ZONE_COLUMNS);
+  c.Region({100, 300, 900, 2000}).Line({100, 300, 900, 340}, 2);
+  c.Region({1500, 100, 1900, 140}).Line({1500, 100, 1900, 140}, 1);
+  EXPECT_EQ(Serials(Reordered(c.Done())), (std::vector<int32_t>{0, 1, 2}));
 }
 
 // For every record of the reordered array, its parent is its old parent's
