@@ -234,12 +234,8 @@ std::vector<Box> TruthBoxes(const TruthPage& truth, const char* type) {
 bool ReadTruthPage(std::string_view bytes, TruthPage& out, std::string& error) {
   out = TruthPage{};
   pugi::xml_document doc;
-  if (!LoadXml(bytes, doc, error)) return false;
-  const pugi::xml_node root = doc.document_element();
-  if (LocalName(root) != "PcGts") {
-    error = XmlPosition(bytes, root) + XmlTag(root) + ": not a PAGE document (no PcGts root)";
-    return false;
-  }
+  pugi::xml_node root;
+  if (!LoadPageDocument(bytes, doc, root, error)) return false;
   const pugi::xml_node page = PageChild(root, "Page");
   if (!page) {
     error = XmlPosition(bytes, root) + "<PcGts>: no Page element";

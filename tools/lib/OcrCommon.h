@@ -96,10 +96,13 @@ bool ParseCoordinate(std::string_view text, int32_t& value);
 std::string TrimSpace(std::string_view text);
 
 // PAGE XML pieces that the ground-truth reader shares with the page reader:
-// the bounding box of an element's Coords (points or Point children; none
+// the document parsed with its PcGts root checked (false with "LINE:COL:
+// what" otherwise), the bounding box of an element's Coords (points or Point children; none
 // when it has no Coords, false with "LINE:COL: what" when they are
 // malformed), the first child element of a local name, and the region ids
 // of a ReadingOrder element (groups flattened, indexed entries by index).
+bool LoadPageDocument(std::string_view bytes, pugi::xml_document& doc, pugi::xml_node& root,
+                      std::string& error);
 bool PageCoordsBox(std::string_view bytes, const pugi::xml_node& element, std::optional<Box>& box,
                    std::string& error);
 pugi::xml_node PageChild(const pugi::xml_node& element, const char* local);

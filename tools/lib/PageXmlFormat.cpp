@@ -311,6 +311,17 @@ bool PageCoordsBox(std::string_view bytes, const pugi::xml_node& element, std::o
   return false;
 }
 
+bool LoadPageDocument(std::string_view bytes, pugi::xml_document& doc, pugi::xml_node& root,
+                      std::string& error) {
+  if (!LoadXml(bytes, doc, error)) return false;
+  root = doc.document_element();
+  if (LocalName(root) != "PcGts") {
+    error = XmlPosition(bytes, root) + XmlTag(root) + ": not a PAGE document (no PcGts root)";
+    return false;
+  }
+  return true;
+}
+
 pugi::xml_node PageChild(const pugi::xml_node& element, const char* local) {
   return PageReader::Child(element, local);
 }
@@ -325,12 +336,8 @@ bool ParsePageXml(std::string_view bytes, PageDescription& out, std::string& err
                   const PageOverrides& overrides) {
   out = PageDescription{};
   pugi::xml_document doc;
-  if (!LoadXml(bytes, doc, error)) return false;
-  const pugi::xml_node root = doc.document_element();
-  if (LocalName(root) != "PcGts") {
-    error = XmlPosition(bytes, root) + XmlTag(root) + ": not a PAGE document (no PcGts root)";
-    return false;
-  }
+  pugi::xml_node root;
+  if (!LoadPageDocument(bytes, doc, root, error)) return false;
   PageReader r;
   r.bytes = bytes;
   const pugi::xml_node pageNode = PageReader::Child(root, "Page");
