@@ -1,0 +1,190 @@
+// Index of text-block growth.
+//
+// Build visits the first document's root children once: text regions
+// give their lines (owner region, walk rank, obstacle gated by the
+// region), pictures and tables give ungated obstacles. The line rectangles
+// also size the buckets of both obstacle indexes. The second document is
+// read slot by slot: each line or picture is gated by the text block
+// above it; a tree where one has two text blocks above it, or sits below
+// another line or picture, is not one growth makes (its walks would reach
+// different nodes) and leaves the second document's checks to the walks.
+#include "layout/GrowthIndex.h"
+
+#include "pagenorm/XNODE.h"
+
+namespace {
+
+bool IsTextRegion(uint16_t kind) { return kind == XN_HREGION || kind == XN_VREGION; }
+bool IsXodLine(uint16_t kind) { return kind == XN_HLINE || kind == XN_VLINE; }
+bool IsSldLine(uint16_t kind) { return kind == LN_HLINE || kind == LN_VLINE; }
+bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
+
+// Where the walks of one direction read a line: key (lower is preferred)
+// and whether the line's reading edge lies within its region's box.
+struct Reading {
+  int64_t key;
+  bool inside;
+  bool seedable;  // the seed walk's start value does not exclude it
+};
+
+Reading ReadLine(const QP_RECT_T& line, const QP_RECT_T& region, bool vertical) {
+  if (vertical) {
+    return {-static_cast<int64_t>(line.right),
+            region.left <= line.right && line.right <= region.right, line.right != INT32_MIN};
+  }
+  return {line.top, region.top <= line.top && line.top <= region.bottom, line.top != INT32_MAX};
+}
+
+}  // namespace
+
+bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
+  ready = false;
+  sldExact = false;
+  if (!xod->IsLive(0) || !sld->IsLive(0)) return false;
+  owner.RemoveAll();
+  if (!owner.Reserve(xod->count)) return false;
+  for (int32_t i = 0; i < xod->count; ++i) owner.Add(65535);
+
+  CSimpleArray<QP_RECT_T> sample{1024, 1};
+  int32_t others = 0;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    const uint16_t kind = xod->GetAt(r).kind();
+    if (kind == XN_PICTURE || kind == XN_TABLE) ++others;
+    if (!IsTextRegion(kind)) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+      const XNODE line = xod->GetAt(c);
+      if (!IsXodLine(line.kind())) continue;
+      owner[c] = r;
+      if (sample.Add(line.rect()) < 0) return false;
+    }
+  }
+  const int32_t lines = sample.count;
+  if (!xodObstacles.Init(sample.GetData(), lines, lines + others)) return false;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    const XNODE region = xod->GetAt(r);
+    if (region.kind() == XN_PICTURE || region.kind() == XN_TABLE) {
+      xodObstacles.Add(region.rect(), r, 65535);
+      continue;
+    }
+    if (!IsTextRegion(region.kind())) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+      if (owner[c] == r) xodObstacles.Add(xod->GetAt(c).rect(), c, r);
+    }
+  }
+  if (!BuildOrders(xod)) return false;
+  if (!BuildSldObstacles(sld, sample.GetData(), lines, lines)) return false;
+  ready = true;
+  return true;
+}
+
+bool GrowthIndex::BuildOrders(const XTree* xod) {
+  for (int v = 0; v < 2; ++v) {
+    const bool vertical = v == 1;
+    const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
+    const uint16_t lineKind = vertical ? XN_VLINE : XN_HLINE;
+    Direction& d = dirs[v];
+    int32_t n = 0;
+    for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+      if (xod->GetAt(r).kind() != regionKind) continue;
+      for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
+        if (xod->GetAt(c).kind() == lineKind) ++n;
+    }
+    d.offside.RemoveAll();
+    if (!d.seeds.Reserve(n) || !d.candidates.Reserve(n) || !d.offside.Reserve(n > 0 ? n : 1))
+      return false;
+    int32_t rank = 0;
+    for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+      const XNODE region = xod->GetAt(r);
+      if (region.kind() != regionKind) continue;
+      const bool marked =
+          region.regionMark() == HF_MARK_HEADER || region.regionMark() == HF_MARK_FOOTER;
+      for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+        const XNODE line = xod->GetAt(c);
+        if (line.kind() != lineKind) continue;
+        const Reading at = ReadLine(line.rect(), region.rect(), vertical);
+        d.candidates.Add(at.key, rank, c);
+        if (!marked && at.seedable) d.seeds.Add(at.key, rank, c);
+        if (!at.inside) d.offside.Add(c);
+        ++rank;
+      }
+    }
+    if (!d.candidates.Seal(true) || !d.seeds.Seal(false)) return false;
+  }
+  return true;
+}
+
+bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample,
+                                    int32_t sampleCount, int32_t movable) {
+  int32_t present = 0;
+  bool plain = true;
+  for (int32_t i = 0; i < sld->count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    const uint16_t kind = sld->GetAt(id).kind();
+    if (sld->IsLive(id) && (IsSldLine(kind) || kind == LN_PICTURE)) ++present;
+  }
+  if (!sldObstacles.Init(sample, sampleCount, present + movable)) return false;
+  for (int32_t i = 0; i < sld->count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    const LNODE n = sld->GetAt(id);
+    if (!sld->IsLive(id) || !(IsSldLine(n.kind()) || n.kind() == LN_PICTURE)) continue;
+    uint16_t gate = 65535;
+    int blocks = 0;
+    for (uint16_t p = sld->GetParentId(id); sld->IsLive(p); p = sld->GetParentId(p)) {
+      const uint16_t k = sld->GetAt(p).kind();
+      if (IsTextBlock(k)) {
+        ++blocks;
+        if (gate == 65535) gate = p;
+      }
+      if (IsSldLine(k) || k == LN_PICTURE) plain = false;
+      if (p == 0) break;
+    }
+    if (blocks > 1) plain = false;
+    if (!sldObstacles.Add(n.rect(), id, gate)) plain = false;
+  }
+  sldExact = plain;
+  return true;
+}
+
+bool GrowthIndex::OrderExact(const XTree* xod, bool vertical) {
+  if (!ready) return false;
+  CSimpleArray<uint16_t>& offside = dirs[vertical ? 1 : 0].offside;
+  while (offside.count > 0 && !IsLine(xod, offside[offside.count - 1], vertical))
+    offside.RemoveLast();
+  return offside.count == 0;
+}
+
+uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
+  RankedOrder& seeds = dirs[vertical ? 1 : 0].seeds;
+  for (int32_t i = seeds.NextOpen(0); i < seeds.Size(); i = seeds.NextOpen(i + 1)) {
+    const uint16_t id = seeds.At(i).id;
+    if (IsLine(xod, id, vertical)) return id;
+    seeds.Drop(i);
+  }
+  return 65535;
+}
+
+bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, uint16_t skipA,
+                              uint16_t skipB, bool gated) const {
+  return xodObstacles.AnyMeeting(span, [&](const RectBuckets::Item& it) {
+    if (it.id == skipA || it.id == skipB || !xod->IsLive(it.id)) return false;
+    return !gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span);
+  });
+}
+
+bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, uint16_t block,
+                              bool linesOnly) const {
+  return sldObstacles.AnyMeeting(span, [&](const RectBuckets::Item& it) {
+    if (!sld->IsLive(it.id)) return false;
+    const uint16_t kind = sld->GetAt(it.id).kind();
+    if (linesOnly) return IsSldLine(kind);
+    if (!IsSldLine(kind) && kind != LN_PICTURE) return false;
+    if (it.gate == 65535) return true;
+    return it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span);
+  });
+}
+
+void GrowthIndex::AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block) {
+  if (!sldExact) return;
+  const bool inBlock = IsTextBlock(sld->GetAt(block).kind()) && sld->GetParentId(line) == block;
+  if (!inBlock || !sldObstacles.Add(sld->GetAt(line).rect(), line, block)) sldExact = false;
+}

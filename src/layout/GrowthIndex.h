@@ -1,0 +1,118 @@
+// Index of text-block growth: answers the searches of the growth pass
+// (seed line, next line, block extension) and their obstacle checks from
+// sorted candidates and rectangle buckets instead of whole-tree walks,
+// with the walks' results.
+//
+// Built once when growth starts, from the first document (whose lines only
+// leave it while blocks grow) and the second (which receives them):
+//  - per direction, the lines of the text regions of that direction in
+//    walk order (rank), sorted by the walk's preference: least top for
+//    horizontal lines, greatest right edge for vertical ones. The seed
+//    order breaks ties by the first line met, the candidate order (next
+//    line, extension) by the last;
+//  - the region owning each line;
+//  - the obstacles of the first document (pictures, tables, lines of text
+//    regions, each line gated by its region) and of the second (lines and
+//    pictures, each gated by the text block holding it); growth reports
+//    every line it places (AddPlacedLine).
+//
+// The walks prune a region by its box ("nothing in it can be nearer").
+// That matches the sorted order only while every line's reading edge lies
+// within its region's box along the reading direction (top between the
+// region's top and bottom; right edge between its left and right). Lines
+// that break this (lines of blanks with an all-zero box, odd coordinates)
+// are noted; while one of them is still in the first document its
+// direction answers nothing (OrderExact is false) and the caller runs the
+// walk. Queries answer from the state of the trees at the time asked.
+//
+// All storage comes from the memory service; Build returns false when it
+// cannot be had, and the index then answers nothing.
+#ifndef DOCSTRUCT_LAYOUT_GROWTHINDEX_H_
+#define DOCSTRUCT_LAYOUT_GROWTHINDEX_H_
+
+#include <cstdint>
+
+#include "docstruct/docstruct.h"
+#include "layout/RankedOrder.h"
+#include "layout/RectBuckets.h"
+#include "layout/SLD.h"
+#include "pagenorm/XOD.h"
+#include "tree/CSimpleArray.h"
+
+class GrowthIndex {
+ public:
+  bool Build(const XTree* xod, const LTree* sld);
+  // Built and usable for the first document's obstacle checks.
+  bool Ready() const { return ready; }
+
+  // The sorted orders of `vertical` lines match the walks now.
+  bool OrderExact(const XTree* xod, bool vertical);
+  // `line` is a line of a text region (known to the obstacle index).
+  bool OwnsLine(uint16_t line) const {
+    return ready && line < owner.count && owner[line] != 65535;
+  }
+  // The second document's obstacles are all known.
+  bool SldExact() const { return ready && sldExact; }
+
+  // Seed search: the topmost horizontal (rightmost vertical) line still in
+  // the first document outside header and footer regions, the first met
+  // among equals; 65535 when none. Only while OrderExact.
+  uint16_t Seed(const XTree* xod, bool vertical);
+
+  // The first line, in the candidate order, whose key is at or beyond
+  // `bound` (top >= bound for horizontal lines, right <= bound for
+  // vertical ones), that is still in the first document and that `accept`
+  // takes; 65535 when none. Only while OrderExact.
+  template <typename Accept>
+  uint16_t FirstAccepted(const XTree* xod, bool vertical, int32_t bound, Accept&& accept) {
+    Direction& d = dirs[vertical ? 1 : 0];
+    const int64_t key = vertical ? -static_cast<int64_t>(bound) : bound;
+    for (int32_t i = d.candidates.NextOpen(d.candidates.LowerBound(key));
+         i < d.candidates.Size(); i = d.candidates.NextOpen(i + 1)) {
+      const uint16_t id = d.candidates.At(i).id;
+      if (!IsLine(xod, id, vertical)) {
+        d.candidates.Drop(i);
+        continue;
+      }
+      if (accept(id)) return id;
+    }
+    return 65535;
+  }
+
+  // Obstacle in the first document: a picture, table or text-region line
+  // other than `skipA` and `skipB` meeting `span`; with `gated`, a line
+  // counts only when its region's box meets `span` too.
+  bool XodObstacle(const XTree* xod, const QP_RECT_T& span, uint16_t skipA, uint16_t skipB,
+                   bool gated) const;
+  // Obstacle in the second document. `linesOnly`: any line meeting `span`.
+  // Otherwise any line or picture meeting it, except those of `block`,
+  // a line in another text block counting only when that block's rect
+  // meets `span` too. Only while SldExact.
+  bool SldObstacle(const LTree* sld, const QP_RECT_T& span, uint16_t block,
+                   bool linesOnly) const;
+  // Growth placed `line` into `block` of the second document.
+  void AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block);
+
+ private:
+  struct Direction {
+    RankedOrder seeds;       // lines outside header and footer regions, first met first
+    RankedOrder candidates;  // all lines of the direction's regions, last met first
+    CSimpleArray<uint16_t> offside{1024, 1};  // lines outside their region's box
+  };
+
+  static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
+    return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
+  }
+  bool BuildOrders(const XTree* xod);
+  bool BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
+                         int32_t movable);
+
+  bool ready = false;
+  bool sldExact = false;
+  Direction dirs[2];
+  CSimpleArray<uint16_t> owner{1024, 1};  // region of each text-region line, else 65535
+  RectBuckets xodObstacles;
+  RectBuckets sldObstacles;
+};
+
+#endif  // DOCSTRUCT_LAYOUT_GROWTHINDEX_H_
