@@ -10,7 +10,8 @@
 // Shapes: "grid N": N lines of 8 characters in regions of 5 lines, in
 // columns of 100 lines; "text N": N lines of 60 characters, two columns,
 // one region per paragraph of 5 lines.
-// Run: build-rel/bench/growth_bench [repeats]
+// Run: build-rel/bench/growth_bench [repeats] [growth]
+// ("growth": only the indexed growth pass, for a profiler).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,6 +133,7 @@ double TimeWhole(Page& p, uint32_t forms, std::vector<JNODE>& out) {
 
 int main(int argc, char** argv) {
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  const bool growthOnly = argc > 2 && std::strcmp(argv[2], "growth") == 0;
   const uint32_t literal = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
   std::vector<Page> pages;
   for (int n : {800, 3200, 6400}) pages.push_back(MakePage("grid", n, 8, 100));
@@ -141,7 +143,8 @@ int main(int argc, char** argv) {
   for (Page& p : pages) {
     double gl = 1e30, gi = 1e30, wl = 1e30, wi = 1e30;
     bool same = true;
-    for (int r = 0; r < repeats; ++r) {
+    for (int r = 0; r < repeats && growthOnly; ++r) gi = std::min(gi, TimeGrowth(p, 0));
+    for (int r = 0; r < repeats && !growthOnly; ++r) {
       gl = std::min(gl, TimeGrowth(p, literal));
       gi = std::min(gi, TimeGrowth(p, 0));
       std::vector<JNODE> a, b;

@@ -163,23 +163,29 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
   return 65535;
 }
 
-bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, uint16_t skipA,
-                              uint16_t skipB, bool gated) const {
-  return xodObstacles.AnyMeeting(span, [&](const RectBuckets::Item& it) {
-    if (it.id == skipA || it.id == skipB || !xod->IsLive(it.id)) return false;
-    return !gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span);
+bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
+                              uint16_t skipA, uint16_t skipB, bool gated) {
+  return xodObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.id == skipA || it.id == skipB) return RectBuckets::kPass;
+    const bool hit = !gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span);
+    return hit ? RectBuckets::kHit : RectBuckets::kPass;
   });
 }
 
-bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, uint16_t block,
-                              bool linesOnly) const {
-  return sldObstacles.AnyMeeting(span, [&](const RectBuckets::Item& it) {
-    if (!sld->IsLive(it.id)) return false;
+bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near,
+                              uint16_t block, bool linesOnly) {
+  return sldObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+    if (!sld->IsLive(it.id)) return RectBuckets::kPass;
     const uint16_t kind = sld->GetAt(it.id).kind();
-    if (linesOnly) return IsSldLine(kind);
-    if (!IsSldLine(kind) && kind != LN_PICTURE) return false;
-    if (it.gate == 65535) return true;
-    return it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span);
+    bool hit = false;
+    if (linesOnly) {
+      hit = IsSldLine(kind);
+    } else if (IsSldLine(kind) || kind == LN_PICTURE) {
+      hit = it.gate == 65535 ||
+            (it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span));
+    }
+    return hit ? RectBuckets::kHit : RectBuckets::kPass;
   });
 }
 

@@ -82,14 +82,15 @@ class GrowthIndex {
   // Obstacle in the first document: a picture, table or text-region line
   // other than `skipA` and `skipB` meeting `span`; with `gated`, a line
   // counts only when its region's box meets `span` too.
-  bool XodObstacle(const XTree* xod, const QP_RECT_T& span, uint16_t skipA, uint16_t skipB,
-                   bool gated) const;
+  // `near` is where an obstacle is likeliest (the far line of the pair).
+  bool XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
+                   uint16_t skipA, uint16_t skipB, bool gated);
   // Obstacle in the second document. `linesOnly`: any line meeting `span`.
   // Otherwise any line or picture meeting it, except those of `block`,
   // a line in another text block counting only when that block's rect
   // meets `span` too. Only while SldExact.
-  bool SldObstacle(const LTree* sld, const QP_RECT_T& span, uint16_t block,
-                   bool linesOnly) const;
+  bool SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near,
+                   uint16_t block, bool linesOnly);
   // Growth placed `line` into `block` of the second document.
   void AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block);
 

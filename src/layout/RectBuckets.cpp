@@ -1,11 +1,10 @@
 // Rectangle buckets.
 //
-// Sizes: the typical height of the flat sample rectangles (their median)
-// is the row height, and four times it the tallest rectangle kept in rows;
-// the same with widths of the narrow samples for the columns. The rows
-// cover the sample's tops from the least to the greatest, the columns its
-// left edges; at most about two buckets per item (a wider step when the
-// range is large).
+// A grid's cells are the median width and height of its sample shapes;
+// it holds rectangles up to four times that in each direction. It covers
+// the samples' corners from the least to the greatest, with at most about
+// four cells per item (cells double in size, the longer side first, until
+// they fit).
 #include "layout/RectBuckets.h"
 
 #include <algorithm>
@@ -21,51 +20,64 @@ int64_t Median(int64_t* v, int32_t n) {
   return std::max<int64_t>(1, v[n / 2]);
 }
 
+bool IsFlat(int64_t w, int64_t h) { return h <= w; }
+
 }  // namespace
 
-bool RectBuckets::Axis::Plan(int64_t lo, int64_t hi, int64_t typical, int32_t maxBuckets) {
-  origin = lo;
-  step = typical;
-  limit = typical * kExtentFactor;
-  int64_t n = (hi - lo) / step + 1;
-  if (n > maxBuckets) {
-    n = maxBuckets;
-    step = (hi - lo) / maxBuckets + 1;
+bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
+                             int32_t maxCells) {
+  nx = ny = 0;
+  CSimpleArray<int64_t> widths{1024, 1};
+  CSimpleArray<int64_t> heights{1024, 1};
+  if (!widths.Reserve(n > 0 ? n : 1) || !heights.Reserve(n > 0 ? n : 1)) return false;
+  int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const QP_RECT_T& r = sample[i];
+    const int64_t w = static_cast<int64_t>(r.right) - r.left;
+    const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
+    if (w <= 0 || h <= 0 || IsFlat(w, h) != flatShape) continue;
+    const bool first = widths.count == 0;
+    x0 = first ? r.left : std::min<int64_t>(x0, r.left);
+    x1 = first ? r.left : std::max<int64_t>(x1, r.left);
+    y0 = first ? r.top : std::min<int64_t>(y0, r.top);
+    y1 = first ? r.top : std::max<int64_t>(y1, r.top);
+    widths.Add(w);
+    heights.Add(h);
   }
-  count = static_cast<int32_t>(n);
+  if (widths.count == 0) return true;
+  stepX = Median(widths.GetData(), widths.count);
+  stepY = Median(heights.GetData(), heights.count);
+  limitX = stepX * kExtentFactor;
+  limitY = stepY * kExtentFactor;
+  originX = x0;
+  originY = y0;
+  int64_t cx = (x1 - x0) / stepX + 1;
+  int64_t cy = (y1 - y0) / stepY + 1;
+  while (cx > maxCells || cy > maxCells || cx * cy > maxCells) {
+    if (cx >= cy) {
+      stepX *= 2;
+      cx = (x1 - x0) / stepX + 1;
+    } else {
+      stepY *= 2;
+      cy = (y1 - y0) / stepY + 1;
+    }
+  }
   heads.RemoveAll();
-  if (!heads.Reserve(count)) return false;
-  for (int32_t i = 0; i < count; ++i) heads.Add(-1);
+  if (!heads.Reserve(static_cast<int32_t>(cx * cy))) return false;
+  for (int64_t i = 0; i < cx * cy; ++i) heads.Add(-1);
+  nx = static_cast<int32_t>(cx);
+  ny = static_cast<int32_t>(cy);
   return true;
 }
 
 bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity) {
   items.RemoveAll();
   large = -1;
-  rows.count = cols.count = 0;
-  if (!items.Reserve(capacity > 0 ? capacity : 1)) return false;
-  CSimpleArray<int64_t> extents{1024, 1};
-  if (!extents.Reserve(sampleCount > 0 ? sampleCount : 1)) return false;
-  const int32_t maxBuckets = 2 * (capacity > 0 ? capacity : 1) + 16;
-  for (int pass = 0; pass < 2; ++pass) {
-    const bool flat = pass == 0;
-    extents.RemoveAll();
-    int64_t lo = 0, hi = 0;
-    for (int32_t i = 0; i < sampleCount; ++i) {
-      const QP_RECT_T& r = sample[i];
-      const int64_t w = static_cast<int64_t>(r.right) - r.left;
-      const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
-      if (w <= 0 || h <= 0 || (flat ? h > w : w >= h)) continue;
-      const int64_t edge = flat ? r.top : r.left;
-      lo = extents.count == 0 ? edge : std::min(lo, edge);
-      hi = extents.count == 0 ? edge : std::max(hi, edge);
-      extents.Add(flat ? h : w);
-    }
-    if (extents.count == 0) continue;
-    Axis& axis = flat ? rows : cols;
-    if (!axis.Plan(lo, hi, Median(extents.GetData(), extents.count), maxBuckets)) return false;
-  }
-  return true;
+  if (capacity < 1) capacity = 1;
+  if (!items.Reserve(capacity)) return false;
+  const int32_t maxCells = 4 * capacity + 64;
+  return flat.Plan(sample, sampleCount, true, maxCells) &&
+         narrow.Plan(sample, sampleCount, false, maxCells);
 }
 
 bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
@@ -73,13 +85,11 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
   const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
   if (w <= 0 || h <= 0) return true;
   if (items.count >= items.capacity) return false;
-  const int32_t at = items.count;
   int32_t* head = &large;
-  if (rows.count > 0 && h <= rows.limit) {
-    head = &rows.heads[rows.Bucket(rect.top)];
-  } else if (cols.count > 0 && w <= cols.limit) {
-    head = &cols.heads[cols.Bucket(rect.left)];
-  }
+  Grid* g = IsFlat(w, h) ? &flat : &narrow;
+  if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
+  if (g->Holds(w, h)) head = &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)];
+  const int32_t at = items.count;
   items.Add(Item{rect, id, gate, *head});
   *head = at;
   return true;
