@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/ComplexBlockIndex.h"
+#include "layout/NextSTBtoCTBfinder.h"
 #include "layout/NextXLtoTBchecker.h"
 #include "layout/NextXLtoTBfinder.h"
 #include "layout/NextXLtoXLchecker.h"
@@ -280,6 +282,54 @@ TEST(GrowthIndex, LinesAtTheRangeEndsAreNoSeeds) {
     ASSERT_TRUE(Grow(indexed, 0));
     EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
     EXPECT_EQ(FirstXodDifference(walked.xod.tree, indexed.xod.tree), "");
+  }
+}
+
+// Steps at the edges of the pitch tolerance (pitch 80 eighths: a step is
+// within 15 % when 69 <= step <= 91): the windows the index searches must
+// hold every step the test can take, for block extension and for complex
+// blocks, in both directions.
+TEST(GrowthIndex, StepsAtTheToleranceEdgesMatchTheWalks) {
+  for (const int step : {68, 69, 70, 90, 91, 92}) {
+    for (const bool vertical : {false, true}) {
+      SCOPED_TRACE(std::to_string(step) + (vertical ? " vertical" : " horizontal"));
+      // Extension: three lines 80 apart start a block; a fourth follows at `step`.
+      Trees walked, indexed;
+      for (Trees* t : {&walked, &indexed}) {
+        dstest::XodBuilder xb(t->xod.tree);
+        dstest::SldBuilder sb(t->sld.tree);
+        const uint16_t region = xb.Region(vertical ? XN_VREGION : XN_HREGION, R(0, 0, 400, 400));
+        for (const int c : {80, 160, 240, 240 + step}) {
+          if (vertical) {
+            xb.VLineAt(region, static_cast<uint16_t>(3200 - c), 8);
+          } else {
+            xb.HLineAt(region, static_cast<uint16_t>(c), 8);
+          }
+        }
+      }
+      ASSERT_TRUE(Grow(walked, kLiteral));
+      ASSERT_TRUE(Grow(indexed, 0));
+      EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
+      // Complex blocks: a block of three lines 80 apart and one `step` beyond it.
+      SLD sld;
+      dstest::SldBuilder sb(sld.tree);
+      const uint16_t first = vertical ? sb.VBlock({3200 - 80, 3200 - 160, 3200 - 240}, 8)
+                                      : sb.HBlock({80, 160, 240}, 8);
+      const uint16_t c = static_cast<uint16_t>(240 + step);
+      const uint16_t c2 = static_cast<uint16_t>(c + 80);
+      const uint16_t second = vertical
+                                  ? sb.VBlock({static_cast<uint16_t>(3200 - c), static_cast<uint16_t>(3200 - c2)}, 8)
+                                  : sb.HBlock({c, c2}, 8);
+      ComplexBlockIndex blocks;
+      ASSERT_TRUE(blocks.Build(&sld.tree, vertical));
+      const uint16_t walk = vertical ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false)
+                                     : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false);
+      const uint16_t asked =
+          vertical ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false, &blocks)
+                   : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false, &blocks);
+      EXPECT_EQ(walk, step >= 69 && step <= 91 ? second : 65535);
+      EXPECT_EQ(asked, walk);
+    }
   }
 }
 

@@ -49,7 +49,14 @@ bool ComplexBlockIndex::Build(const LTree* sld, bool vertical) {
     candidates.Add(key, rank, c);
     if (vertical ? r.right > 0 : r.top != INT32_MAX) starts.Add(key, rank, c);
   }
-  return starts.Seal(false) && candidates.Seal(true);
+  if (!starts.Seal(false) || !candidates.Seal(true)) return false;
+  if (!centres.Reserve(n) || !window.Reserve(n > 0 ? n : 1)) return false;
+  for (int32_t i = 0; i < candidates.Size(); ++i) {
+    const uint16_t id = candidates.At(i).id;
+    const uint16_t first = sld->GetFirstChildId(id);
+    if (sld->IsLive(first)) centres.Add(sld->GetAt(first).centerLine(), i, id);
+  }
+  return centres.Seal(false);
 }
 
 bool ComplexBlockIndex::IsOpen(const LTree* sld, uint16_t id) const {
@@ -59,10 +66,6 @@ bool ComplexBlockIndex::IsOpen(const LTree* sld, uint16_t id) const {
 }
 
 uint16_t ComplexBlockIndex::Start(const LTree* sld) {
-  for (int32_t i = starts.NextOpen(0); i < starts.Size(); i = starts.NextOpen(i + 1)) {
-    const uint16_t id = starts.At(i).id;
-    if (IsOpen(sld, id)) return id;
-    starts.Drop(i);
-  }
-  return 65535;
+  return starts.First(
+      INT64_MIN, [&](uint16_t id) { return IsOpen(sld, id); }, [](uint16_t) { return true; });
 }

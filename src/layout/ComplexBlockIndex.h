@@ -15,7 +15,8 @@
 //  - FirstAccepted enumerates the blocks with mark 0 at or beyond a bound
 //    (top >= bound; right <= bound for vertical blocks), the last in
 //    sibling order first among equals, and returns the first one that
-//    `accept` takes: the absorption search's answer.
+//    `accept` takes: the absorption search's answer; FirstAcceptedNear
+//    only tries the blocks whose first line's centre lies in a window.
 // Build refuses (false) when storage is lacking or when the root holds a
 // node that the start search would look into (then the walks run).
 #ifndef DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_
@@ -33,26 +34,30 @@ class ComplexBlockIndex {
 
   template <typename Accept>
   uint16_t FirstAccepted(const LTree* sld, int32_t bound, Accept&& accept) {
-    const int64_t key = isVertical ? -static_cast<int64_t>(bound) : bound;
-    for (int32_t i = candidates.NextOpen(candidates.LowerBound(key)); i < candidates.Size();
-         i = candidates.NextOpen(i + 1)) {
-      const uint16_t id = candidates.At(i).id;
-      if (!IsOpen(sld, id)) {
-        candidates.Drop(i);
-        continue;
-      }
-      if (accept(id)) return id;
-    }
-    return 65535;
+    return candidates.First(
+        Key(bound), [&](uint16_t id) { return IsOpen(sld, id); }, accept);
+  }
+  // FirstAccepted restricted to blocks whose first line's centre lies in
+  // [centreLo, centreHi]: the same answer whenever `accept` takes no block
+  // outside the window.
+  template <typename Accept>
+  uint16_t FirstAcceptedNear(const LTree* sld, int32_t bound, int32_t centreLo, int32_t centreHi,
+                             Accept&& accept) {
+    return centres.FirstInWindow(
+        centreLo, centreHi, candidates, Key(bound), window,
+        [&](uint16_t id) { return IsOpen(sld, id); }, accept);
   }
 
  private:
   // Still a root block of the direction with mark 0.
   bool IsOpen(const LTree* sld, uint16_t id) const;
+  int64_t Key(int32_t edge) const { return isVertical ? -static_cast<int64_t>(edge) : edge; }
 
   bool isVertical = false;
   RankedOrder starts;      // first in sibling order first
   RankedOrder candidates;  // last in sibling order first
+  RankedOrder centres;     // by the first line's centre; rank = position in candidates
+  CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_

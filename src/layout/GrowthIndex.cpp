@@ -109,6 +109,13 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
       }
     }
     if (!d.candidates.Seal(true) || !d.seeds.Seal(false)) return false;
+    if (!d.centres.Reserve(n)) return false;
+    for (int32_t i = 0; i < d.candidates.Size(); ++i) {
+      const uint16_t id = d.candidates.At(i).id;
+      d.centres.Add(xod->GetAt(id).centerLine(), i, id);
+    }
+    if (!d.centres.Seal(false)) return false;
+    if (n > window.capacity && !window.Reserve(n)) return false;
   }
   return true;
 }
@@ -154,13 +161,9 @@ bool GrowthIndex::OrderExact(const XTree* xod, bool vertical) {
 }
 
 uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
-  RankedOrder& seeds = dirs[vertical ? 1 : 0].seeds;
-  for (int32_t i = seeds.NextOpen(0); i < seeds.Size(); i = seeds.NextOpen(i + 1)) {
-    const uint16_t id = seeds.At(i).id;
-    if (IsLine(xod, id, vertical)) return id;
-    seeds.Drop(i);
-  }
-  return 65535;
+  return dirs[vertical ? 1 : 0].seeds.First(
+      INT64_MIN, [&](uint16_t id) { return IsLine(xod, id, vertical); },
+      [](uint16_t) { return true; });
 }
 
 bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,

@@ -10,6 +10,8 @@
 //    horizontal lines, greatest right edge for vertical ones. The seed
 //    order breaks ties by the first line met, the candidate order (next
 //    line, extension) by the last;
+//  - the same lines by centre line, for searches that only take a line
+//    whose centre lies in a known window (the extension's pitch test);
 //  - the region owning each line;
 //  - the obstacles of the first document (pictures, tables, lines of text
 //    regions, each line gated by its region) and of the second (lines and
@@ -65,18 +67,20 @@ class GrowthIndex {
   // takes; 65535 when none. Only while OrderExact.
   template <typename Accept>
   uint16_t FirstAccepted(const XTree* xod, bool vertical, int32_t bound, Accept&& accept) {
+    return dirs[vertical ? 1 : 0].candidates.First(
+        Key(bound, vertical), [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
+  }
+
+  // FirstAccepted restricted to lines whose centre line lies in
+  // [centreLo, centreHi]: the same answer whenever `accept` takes no line
+  // outside the window. Only while OrderExact.
+  template <typename Accept>
+  uint16_t FirstAcceptedNear(const XTree* xod, bool vertical, int32_t bound, int32_t centreLo,
+                             int32_t centreHi, Accept&& accept) {
     Direction& d = dirs[vertical ? 1 : 0];
-    const int64_t key = vertical ? -static_cast<int64_t>(bound) : bound;
-    for (int32_t i = d.candidates.NextOpen(d.candidates.LowerBound(key));
-         i < d.candidates.Size(); i = d.candidates.NextOpen(i + 1)) {
-      const uint16_t id = d.candidates.At(i).id;
-      if (!IsLine(xod, id, vertical)) {
-        d.candidates.Drop(i);
-        continue;
-      }
-      if (accept(id)) return id;
-    }
-    return 65535;
+    return d.centres.FirstInWindow(
+        centreLo, centreHi, d.candidates, Key(bound, vertical), window,
+        [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
   }
 
   // Obstacle in the first document: a picture, table or text-region line
@@ -98,9 +102,14 @@ class GrowthIndex {
   struct Direction {
     RankedOrder seeds;       // lines outside header and footer regions, first met first
     RankedOrder candidates;  // all lines of the direction's regions, last met first
+    RankedOrder centres;     // the same by centre line; rank = position in candidates
     CSimpleArray<uint16_t> offside{1024, 1};  // lines outside their region's box
   };
 
+  // Walk preference of a top (horizontal) or right edge (vertical).
+  static int64_t Key(int32_t edge, bool vertical) {
+    return vertical ? -static_cast<int64_t>(edge) : edge;
+  }
   static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
     return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
   }
@@ -112,6 +121,7 @@ class GrowthIndex {
   bool sldExact = false;
   Direction dirs[2];
   CSimpleArray<uint16_t> owner{1024, 1};  // region of each text-region line, else 65535
+  CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
   RectBuckets xodObstacles;
   RectBuckets sldObstacles;
 };

@@ -103,11 +103,19 @@ struct Absorption {
     return SimilarFont(sld->GetAt(id), complex);
   }
 
-  // The indexed form: candidates nearest first, the first taken wins.
+  // The indexed form: candidates nearest first, the first taken wins. With
+  // a pitch, only a block whose first line lies within the pitch's
+  // tolerance of one pitch beyond lastCenter can be taken (a window with a
+  // margin of a unit; the test itself decides).
   uint16_t FirstTaken(ComplexBlockIndex* index) const {
     const QP_RECT_T cr = complex.rect();
-    return index->FirstAccepted(sld, vertical ? cr.left : cr.bottom,
-                                [this](uint16_t id) { return Takes(id); });
+    const int32_t bound = vertical ? cr.left : cr.bottom;
+    auto takes = [this](uint16_t id) { return Takes(id); };
+    if (linePitch == 0) return index->FirstAccepted(sld, bound, takes);
+    const int32_t pitch = linePitch;
+    const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
+    const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
+    return index->FirstAcceptedNear(sld, bound, centre - slack, centre + slack, takes);
   }
 };
 

@@ -99,10 +99,19 @@ struct Extension {
     return !NearerToItsSuccessor(vertical ? Step(nc, c) : Step(c, nc), behind);
   }
 
-  // The indexed form: candidates nearest first, the first taken wins.
+  // The indexed form: candidates nearest first, the first taken wins. Only
+  // a line whose step from the block's last line passes the pitch test can
+  // be taken, so only centres within the pitch's tolerance of one pitch
+  // beyond lastCenter are asked for (a window with a margin of a unit; the
+  // test itself decides). A pitch of 0 takes no line.
   uint16_t FirstTaken() const {
+    if (linePitch == 0) return ds::kNoNode;
     const int32_t bound = vertical ? block.rect().left : block.rect().bottom;
-    return index->FirstAccepted(xod, vertical, bound, [this](uint16_t line) { return Takes(line); });
+    const int32_t pitch = linePitch;
+    const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
+    const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
+    return index->FirstAcceptedNear(xod, vertical, bound, centre - slack, centre + slack,
+                                    [this](uint16_t line) { return Takes(line); });
   }
 };
 

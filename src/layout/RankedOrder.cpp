@@ -54,6 +54,10 @@ int32_t RankedOrder::NextOpen(int32_t i) {
   return open;
 }
 
+void RankedOrder::SortPositions(CSimpleArray<int32_t>& positions) {
+  std::sort(positions.GetData(), positions.GetData() + positions.count);
+}
+
 void RankedOrder::Drop(int32_t i) {
   if (i < entries.count) skip[i] = i + 1;
 }
