@@ -410,7 +410,7 @@ TEST(GrowthIndex, EveryQueryMatchesTheWalkWhileLinesLeave) {
         const QP_RECT_T br = block.rect();
         const QP_RECT_T lr = xl.rect();
         block.setRect(std::uniform_int_distribution<int>(0, 5)(rng) == 0
-                          ? R(lr.left - 50, lr.top - 50, lr.left, lr.top)
+                          ? R(Clamp32(int64_t{lr.left} - 50), Clamp32(int64_t{lr.top} - 50), lr.left, lr.top)
                           : (br.right <= br.left ? lr
                                                  : R(std::min(br.left, lr.left), std::min(br.top, lr.top),
                                                      std::max(br.right, lr.right),
