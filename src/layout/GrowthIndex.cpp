@@ -40,6 +40,7 @@ Reading ReadLine(const QP_RECT_T& line, const QP_RECT_T& region, bool vertical) 
 bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
   ready = false;
   sldExact = false;
+  lastXodHit.id = 65535;
   if (!xod->IsLive(0) || !sld->IsLive(0)) return false;
   owner.RemoveAll();
   if (!owner.Reserve(xod->count)) return false;
@@ -168,11 +169,21 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
 
 bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
                               uint16_t skipA, uint16_t skipB, bool gated) {
-  return xodObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+  auto test = [&](const RectBuckets::Item& it) {
     if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
     if (it.id == skipA || it.id == skipB) return RectBuckets::kPass;
     const bool hit = !gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span);
     return hit ? RectBuckets::kHit : RectBuckets::kPass;
+  };
+  // The candidates of one search often share their obstacle (a line between
+  // the current line and every candidate beyond it): ask it first.
+  if (lastXodHit.id != 65535 && RectsMeet(lastXodHit.rect, span) &&
+      test(lastXodHit) == RectBuckets::kHit)
+    return true;
+  return xodObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+    const RectBuckets::Verdict v = test(it);
+    if (v == RectBuckets::kHit) lastXodHit = it;
+    return v;
   });
 }
 

@@ -123,6 +123,7 @@ class GrowthIndex {
   CSimpleArray<uint16_t> owner{1024, 1};  // region of each text-region line, else 65535
   CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
   RectBuckets xodObstacles;
+  RectBuckets::Item lastXodHit{{0, 0, 0, 0}, 65535, 65535, -1};  // the last obstacle found
   RectBuckets sldObstacles;
 };
 

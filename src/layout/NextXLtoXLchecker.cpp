@@ -33,7 +33,7 @@ bool NextXLtoXLchecker::Execute(XTree* tree, uint16_t a, uint16_t b, GrowthIndex
   const QP_RECT_T rb = xod->GetAt(b).rect();
   rgW32_UnionRect(&span, &ra, &rb);
   if (index != nullptr && index->OwnsLine(a) && index->OwnsLine(b)) {
-    passed = index->XodObstacle(xod, span, rb, a, b, false) ? 0 : 1;
+    passed = index->XodObstacle(xod, span, ra, a, b, false) ? 0 : 1;
     return passed != 0;
   }
   RunWalk(xod, this, xod->GetParentId(lineA));

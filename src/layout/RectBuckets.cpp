@@ -1,7 +1,7 @@
 // Rectangle buckets.
 //
-// A grid's cells are the median width and height of its sample shapes;
-// it holds rectangles up to four times that in each direction. It covers
+// A grid's cells are twice the median width and height of its sample
+// shapes; it holds rectangles up to that size in each direction. It covers
 // the samples' corners from the least to the greatest, with at most about
 // four cells per item (cells double in size, the longer side first, until
 // they fit).
@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int64_t kExtentFactor = 4;
+// Cells twice the typical size, holding rectangles up to twice that size:
+// a query then visits few cells and few items per cell.
+constexpr int64_t kCellFactor = 2;
+constexpr int64_t kExtentFactor = 2;
 
 // Median of the first n values (reordered), at least 1.
 int64_t Median(int64_t* v, int32_t n) {
@@ -45,10 +48,12 @@ bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
     heights.Add(h);
   }
   if (widths.count == 0) return true;
-  stepX = Median(widths.GetData(), widths.count);
-  stepY = Median(heights.GetData(), heights.count);
-  limitX = stepX * kExtentFactor;
-  limitY = stepY * kExtentFactor;
+  const int64_t typicalW = Median(widths.GetData(), widths.count);
+  const int64_t typicalH = Median(heights.GetData(), heights.count);
+  stepX = typicalW * kCellFactor;
+  stepY = typicalH * kCellFactor;
+  limitX = typicalW * kExtentFactor;
+  limitY = typicalH * kExtentFactor;
   originX = x0;
   originY = y0;
   int64_t cx = (x1 - x0) / stepX + 1;
