@@ -10,8 +10,9 @@
 // Shapes: "grid N": N lines of 8 characters in regions of 5 lines, in
 // columns of 100 lines; "text N": N lines of 60 characters, two columns,
 // one region per paragraph of 5 lines.
-// Run: build-rel/bench/growth_bench [repeats] [growth]
-// ("growth": only the indexed growth pass, for a profiler).
+// Run: build-rel/bench/growth_bench [repeats] [growth [shape]]
+// ("growth": only the indexed growth pass, for a profiler; "shape": only
+// the pages of that shape).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -140,7 +141,9 @@ int main(int argc, char** argv) {
   for (int n : {200, 800, 1050}) pages.push_back(MakePage("text", n, 60, n / 2));
   std::printf("%-6s %6s %7s | %12s %12s | %12s %12s | %s\n", "shape", "lines", "nodes",
               "grow lit ms", "grow idx ms", "whole lit ms", "whole idx ms", "same");
+  const char* only = argc > 3 ? argv[3] : nullptr;
   for (Page& p : pages) {
+    if (only != nullptr && std::strcmp(only, p.name) != 0) continue;
     double gl = 1e30, gi = 1e30, wl = 1e30, wi = 1e30;
     bool same = true;
     for (int r = 0; r < repeats && growthOnly; ++r) gi = std::min(gi, TimeGrowth(p, 0));

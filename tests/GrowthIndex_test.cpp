@@ -231,7 +231,7 @@ constexpr uint32_t kLiteral = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
 
 TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
   for (int shape = 0; shape < kShapeCount; ++shape) {
-    for (uint32_t seed = 1; seed <= 150; ++seed) {
+    for (uint32_t seed = 1; seed <= 250; ++seed) {
       auto reference = MakeTrees(seed, shape);
       const bool ok = Grow(*reference, kLiteral);
       for (uint32_t forms : {0u, uint32_t{ds::kLiteralLineSearch}, uint32_t{ds::kLiteralComplexBlock}}) {
