@@ -72,7 +72,8 @@ class PageMaker {
       default: origin_ = In(0, 200);
     }
     const bool horizontal = shape_ != kVertical;
-    const bool vertical = shape_ == kVertical || shape_ == kMixed || (shape_ != kGrid && In(0, 5) == 0);
+    const bool vertical = shape_ == kVertical || shape_ == kMixed ||
+                          (shape_ != kGrid && In(0, shape_ == kBlanks ? 1 : 5) == 0);
     if (shape_ == kHeader) MakeHeader(xb, sb);
     if (horizontal) MakeText(xb, false);
     if (vertical) MakeText(xb, true);

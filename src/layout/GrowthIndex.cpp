@@ -91,7 +91,9 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
         if (xod->GetAt(c).kind() == lineKind) ++n;
     }
     d.offside.RemoveAll();
-    if (!d.seeds.Reserve(n) || !d.candidates.Reserve(n) || !d.offside.Reserve(n > 0 ? n : 1))
+    d.offsideSized.RemoveAll();
+    if (!d.seeds.Reserve(n) || !d.candidates.Reserve(n) || !d.offside.Reserve(n > 0 ? n : 1) ||
+        !d.offsideSized.Reserve(n > 0 ? n : 1))
       return false;
     int32_t rank = 0;
     for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
@@ -106,6 +108,7 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
         d.candidates.Add(at.key, rank, c);
         if (!marked && at.seedable) d.seeds.Add(at.key, rank, c);
         if (!at.inside) d.offside.Add(c);
+        if (!at.inside && line.fontSize() != 0) d.offsideSized.Add(c);
         ++rank;
       }
     }
@@ -153,12 +156,17 @@ bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample,
   return true;
 }
 
+bool GrowthIndex::NoneLeft(const XTree* xod, CSimpleArray<uint16_t>& lines, bool vertical) {
+  while (lines.count > 0 && !IsLine(xod, lines[lines.count - 1], vertical)) lines.RemoveLast();
+  return lines.count == 0;
+}
+
 bool GrowthIndex::OrderExact(const XTree* xod, bool vertical) {
-  if (!ready) return false;
-  CSimpleArray<uint16_t>& offside = dirs[vertical ? 1 : 0].offside;
-  while (offside.count > 0 && !IsLine(xod, offside[offside.count - 1], vertical))
-    offside.RemoveLast();
-  return offside.count == 0;
+  return ready && NoneLeft(xod, dirs[vertical ? 1 : 0].offside, vertical);
+}
+
+bool GrowthIndex::CandidatesExact(const XTree* xod, bool vertical) {
+  return ready && NoneLeft(xod, dirs[vertical ? 1 : 0].offsideSized, vertical);
 }
 
 uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {

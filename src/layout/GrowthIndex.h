@@ -23,9 +23,12 @@
 // within its region's box along the reading direction (top between the
 // region's top and bottom; right edge between its left and right). Lines
 // that break this (lines of blanks with an all-zero box, odd coordinates)
-// are noted; while one of them is still in the first document its
-// direction answers nothing (OrderExact is false) and the caller runs the
-// walk. Queries answer from the state of the trees at the time asked.
+// are noted; while one of them is still in the first document the seed
+// search of its direction answers nothing (OrderExact is false) and the
+// caller runs the walk. The next-line and extension searches never take a
+// line whose character size is 0 (a line of blanks), so for them only the
+// other such lines count (CandidatesExact). Queries answer from the state
+// of the trees at the time asked.
 //
 // All storage comes from the memory service; Build returns false when it
 // cannot be had, and the index then answers nothing.
@@ -47,8 +50,11 @@ class GrowthIndex {
   // Built and usable for the first document's obstacle checks.
   bool Ready() const { return ready; }
 
-  // The sorted orders of `vertical` lines match the walks now.
+  // The seed order of `vertical` lines matches the walk now.
   bool OrderExact(const XTree* xod, bool vertical);
+  // The candidate order matches the walks of searches that never take a
+  // line of character size 0.
+  bool CandidatesExact(const XTree* xod, bool vertical);
   // `line` is a line of a text region (known to the obstacle index).
   bool OwnsLine(uint16_t line) const {
     return ready && line < owner.count && owner[line] != 65535;
@@ -64,7 +70,8 @@ class GrowthIndex {
   // The first line, in the candidate order, whose key is at or beyond
   // `bound` (top >= bound for horizontal lines, right <= bound for
   // vertical ones), that is still in the first document and that `accept`
-  // takes; 65535 when none. Only while OrderExact.
+  // takes; 65535 when none. Only while CandidatesExact, for an `accept`
+  // that never takes a line of character size 0.
   template <typename Accept>
   uint16_t FirstAccepted(const XTree* xod, bool vertical, int32_t bound, Accept&& accept) {
     return dirs[vertical ? 1 : 0].candidates.First(
@@ -73,7 +80,7 @@ class GrowthIndex {
 
   // FirstAccepted restricted to lines whose centre line lies in
   // [centreLo, centreHi]: the same answer whenever `accept` takes no line
-  // outside the window. Only while OrderExact.
+  // outside the window. Only while CandidatesExact, as FirstAccepted.
   template <typename Accept>
   uint16_t FirstAcceptedNear(const XTree* xod, bool vertical, int32_t bound, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
@@ -103,13 +110,17 @@ class GrowthIndex {
     RankedOrder seeds;       // lines outside header and footer regions, first met first
     RankedOrder candidates;  // all lines of the direction's regions, last met first
     RankedOrder centres;     // the same by centre line; rank = position in candidates
-    CSimpleArray<uint16_t> offside{1024, 1};  // lines outside their region's box
+    CSimpleArray<uint16_t> offside{1024, 1};       // lines outside their region's box
+    CSimpleArray<uint16_t> offsideSized{1024, 1};  // those whose character size is not 0
   };
 
   // Walk preference of a top (horizontal) or right edge (vertical).
   static int64_t Key(int32_t edge, bool vertical) {
     return vertical ? -static_cast<int64_t>(edge) : edge;
   }
+  // Drops the lines that have left from the end of `lines`; true when none
+  // is left.
+  static bool NoneLeft(const XTree* xod, CSimpleArray<uint16_t>& lines, bool vertical);
   static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
     return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
   }

@@ -135,7 +135,7 @@ uint16_t NextHXLtoHTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
   blockCopy = sld->GetAt(blockId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcHTBlinespace(sld, blockId);
-  if (index != nullptr && index->OrderExact(xod, false)) {
+  if (index != nullptr && index->CandidatesExact(xod, false)) {
     bestId = Extension{xod, sld, blockId, blockCopy, lastCenter, linePitch, false, index}.FirstTaken();
     return bestId;
   }
@@ -178,7 +178,7 @@ uint16_t NextVXLtoVTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
   blockCopy = sld->GetAt(blockId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcVTBlinespace(sld, blockId);
-  if (index != nullptr && index->OrderExact(xod, true)) {
+  if (index != nullptr && index->CandidatesExact(xod, true)) {
     bestId = Extension{xod, sld, blockId, blockCopy, lastCenter, linePitch, true, index}.FirstTaken();
     return bestId;
   }

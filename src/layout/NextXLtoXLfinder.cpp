@@ -63,7 +63,7 @@ uint16_t NextHXLtoHXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t curren
   bestId = ds::kNoNode;
   lines = index;
   if (!xod->IsLive(currentId)) return ds::kNoNode;
-  if (index != nullptr && index->OrderExact(xod, false)) {
+  if (index != nullptr && index->CandidatesExact(xod, false)) {
     bestId = FirstContinuing(xod, sld, currentId, index, false);
     return bestId;
   }
@@ -101,7 +101,7 @@ uint16_t NextVXLtoVXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t curren
   bestId = ds::kNoNode;
   lines = index;
   if (!xod->IsLive(currentId)) return ds::kNoNode;
-  if (index != nullptr && index->OrderExact(xod, true)) {
+  if (index != nullptr && index->CandidatesExact(xod, true)) {
     bestId = FirstContinuing(xod, sld, currentId, index, true);
     return bestId;
   }
