@@ -8,8 +8,9 @@
 // that both whole runs give the same output records.
 //
 // Shapes: "grid N": N lines of 8 characters in regions of 5 lines, in
-// columns of 100 lines; "text N": N lines of 60 characters, two columns,
-// one region per paragraph of 5 lines.
+// columns of 100 lines; "vgrid N": the same as vertical text (columns
+// stacked, lines running leftwards); "text N": N lines of 60 characters,
+// two columns, one region per paragraph of 5 lines.
 // Run: build-rel/bench/growth_bench [repeats] [growth [shape]]
 // ("growth": only the indexed growth pass, for a profiler; "shape": only
 // the pages of that shape).
@@ -44,14 +45,20 @@ QP_NODE_T Blank(uint16_t kind) {
 }
 
 // Lines of `chars` characters in regions of 5 lines; `perColumn` lines a
-// column.
-Page MakePage(const char* name, int lines, int chars, int perColumn) {
+// column. Vertical pages are the horizontal layout turned: a row y becomes
+// the column x = width - y, a position x along a line the height y.
+Page MakePage(const char* name, int lines, int chars, int perColumn, bool vertical = false) {
   Page p{name, lines, {}, 0, 0};
   const int32_t cw = 20, ch = 28, pitch = 40, gutter = 50, margin = 100;
   const int32_t colWidth = chars * (cw + 2);
   const int columns = (lines + perColumn - 1) / perColumn;
   p.width = 2 * margin + columns * (colWidth + gutter);
   p.height = 2 * margin + perColumn * pitch + (perColumn / 5) * pitch;
+  const int32_t turn = p.height;
+  auto place = [&](QP_RECT_T r) {
+    return vertical ? QP_RECT_T{turn - r.bottom, r.left, turn - r.top, r.right} : r;
+  };
+  if (vertical) std::swap(p.width, p.height);
   p.nodes.push_back(Blank(NODE_PAGE));
   uint32_t rng = 12345;
   for (int c = 0; c < columns; ++c) {
@@ -60,8 +67,8 @@ Page MakePage(const char* name, int lines, int chars, int perColumn) {
       const int n = std::min(5, std::min(perColumn - first, lines - c * perColumn - first));
       const int32_t y0 = margin + first * pitch + (first / 5) * pitch;
       QP_NODE_T r = Blank(NODE_REGION);
-      r.u.region.rect = QP_RECT_T{x0, y0, x0 + colWidth, y0 + n * pitch};
-      r.u.region.regionKind = REGION_HTEXT;
+      r.u.region.rect = place(QP_RECT_T{x0, y0, x0 + colWidth, y0 + n * pitch});
+      r.u.region.regionKind = vertical ? REGION_VTEXT : REGION_HTEXT;
       p.nodes.push_back(r);
       for (int l = 0; l < n; ++l) {
         p.nodes.push_back(Blank(NODE_LINE));
@@ -73,7 +80,8 @@ Page MakePage(const char* name, int lines, int chars, int perColumn) {
           const bool space = k % 6 == 5;
           QP_NODE_T q = Blank(NODE_CHAR);
           q.u.chr.charCode = space ? 32 : static_cast<uint16_t>('a' + rng % 26);
-          if (!space) q.u.chr.rect = QP_RECT_T{x0 + k * (cw + 2), y, x0 + k * (cw + 2) + cw, y + ch};
+          if (!space)
+            q.u.chr.rect = place(QP_RECT_T{x0 + k * (cw + 2), y, x0 + k * (cw + 2) + cw, y + ch});
           p.nodes.push_back(q);
         }
       }
@@ -138,6 +146,7 @@ int main(int argc, char** argv) {
   const uint32_t literal = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
   std::vector<Page> pages;
   for (int n : {800, 3200, 6400}) pages.push_back(MakePage("grid", n, 8, 100));
+  for (int n : {800, 3200}) pages.push_back(MakePage("vgrid", n, 8, 100, true));
   for (int n : {200, 800, 1050}) pages.push_back(MakePage("text", n, 60, n / 2));
   std::printf("%-6s %6s %7s | %12s %12s | %12s %12s | %s\n", "shape", "lines", "nodes",
               "grow lit ms", "grow idx ms", "whole lit ms", "whole idx ms", "same");
@@ -156,8 +165,18 @@ int main(int argc, char** argv) {
       same = same && a.size() == b.size() &&
              (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(JNODE)) == 0);
     }
-    std::printf("%-6s %6d %7zu | %12.2f %12.2f | %12.2f %12.2f | %s\n", p.name, p.lines,
-                p.nodes.size(), gl, gi, wl, wi, same ? "yes" : "NO");
+    auto ms = [](double v, char* buf) {
+      if (v > 1e29) {
+        std::snprintf(buf, 16, "-");
+      } else {
+        std::snprintf(buf, 16, "%.2f", v);
+      }
+      return buf;
+    };
+    char b1[16], b2[16], b3[16], b4[16];
+    std::printf("%-6s %6d %7zu | %12s %12s | %12s %12s | %s\n", p.name, p.lines, p.nodes.size(),
+                ms(gl, b1), ms(gi, b2), ms(wl, b3), ms(wi, b4),
+                growthOnly ? "-" : (same ? "yes" : "NO"));
   }
   return 0;
 }
