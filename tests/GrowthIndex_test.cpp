@@ -33,22 +33,24 @@ namespace {
 using dstest::R;
 
 enum Shape {
-  kColumns,            // a few columns, one region each
+  kColumns,             // a few columns, one region each
   kRegionPerParagraph,  // columns of regions of a few lines
-  kGrid,               // many columns of short lines, tops aligned across columns
-  kVertical,           // vertical text only
-  kMixed,              // both directions, pictures and tables between them
-  kBlanks,             // lines of blanks (all-zero box) and lines outside their region
-  kNegative,           // the page around and left of / above the origin
-  kExtreme,            // coordinates near the 32-bit limits
-  kHeader,             // header and footer regions, a header already in the second tree
+  kGrid,                // many columns of short lines, tops aligned across columns
+  kVertical,            // vertical text only
+  kMixed,               // both directions, pictures and tables between them
+  kBlanks,              // lines of blanks (all-zero box) and lines outside their region
+  kNegative,            // the page around and left of / above the origin
+  kExtreme,             // coordinates near the 32-bit limits
+  kHeader,              // header and footer regions, a header already in the second tree
   kShapeCount,
 };
 
 const char* ShapeName(int s) {
-  static const char* const names[] = {"columns", "region per paragraph", "grid",
-                                      "vertical", "mixed",  "blanks",
-                                      "negative", "extreme", "header"};
+  static const char* const names[] = {"columns",  "region per paragraph",
+                                      "grid",     "vertical",
+                                      "mixed",    "blanks",
+                                      "negative", "extreme",
+                                      "header"};
   return names[s];
 }
 
@@ -67,9 +69,14 @@ class PageMaker {
     dstest::XodBuilder xb(xod);
     dstest::SldBuilder sb(sld);
     switch (shape_) {
-      case kNegative: origin_ = -In(100, 3000); break;
-      case kExtreme: origin_ = In(0, 1) ? int64_t{INT32_MIN} + In(0, 50) : int64_t{INT32_MAX} - 40000; break;
-      default: origin_ = In(0, 200);
+      case kNegative:
+        origin_ = -In(100, 3000);
+        break;
+      case kExtreme:
+        origin_ = In(0, 1) ? int64_t{INT32_MIN} + In(0, 50) : int64_t{INT32_MAX} - 40000;
+        break;
+      default:
+        origin_ = In(0, 200);
     }
     const bool horizontal = shape_ != kVertical;
     const bool vertical = shape_ == kVertical || shape_ == kMixed ||
@@ -131,10 +138,9 @@ class PageMaker {
         }
         const bool blank = (shape_ == kBlanks && In(0, 4) == 0) || In(0, 40) == 0;
         if (blank) r = R(0, 0, 0, 0);
-        const uint16_t centre =
-            blank ? 0
-                  : Low16(vert ? 4 * (static_cast<int64_t>(r.left) + r.right)
-                               : 4 * (static_cast<int64_t>(r.top) + r.bottom));
+        const uint16_t centre = blank ? 0
+                                      : Low16(vert ? 4 * (static_cast<int64_t>(r.left) + r.right)
+                                                   : 4 * (static_cast<int64_t>(r.top) + r.bottom));
         const uint16_t font = blank ? 0 : Low16(8 * h);
         if (vert) {
           xb.VLine(region, r, centre, font);
@@ -171,7 +177,8 @@ class PageMaker {
   void MakeObstacles(dstest::XodBuilder& xb) {
     for (int i = static_cast<int>(In(1, 3)); i > 0; --i) {
       const int64_t x = origin_ + In(0, 1500), y = origin_ + In(0, 1500);
-      const QP_RECT_T r = R(Clamp32(x), Clamp32(y), Clamp32(x + In(5, 300)), Clamp32(y + In(5, 300)));
+      const QP_RECT_T r =
+          R(Clamp32(x), Clamp32(y), Clamp32(x + In(5, 300)), Clamp32(y + In(5, 300)));
       const uint16_t id = xb.Region(In(0, 1) ? XN_PICTURE : XN_TABLE, r);
       if (xb.tree().GetAt(id).kind() == XN_TABLE) {
         XNODE cellNode = dstest::XRegion(XN_CELL, r);
@@ -193,7 +200,8 @@ class PageMaker {
     const uint16_t column = sb.Node(LN_HCOLUMN, band, header);
     const uint16_t block = sb.Block(LN_HTEXTBLOCK, band, 0, 0, column);
     sb.Line(block, band, Low16(4 * (int64_t{band.top} + band.bottom)), 8 * 30);
-    sb.Region(LN_PICTURE, R(band.right - 100, band.top, band.right, band.bottom + 200), 0, 0, header);
+    sb.Region(LN_PICTURE, R(band.right - 100, band.top, band.right, band.bottom + 200), 0, 0,
+              header);
   }
 
   std::mt19937 rng_;
@@ -213,7 +221,8 @@ std::unique_ptr<Trees> MakeTrees(uint32_t seed, int shape) {
 }
 
 std::string FirstXodDifference(const XTree& a, const XTree& b) {
-  if (a.count != b.count) return "slot counts " + std::to_string(a.count) + " and " + std::to_string(b.count);
+  if (a.count != b.count)
+    return "slot counts " + std::to_string(a.count) + " and " + std::to_string(b.count);
   for (int32_t i = 0; i < a.count; ++i) {
     if (std::memcmp(&a.entries[i], &b.entries[i], sizeof(XTree::Slot)) != 0)
       return "first tree slot " + std::to_string(i);
@@ -235,7 +244,8 @@ TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
     for (uint32_t seed = 1; seed <= 250; ++seed) {
       auto reference = MakeTrees(seed, shape);
       const bool ok = Grow(*reference, kLiteral);
-      for (uint32_t forms : {0u, uint32_t{ds::kLiteralLineSearch}, uint32_t{ds::kLiteralComplexBlock}}) {
+      for (uint32_t forms :
+           {0u, uint32_t{ds::kLiteralLineSearch}, uint32_t{ds::kLiteralComplexBlock}}) {
         auto t = MakeTrees(seed, shape);
         SCOPED_TRACE(std::string(ShapeName(shape)) + ", seed " + std::to_string(seed) +
                      ", literal forms " + std::to_string(forms));
@@ -318,16 +328,17 @@ TEST(GrowthIndex, StepsAtTheToleranceEdgesMatchTheWalks) {
                                       : sb.HBlock({80, 160, 240}, 8);
       const uint16_t c = static_cast<uint16_t>(240 + step);
       const uint16_t c2 = static_cast<uint16_t>(c + 80);
-      const uint16_t second = vertical
-                                  ? sb.VBlock({static_cast<uint16_t>(3200 - c), static_cast<uint16_t>(3200 - c2)}, 8)
-                                  : sb.HBlock({c, c2}, 8);
+      const uint16_t second =
+          vertical
+              ? sb.VBlock({static_cast<uint16_t>(3200 - c), static_cast<uint16_t>(3200 - c2)}, 8)
+              : sb.HBlock({c, c2}, 8);
       ComplexBlockIndex blocks;
       ASSERT_TRUE(blocks.Build(&sld.tree, vertical));
       const uint16_t walk = vertical ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false)
                                      : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false);
-      const uint16_t asked =
-          vertical ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false, &blocks)
-                   : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false, &blocks);
+      const uint16_t asked = vertical
+                                 ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false, &blocks)
+                                 : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false, &blocks);
       EXPECT_EQ(walk, step >= 69 && step <= 91 ? second : 65535);
       EXPECT_EQ(asked, walk);
     }
@@ -366,8 +377,7 @@ TEST(GrowthIndex, EveryQueryMatchesTheWalkWhileLinesLeave) {
       XTree* x = &t->xod.tree;
       LTree* s = &t->sld.tree;
       dstest::SldBuilder sb(*s);  // the root exists already; only Block/Line are used
-      for (int b = 0; b < 3; ++b)
-        sb.Block(b == 2 ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, R(0, 0, 0, 0));
+      for (int b = 0; b < 3; ++b) sb.Block(b == 2 ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, R(0, 0, 0, 0));
       GrowthIndex index;
       ASSERT_TRUE(index.Build(x, s));
       std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(shape));
@@ -384,17 +394,22 @@ TEST(GrowthIndex, EveryQueryMatchesTheWalkWhileLinesLeave) {
         const std::vector<uint16_t> blocks = SldBlocks(*s);
         for (int q = 0; q < 4; ++q, ++queries) {
           const uint16_t a = pick(lines), b = pick(lines), blk = pick(blocks);
-          ASSERT_EQ(NextHXLtoHXLfinder().Execute(x, s, a, &index), NextHXLtoHXLfinder().Execute(x, s, a));
-          ASSERT_EQ(NextVXLtoVXLfinder().Execute(x, s, a, &index), NextVXLtoVXLfinder().Execute(x, s, a));
-          ASSERT_EQ(NextXLtoXLchecker().Execute(x, a, b, &index), NextXLtoXLchecker().Execute(x, a, b));
+          ASSERT_EQ(NextHXLtoHXLfinder().Execute(x, s, a, &index),
+                    NextHXLtoHXLfinder().Execute(x, s, a));
+          ASSERT_EQ(NextVXLtoVXLfinder().Execute(x, s, a, &index),
+                    NextVXLtoVXLfinder().Execute(x, s, a));
+          ASSERT_EQ(NextXLtoXLchecker().Execute(x, a, b, &index),
+                    NextXLtoXLchecker().Execute(x, a, b));
           ASSERT_EQ(NextXLtoXLcheckerSLD().Execute(x, s, a, b, &index),
                     NextXLtoXLcheckerSLD().Execute(x, s, a, b));
           ASSERT_EQ(NextXLtoTBcheckerXOD().Execute(x, s, a, blk, &index),
                     NextXLtoTBcheckerXOD().Execute(x, s, a, blk));
           ASSERT_EQ(NextXLtoTBcheckerSLD().Execute(x, s, a, blk, &index),
                     NextXLtoTBcheckerSLD().Execute(x, s, a, blk));
-          ASSERT_EQ(NextHXLtoHTBfinder().Execute(x, s, blk, &index), NextHXLtoHTBfinder().Execute(x, s, blk));
-          ASSERT_EQ(NextVXLtoVTBfinder().Execute(x, s, blk, &index), NextVXLtoVTBfinder().Execute(x, s, blk));
+          ASSERT_EQ(NextHXLtoHTBfinder().Execute(x, s, blk, &index),
+                    NextHXLtoHTBfinder().Execute(x, s, blk));
+          ASSERT_EQ(NextVXLtoVTBfinder().Execute(x, s, blk, &index),
+                    NextVXLtoVTBfinder().Execute(x, s, blk));
         }
         // A line leaves the first tree for a block of the second, whose rect
         // then covers its lines (or, now and then, something else).
@@ -410,12 +425,13 @@ TEST(GrowthIndex, EveryQueryMatchesTheWalkWhileLinesLeave) {
         LNODE block = s->GetAt(into);
         const QP_RECT_T br = block.rect();
         const QP_RECT_T lr = xl.rect();
-        block.setRect(std::uniform_int_distribution<int>(0, 5)(rng) == 0
-                          ? R(Clamp32(int64_t{lr.left} - 50), Clamp32(int64_t{lr.top} - 50), lr.left, lr.top)
-                          : (br.right <= br.left ? lr
-                                                 : R(std::min(br.left, lr.left), std::min(br.top, lr.top),
-                                                     std::max(br.right, lr.right),
-                                                     std::max(br.bottom, lr.bottom))));
+        block.setRect(
+            std::uniform_int_distribution<int>(0, 5)(rng) == 0
+                ? R(Clamp32(int64_t{lr.left} - 50), Clamp32(int64_t{lr.top} - 50), lr.left, lr.top)
+                : (br.right <= br.left
+                       ? lr
+                       : R(std::min(br.left, lr.left), std::min(br.top, lr.top),
+                           std::max(br.right, lr.right), std::max(br.bottom, lr.bottom))));
         block.setFontSize(xl.fontSize());
         s->SetAt(into, block);
       }

@@ -124,8 +124,8 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
   return true;
 }
 
-bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample,
-                                    int32_t sampleCount, int32_t movable) {
+bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
+                                    int32_t movable) {
   int32_t present = 0;
   bool plain = true;
   for (int32_t i = 0; i < sld->count; ++i) {
@@ -161,7 +161,7 @@ bool GrowthIndex::NoneLeft(const XTree* xod, CSimpleArray<uint16_t>& lines, bool
   return lines.count == 0;
 }
 
-bool GrowthIndex::OrderExact(const XTree* xod, bool vertical) {
+bool GrowthIndex::SeedsExact(const XTree* xod, bool vertical) {
   return ready && NoneLeft(xod, dirs[vertical ? 1 : 0].offside, vertical);
 }
 
@@ -204,8 +204,7 @@ bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_
     if (linesOnly) {
       hit = IsSldLine(kind);
     } else if (IsSldLine(kind) || kind == LN_PICTURE) {
-      hit = it.gate == 65535 ||
-            (it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span));
+      hit = it.gate == 65535 || (it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span));
     }
     return hit ? RectBuckets::kHit : RectBuckets::kPass;
   });

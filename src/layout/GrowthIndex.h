@@ -24,7 +24,7 @@
 // region's top and bottom; right edge between its left and right). Lines
 // that break this (lines of blanks with an all-zero box, odd coordinates)
 // are noted; while one of them is still in the first document the seed
-// search of its direction answers nothing (OrderExact is false) and the
+// search of its direction answers nothing (SeedsExact is false) and the
 // caller runs the walk. The next-line and extension searches never take a
 // line whose character size is 0 (a line of blanks), so for them only the
 // other such lines count (CandidatesExact). Queries answer from the state
@@ -51,20 +51,18 @@ class GrowthIndex {
   bool Ready() const { return ready; }
 
   // The seed order of `vertical` lines matches the walk now.
-  bool OrderExact(const XTree* xod, bool vertical);
+  bool SeedsExact(const XTree* xod, bool vertical);
   // The candidate order matches the walks of searches that never take a
   // line of character size 0.
   bool CandidatesExact(const XTree* xod, bool vertical);
   // `line` is a line of a text region (known to the obstacle index).
-  bool OwnsLine(uint16_t line) const {
-    return ready && line < owner.count && owner[line] != 65535;
-  }
+  bool OwnsLine(uint16_t line) const { return ready && line < owner.count && owner[line] != 65535; }
   // The second document's obstacles are all known.
   bool SldExact() const { return ready && sldExact; }
 
   // Seed search: the topmost horizontal (rightmost vertical) line still in
   // the first document outside header and footer regions, the first met
-  // among equals; 65535 when none. Only while OrderExact.
+  // among equals; 65535 when none. Only while SeedsExact.
   uint16_t Seed(const XTree* xod, bool vertical);
 
   // The first line, in the candidate order, whose key is at or beyond
@@ -93,15 +91,16 @@ class GrowthIndex {
   // Obstacle in the first document: a picture, table or text-region line
   // other than `skipA` and `skipB` meeting `span`; with `gated`, a line
   // counts only when its region's box meets `span` too.
-  // `near` is where an obstacle is likeliest (the far line of the pair).
-  bool XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
-                   uint16_t skipA, uint16_t skipB, bool gated);
+  // `near` is the end of the span searched first (the current line of a
+  // pair): an obstacle next to it is found at once.
+  bool XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near, uint16_t skipA,
+                   uint16_t skipB, bool gated);
   // Obstacle in the second document. `linesOnly`: any line meeting `span`.
   // Otherwise any line or picture meeting it, except those of `block`,
   // a line in another text block counting only when that block's rect
   // meets `span` too. Only while SldExact.
-  bool SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near,
-                   uint16_t block, bool linesOnly);
+  bool SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near, uint16_t block,
+                   bool linesOnly);
   // Growth placed `line` into `block` of the second document.
   void AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block);
 

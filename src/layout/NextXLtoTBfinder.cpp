@@ -136,7 +136,8 @@ uint16_t NextHXLtoHTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcHTBlinespace(sld, blockId);
   if (index != nullptr && index->CandidatesExact(xod, false)) {
-    bestId = Extension{xod, sld, blockId, blockCopy, lastCenter, linePitch, false, index}.FirstTaken();
+    const Extension search{xod, sld, blockId, blockCopy, lastCenter, linePitch, false, index};
+    bestId = search.FirstTaken();
     return bestId;
   }
   RunWalk(xod, this);
@@ -179,7 +180,8 @@ uint16_t NextVXLtoVTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcVTBlinespace(sld, blockId);
   if (index != nullptr && index->CandidatesExact(xod, true)) {
-    bestId = Extension{xod, sld, blockId, blockCopy, lastCenter, linePitch, true, index}.FirstTaken();
+    const Extension search{xod, sld, blockId, blockCopy, lastCenter, linePitch, true, index};
+    bestId = search.FirstTaken();
     return bestId;
   }
   RunWalk(xod, this);

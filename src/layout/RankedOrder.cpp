@@ -13,9 +13,7 @@ bool RankedOrder::Reserve(int32_t n) {
   return entries.Reserve(n > 0 ? n : 1) && skip.Reserve(n + 1);
 }
 
-void RankedOrder::Add(int64_t key, int32_t rank, uint16_t id) {
-  entries.Add(Entry{key, rank, id});
-}
+void RankedOrder::Add(int64_t key, int32_t rank, uint16_t id) { entries.Add(Entry{key, rank, id}); }
 
 bool RankedOrder::Seal(bool lastMetWins) {
   Entry* first = entries.GetData();

@@ -27,8 +27,7 @@ bool IsFlat(int64_t w, int64_t h) { return h <= w; }
 
 }  // namespace
 
-bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
-                             int32_t maxCells) {
+bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells) {
   nx = ny = 0;
   CSimpleArray<int64_t> widths{1024, 1};
   CSimpleArray<int64_t> heights{1024, 1};
