@@ -196,6 +196,7 @@ class PageMaker {
     const QP_RECT_T band = R(Clamp32(origin_), Clamp32(y), Clamp32(origin_ + 900), Clamp32(y + 30));
     const uint16_t region = xb.Region(XN_HREGION, band, In(0, 1) ? HF_MARK_HEADER : HF_MARK_FOOTER);
     xb.HLine(region, band, Low16(4 * (int64_t{band.top} + band.bottom)), 8 * 30);
+    if (In(0, 1) == 0) xb.HLine(region, R(0, 0, 0, 0), 0, 0);  // blanks, outside the band
     const uint16_t header = sb.Node(LN_HEADER, band);
     const uint16_t column = sb.Node(LN_HCOLUMN, band, header);
     const uint16_t block = sb.Block(LN_HTEXTBLOCK, band, 0, 0, column);

@@ -23,12 +23,14 @@
 // within its region's box along the reading direction (top between the
 // region's top and bottom; right edge between its left and right). Lines
 // that break this (lines of blanks with an all-zero box, odd coordinates)
-// are noted; while one of them is still in the first document the seed
-// search of its direction answers nothing (SeedsExact is false) and the
-// caller runs the walk. The next-line and extension searches never take a
-// line whose character size is 0 (a line of blanks), so for them only the
-// other such lines count (CandidatesExact). Queries answer from the state
-// of the trees at the time asked.
+// are noted. The seed search walks the regions holding such lines as the
+// walk does and takes the least line of every run of regions between them
+// from a segment tree over the walk ranks. The next-line and extension
+// searches never take a line whose character size is 0 (a line of
+// blanks); while another line outside its region's box is still in the
+// first document, their direction answers nothing (CandidatesExact is
+// false) and the caller runs the walk. Queries answer from the state of
+// the trees at the time asked.
 //
 // All storage comes from the memory service; Build returns false when it
 // cannot be had, and the index then answers nothing.
@@ -38,6 +40,7 @@
 #include <cstdint>
 
 #include "docstruct/docstruct.h"
+#include "layout/RankMinTree.h"
 #include "layout/RankedOrder.h"
 #include "layout/RectBuckets.h"
 #include "layout/SLD.h"
@@ -50,8 +53,6 @@ class GrowthIndex {
   // Built and usable for the first document's obstacle checks.
   bool Ready() const { return ready; }
 
-  // The seed order of `vertical` lines matches the walk now.
-  bool SeedsExact(const XTree* xod, bool vertical);
   // The candidate order matches the walks of searches that never take a
   // line of character size 0.
   bool CandidatesExact(const XTree* xod, bool vertical);
@@ -62,7 +63,7 @@ class GrowthIndex {
 
   // Seed search: the topmost horizontal (rightmost vertical) line still in
   // the first document outside header and footer regions, the first met
-  // among equals; 65535 when none. Only while SeedsExact.
+  // among equals; 65535 when none: the walk's answer.
   uint16_t Seed(const XTree* xod, bool vertical);
 
   // The first line, in the candidate order, whose key is at or beyond
@@ -105,12 +106,17 @@ class GrowthIndex {
   void AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block);
 
  private:
+  struct RegionRanks {
+    uint16_t region;
+    int32_t first, end;  // walk ranks of its lines
+  };
   struct Direction {
-    RankedOrder seeds;       // lines outside header and footer regions, first met first
+    RankMinTree seeds;       // by walk rank: lines outside header and footer regions
     RankedOrder candidates;  // all lines of the direction's regions, last met first
     RankedOrder centres;     // the same by centre line; rank = position in candidates
-    CSimpleArray<uint16_t> offside{1024, 1};       // lines outside their region's box
-    CSimpleArray<uint16_t> offsideSized{1024, 1};  // those whose character size is not 0
+    CSimpleArray<uint16_t> rankId{1024, 1};             // line of each walk rank
+    CSimpleArray<RegionRanks> offsideRegions{1024, 1};  // regions holding lines outside their box
+    CSimpleArray<uint16_t> offsideSized{1024, 1};       // such lines whose character size is not 0
   };
 
   // Walk preference of a top (horizontal) or right edge (vertical).

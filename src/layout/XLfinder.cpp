@@ -34,7 +34,7 @@ uint16_t HXLfinder::Execute(XTree* tree, GrowthIndex* index) {
   xod = tree;
   bestPos = 2147483647;
   bestId = ds::kNoNode;
-  if (index != nullptr && index->SeedsExact(xod, false)) return index->Seed(xod, false);
+  if (index != nullptr && index->Ready()) return index->Seed(xod, false);
   RunWalk(xod, this);
   return bestId;
 }
@@ -64,7 +64,7 @@ uint16_t VXLfinder::Execute(XTree* tree, GrowthIndex* index) {
   xod = tree;
   bestPos = INT32_MIN;
   bestId = ds::kNoNode;
-  if (index != nullptr && index->SeedsExact(xod, true)) return index->Seed(xod, true);
+  if (index != nullptr && index->Ready()) return index->Seed(xod, true);
   RunWalk(xod, this);
   return bestId;
 }

@@ -9,8 +9,7 @@
 // 0 or less is never found. Header and footer regions (regionMark 15 or
 // 240), the other direction's regions, pictures and tables are not entered.
 // Reads kind, rect and regionMark; writes nothing; allocates nothing.
-// Given a growth index whose order of the direction is exact, Execute asks
-// it instead of walking (same answer).
+// Given a growth index, Execute asks it instead of walking (same answer).
 #ifndef DOCSTRUCT_LAYOUT_XLFINDER_H_
 #define DOCSTRUCT_LAYOUT_XLFINDER_H_
 
