@@ -10,7 +10,8 @@
 // Shapes: "grid N": N lines of 8 characters in regions of 5 lines, in
 // columns of 100 lines; "vgrid N": the same as vertical text (columns
 // stacked, lines running leftwards); "text N": N lines of 60 characters,
-// two columns, one region per paragraph of 5 lines.
+// two columns, one region per paragraph of 5 lines; "column N": N lines
+// of 60 characters, two columns of one region each.
 // Run: build-rel/bench/growth_bench [repeats] [growth [shape]]
 // ("growth": only the indexed growth pass, for a profiler; "shape": only
 // the pages of that shape).
@@ -44,16 +45,18 @@ QP_NODE_T Blank(uint16_t kind) {
   return n;
 }
 
-// Lines of `chars` characters in regions of 5 lines; `perColumn` lines a
+// Lines of `chars` characters in regions of `regionLines` lines (a
+// column's region count times a pitch more apart); `perColumn` lines a
 // column. Vertical pages are the horizontal layout turned: a row y becomes
 // the column x = width - y, a position x along a line the height y.
-Page MakePage(const char* name, int lines, int chars, int perColumn, bool vertical = false) {
+Page MakePage(const char* name, int lines, int chars, int perColumn, bool vertical = false,
+              int regionLines = 5) {
   Page p{name, lines, {}, 0, 0};
   const int32_t cw = 20, ch = 28, pitch = 40, gutter = 50, margin = 100;
   const int32_t colWidth = chars * (cw + 2);
   const int columns = (lines + perColumn - 1) / perColumn;
   p.width = 2 * margin + columns * (colWidth + gutter);
-  p.height = 2 * margin + perColumn * pitch + (perColumn / 5) * pitch;
+  p.height = 2 * margin + perColumn * pitch + (perColumn / regionLines) * pitch;
   const int32_t turn = p.height;
   auto place = [&](QP_RECT_T r) {
     return vertical ? QP_RECT_T{turn - r.bottom, r.left, turn - r.top, r.right} : r;
@@ -63,9 +66,10 @@ Page MakePage(const char* name, int lines, int chars, int perColumn, bool vertic
   uint32_t rng = 12345;
   for (int c = 0; c < columns; ++c) {
     const int32_t x0 = margin + c * (colWidth + gutter);
-    for (int first = 0; first < perColumn && c * perColumn + first < lines; first += 5) {
-      const int n = std::min(5, std::min(perColumn - first, lines - c * perColumn - first));
-      const int32_t y0 = margin + first * pitch + (first / 5) * pitch;
+    for (int first = 0; first < perColumn && c * perColumn + first < lines; first += regionLines) {
+      const int n =
+          std::min(regionLines, std::min(perColumn - first, lines - c * perColumn - first));
+      const int32_t y0 = margin + first * pitch + (first / regionLines) * pitch;
       QP_NODE_T r = Blank(NODE_REGION);
       r.u.region.rect = place(QP_RECT_T{x0, y0, x0 + colWidth, y0 + n * pitch});
       r.u.region.regionKind = vertical ? REGION_VTEXT : REGION_HTEXT;
@@ -148,6 +152,7 @@ int main(int argc, char** argv) {
   for (int n : {800, 3200, 6400}) pages.push_back(MakePage("grid", n, 8, 100));
   for (int n : {800, 3200}) pages.push_back(MakePage("vgrid", n, 8, 100, true));
   for (int n : {200, 800, 1050}) pages.push_back(MakePage("text", n, 60, n / 2));
+  pages.push_back(MakePage("column", 1050, 60, 525, false, 525));
   std::printf("%-6s %6s %7s | %12s %12s | %12s %12s | %s\n", "shape", "lines", "nodes",
               "grow lit ms", "grow idx ms", "whole lit ms", "whole idx ms", "same");
   const char* only = argc > 3 ? argv[3] : nullptr;
