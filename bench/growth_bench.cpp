@@ -10,8 +10,9 @@
 // Shapes: "grid N": N lines of 8 characters in regions of 5 lines, in
 // columns of 100 lines; "vgrid N": the same as vertical text (columns
 // stacked, lines running leftwards); "text N": N lines of 60 characters,
-// two columns, one region per paragraph of 5 lines; "column N": N lines
-// of 60 characters, two columns of one region each.
+// two columns, one region per paragraph of 5 lines; "column N": long
+// columns of one region each (two of 60-character lines, or one of
+// 8-character lines).
 // Run: build-rel/bench/growth_bench [repeats] [growth [shape]]
 // ("growth": only the indexed growth pass, for a profiler; "shape": only
 // the pages of that shape).
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
   for (int n : {800, 3200}) pages.push_back(MakePage("vgrid", n, 8, 100, true));
   for (int n : {200, 800, 1050}) pages.push_back(MakePage("text", n, 60, n / 2));
   pages.push_back(MakePage("column", 1050, 60, 525, false, 525));
+  pages.push_back(MakePage("column", 6400, 8, 6400, false, 6400));
   std::printf("%-6s %6s %7s | %12s %12s | %12s %12s | %s\n", "shape", "lines", "nodes",
               "grow lit ms", "grow idx ms", "whole lit ms", "whole idx ms", "same");
   const char* only = argc > 3 ? argv[3] : nullptr;
