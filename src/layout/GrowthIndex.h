@@ -6,10 +6,11 @@
 // Built once when growth starts, from the first document (whose lines only
 // leave it while blocks grow) and the second (which receives them):
 //  - per direction, the lines of the text regions of that direction in
-//    walk order (rank), sorted by the walk's preference: least top for
-//    horizontal lines, greatest right edge for vertical ones. The seed
-//    order breaks ties by the first line met, the candidate order (next
-//    line, extension) by the last;
+//    walk order (rank): sorted by the walk's preference (least top for
+//    horizontal lines, greatest right edge for vertical ones), the last
+//    met first among equals, for the next-line and extension searches; and
+//    in a segment tree over the ranks (least key, the first met among
+//    equals) for the seed search, header and footer regions left out;
 //  - the same lines by centre line, for searches that only take a line
 //    whose centre lies in a known window (the extension's pitch test);
 //  - the region owning each line;
@@ -50,7 +51,8 @@
 class GrowthIndex {
  public:
   bool Build(const XTree* xod, const LTree* sld);
-  // Built and usable for the first document's obstacle checks.
+  // Built: the seed search and the first document's obstacle checks
+  // answer.
   bool Ready() const { return ready; }
 
   // The candidate order matches the walks of searches that never take a
