@@ -10,6 +10,7 @@
 // different nodes) and leaves the second document's checks to the walks.
 #include "layout/GrowthIndex.h"
 
+#include "layout/TextBlockLineSpace.h"
 #include "pagenorm/XNODE.h"
 
 namespace {
@@ -138,7 +139,10 @@ bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, i
     const uint16_t kind = sld->GetAt(id).kind();
     if (sld->IsLive(id) && (IsSldLine(kind) || kind == LN_PICTURE)) ++present;
   }
-  if (!sldObstacles.Init(sample, sampleCount, present + movable)) return false;
+  if (!sldObstacles.Init(sample, sampleCount, present + movable) ||
+      !growingLines.Init(sample, sampleCount, movable))
+    return false;
+  growing = Tail{};
   for (int32_t i = 0; i < sld->count; ++i) {
     const uint16_t id = static_cast<uint16_t>(i);
     const LNODE n = sld->GetAt(id);
@@ -241,7 +245,7 @@ bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_
 
 bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near,
                               uint16_t block, bool linesOnly) {
-  return sldObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+  auto test = [&](const RectBuckets::Item& it) {
     if (!sld->IsLive(it.id)) return RectBuckets::kPass;
     const uint16_t kind = sld->GetAt(it.id).kind();
     bool hit = false;
@@ -251,11 +255,39 @@ bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_
       hit = it.gate == 65535 || (it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span));
     }
     return hit ? RectBuckets::kHit : RectBuckets::kPass;
-  });
+  };
+  if (sldObstacles.AnyMeeting(span, near, test)) return true;
+  // The growing block's own lines never count for a check of that block.
+  return (linesOnly || block != growing.block) && growingLines.AnyMeeting(span, near, test);
 }
 
 void GrowthIndex::AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block) {
+  const uint16_t centre = sld->GetAt(line).centerLine();
+  if (block != growing.block) {
+    for (int32_t i = 0; i < growingLines.Count() && sldExact; ++i) {
+      const RectBuckets::Item& it = growingLines.ItemAt(i);
+      if (!sldObstacles.Add(it.rect, it.id, it.gate)) sldExact = false;
+    }
+    growingLines.Clear();
+    growing = Tail{block, line, line, 1, centre, centre, sld->GetFirstChildId(block) == line};
+  } else {
+    growing.whole = growing.whole && sld->GetPrevId(line) == growing.last;
+    growing.last = line;
+    growing.lastCentre = centre;
+    ++growing.count;
+  }
   if (!sldExact) return;
   const bool inBlock = IsTextBlock(sld->GetAt(block).kind()) && sld->GetParentId(line) == block;
-  if (!inBlock || !sldObstacles.Add(sld->GetAt(line).rect(), line, block)) sldExact = false;
+  if (!inBlock || !growingLines.Add(sld->GetAt(line).rect(), line, block)) sldExact = false;
+}
+
+bool GrowthIndex::BlockTail(const LTree* sld, uint16_t block, bool vertical, uint16_t& last,
+                            uint16_t& pitch) const {
+  if (!ready || block != growing.block || !growing.whole) return false;
+  if (sld->GetFirstChildId(block) != growing.first || sld->IsLive(sld->GetNextId(growing.last)))
+    return false;
+  last = growing.last;
+  pitch = vertical ? VTBlinespaceOf(growing.count, growing.firstCentre, growing.lastCentre)
+                   : HTBlinespaceOf(growing.count, growing.firstCentre, growing.lastCentre);
+  return true;
 }

@@ -17,7 +17,10 @@
 //  - the obstacles of the first document (pictures, tables, lines of text
 //    regions, each line gated by its region) and of the second (lines and
 //    pictures, each gated by the text block holding it); growth reports
-//    every line it places (AddPlacedLine).
+//    every line it places (AddPlacedLine). The lines of the block growing
+//    now are kept apart, since the checks of that block pass them over,
+//    and its first and last line and their count are kept, so that its
+//    last line and pitch need no pass over its lines (BlockTail).
 //
 // The walks prune a region by its box ("nothing in it can be nearer").
 // That matches the sorted order only while every line's reading edge lies
@@ -104,10 +107,24 @@ class GrowthIndex {
   // meets `span` too. Only while SldExact.
   bool SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near, uint16_t block,
                    bool linesOnly);
-  // Growth placed `line` into `block` of the second document.
+  // Growth placed `line` into `block` of the second document (as the last
+  // child; a new block with its first line).
   void AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block);
+  // For the block growing now, when every line of it was reported: its
+  // last line and its pitch (as CalcHTBlinespace / CalcVTBlinespace give
+  // it); false otherwise.
+  bool BlockTail(const LTree* sld, uint16_t block, bool vertical, uint16_t& last,
+                 uint16_t& pitch) const;
 
  private:
+  // The block growing now.
+  struct Tail {
+    uint16_t block = 65535;
+    uint16_t first = 65535, last = 65535;  // its first and last line
+    int32_t count = 0;
+    int32_t firstCentre = 0, lastCentre = 0;
+    bool whole = false;  // every line of it was reported, in child order
+  };
   struct RegionRanks {
     uint16_t region;
     int32_t first, end;  // walk ranks of its lines
@@ -142,7 +159,9 @@ class GrowthIndex {
   CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
   RectBuckets xodObstacles;
   RectBuckets::Item lastXodHit{{0, 0, 0, 0}, 65535, 65535, -1};  // the last obstacle found
-  RectBuckets sldObstacles;
+  RectBuckets sldObstacles;  // lines and pictures of the second document
+  RectBuckets growingLines;  // but those of the block growing now
+  Tail growing;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_GROWTHINDEX_H_

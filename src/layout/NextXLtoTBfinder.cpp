@@ -130,11 +130,14 @@ uint16_t NextHXLtoHTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
   blockId = block;
   bestId = ds::kNoNode;
   lines = index;
-  const uint16_t last = LastLine(sld, blockId);
-  if (last == ds::kNoNode) return ds::kNoNode;
+  uint16_t last = ds::kNoNode;
+  if (index == nullptr || !index->BlockTail(sld, blockId, false, last, linePitch)) {
+    last = LastLine(sld, blockId);
+    if (last == ds::kNoNode) return ds::kNoNode;
+    linePitch = CalcHTBlinespace(sld, blockId);
+  }
   blockCopy = sld->GetAt(blockId);
   lastCenter = sld->GetAt(last).centerLine();
-  linePitch = CalcHTBlinespace(sld, blockId);
   if (index != nullptr && index->CandidatesExact(xod, false)) {
     const Extension search{xod, sld, blockId, blockCopy, lastCenter, linePitch, false, index};
     bestId = search.FirstTaken();
@@ -174,11 +177,14 @@ uint16_t NextVXLtoVTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
   blockId = block;
   bestId = ds::kNoNode;
   lines = index;
-  const uint16_t last = LastLine(sld, blockId);
-  if (last == ds::kNoNode) return ds::kNoNode;
+  uint16_t last = ds::kNoNode;
+  if (index == nullptr || !index->BlockTail(sld, blockId, true, last, linePitch)) {
+    last = LastLine(sld, blockId);
+    if (last == ds::kNoNode) return ds::kNoNode;
+    linePitch = CalcVTBlinespace(sld, blockId);
+  }
   blockCopy = sld->GetAt(blockId);
   lastCenter = sld->GetAt(last).centerLine();
-  linePitch = CalcVTBlinespace(sld, blockId);
   if (index != nullptr && index->CandidatesExact(xod, true)) {
     const Extension search{xod, sld, blockId, blockCopy, lastCenter, linePitch, true, index};
     bestId = search.FirstTaken();

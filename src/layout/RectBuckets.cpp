@@ -84,15 +84,29 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
          narrow.Plan(sample, sampleCount, false, maxCells);
 }
 
+int32_t* RectBuckets::HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h) {
+  Grid* g = IsFlat(w, h) ? &flat : &narrow;
+  if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
+  if (!g->Holds(w, h)) return &large;
+  return &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)];
+}
+
+void RectBuckets::Clear() {
+  for (int32_t i = 0; i < items.count; ++i) {
+    const QP_RECT_T& r = items[i].rect;
+    *HeadFor(r, static_cast<int64_t>(r.right) - r.left, static_cast<int64_t>(r.bottom) - r.top) =
+        -1;
+  }
+  items.count = 0;
+  large = -1;
+}
+
 bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
   const int64_t w = static_cast<int64_t>(rect.right) - rect.left;
   const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
   if (w <= 0 || h <= 0) return true;
   if (items.count >= items.capacity) return false;
-  int32_t* head = &large;
-  Grid* g = IsFlat(w, h) ? &flat : &narrow;
-  if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
-  if (g->Holds(w, h)) head = &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)];
+  int32_t* head = HeadFor(rect, w, h);
   const int32_t at = items.count;
   items.Add(Item{rect, id, gate, *head});
   *head = at;

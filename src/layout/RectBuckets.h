@@ -54,6 +54,11 @@ class RectBuckets {
   // Stores a rectangle; true also for an empty one (not stored), false
   // when the capacity is reached.
   bool Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate);
+  // The stored items, in the order added (gone ones included).
+  int32_t Count() const { return items.count; }
+  const Item& ItemAt(int32_t i) const { return items[i]; }
+  // Forgets every item, keeping the cells; costs one step per item.
+  void Clear();
 
   // True as soon as `test` returns kHit for an item meeting `span`. The
   // answer does not depend on the order of the visit; `near` (a rectangle
@@ -109,6 +114,9 @@ class RectBuckets {
     bool Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells);
     bool Holds(int64_t w, int64_t h) const { return nx > 0 && w <= limitX && h <= limitY; }
   };
+
+  // The list a rectangle of this size and place belongs to.
+  int32_t* HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h);
 
   // The items of one list meeting span, in list order; unlinks gone ones.
   template <typename Test>
