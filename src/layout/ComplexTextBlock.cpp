@@ -16,26 +16,28 @@
 namespace {
 
 template <typename Finder>
-void GrowComplex(LTree* sld, uint16_t complexId, bool strict) {
+void GrowComplex(LTree* sld, uint16_t complexId, bool strict, ComplexBlockIndex* index) {
   if (!sld->IsLive(complexId)) return;
   LNODE complex = sld->GetAt(complexId);
   complex.setMark(1);
   sld->SetAt(complexId, complex);
   Finder finder;
-  for (uint16_t simple = finder.Execute(sld, complexId, strict); simple != ds::kNoNode;
-       simple = finder.Execute(sld, complexId, strict)) {
+  for (uint16_t simple = finder.Execute(sld, complexId, strict, index); simple != ds::kNoNode;
+       simple = finder.Execute(sld, complexId, strict, index)) {
     AddSTBtoCTB(sld, simple, complexId);
   }
 }
 
 }  // namespace
 
-void GrowComplexHTextBlock(LTree* sld, uint16_t complexId, bool strict) {
-  GrowComplex<NextSHTBtoCHTBfinder>(sld, complexId, strict);
+void GrowComplexHTextBlock(LTree* sld, uint16_t complexId, bool strict,
+                           ComplexBlockIndex* index) {
+  GrowComplex<NextSHTBtoCHTBfinder>(sld, complexId, strict, index);
 }
 
-void GrowComplexVTextBlock(LTree* sld, uint16_t complexId, bool strict) {
-  GrowComplex<NextSVTBtoCVTBfinder>(sld, complexId, strict);
+void GrowComplexVTextBlock(LTree* sld, uint16_t complexId, bool strict,
+                           ComplexBlockIndex* index) {
+  GrowComplex<NextSVTBtoCVTBfinder>(sld, complexId, strict, index);
 }
 
 void AddSTBtoCTB(LTree* sld, uint16_t simpleId, uint16_t complexId) {

@@ -13,6 +13,8 @@
 //   block (if it is live).
 // None of them allocates or can fail: moves and removals need no storage.
 // The complex block keeps its id and its place among the root's children.
+// Given an index of the root's blocks (ComplexBlockIndex, built for the
+// current pass), the searches ask it instead of walking (same answer).
 #ifndef DOCSTRUCT_LAYOUT_COMPLEXTEXTBLOCK_H_
 #define DOCSTRUCT_LAYOUT_COMPLEXTEXTBLOCK_H_
 
@@ -20,8 +22,12 @@
 
 #include "layout/SLD.h"
 
-void GrowComplexHTextBlock(LTree* sld, uint16_t complexId, bool strict);
-void GrowComplexVTextBlock(LTree* sld, uint16_t complexId, bool strict);
+class ComplexBlockIndex;
+
+void GrowComplexHTextBlock(LTree* sld, uint16_t complexId, bool strict,
+                           ComplexBlockIndex* index = nullptr);
+void GrowComplexVTextBlock(LTree* sld, uint16_t complexId, bool strict,
+                           ComplexBlockIndex* index = nullptr);
 void AddSTBtoCTB(LTree* sld, uint16_t simpleId, uint16_t complexId);
 
 #endif  // DOCSTRUCT_LAYOUT_COMPLEXTEXTBLOCK_H_

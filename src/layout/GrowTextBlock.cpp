@@ -25,7 +25,15 @@
 // vertical blocks, newest first; horizontal blocks, newest first; then the
 // header and footer nodes made before. A failed insertion sets errorCode 2
 // and ends the pass at once; what was made so far stays.
+//
+// Unless the literal line searches are asked for, the seed, next-line and
+// extension searches and their obstacle checks ask a growth index built as
+// the pass starts (every placed line is reported to it); the complex-block
+// passes likewise ask an index of the root's blocks. Where an index cannot
+// be had (storage) or cannot answer exactly, the walks run: same result.
+#include "layout/ComplexBlockIndex.h"
 #include "layout/ComplexTextBlock.h"
+#include "layout/GrowthIndex.h"
 #include "layout/NextXLtoTBfinder.h"
 #include "layout/NextXLtoXLfinder.h"
 #include "layout/TBfinder.h"
@@ -77,15 +85,16 @@ uint16_t StartBlock(XTree* xod, LTree* sld, uint16_t blockKind, const uint16_t (
 // with gaps c1 - c0 and c2 - c1; vertical: the V classes with c0 - c1 and
 // c1 - c2.
 template <typename SeedFinder, typename NextLineFinder, typename Extender, bool kVertical>
-uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind, uint32_t literalForms) {
+uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind, uint32_t literalForms,
+                   GrowthIndex* index) {
   SeedFinder seeds;
   NextLineFinder nextLine;
   Extender extender;
   for (;;) {
-    const uint16_t l0 = seeds.Execute(xod);
+    const uint16_t l0 = seeds.Execute(xod, index);
     if (l0 == ds::kNoNode) return kOk;
-    const uint16_t l1 = nextLine.Execute(xod, sld, l0);
-    const uint16_t l2 = l1 == ds::kNoNode ? ds::kNoNode : nextLine.Execute(xod, sld, l1);
+    const uint16_t l1 = nextLine.Execute(xod, sld, l0, index);
+    const uint16_t l2 = l1 == ds::kNoNode ? ds::kNoNode : nextLine.Execute(xod, sld, l1, index);
     uint16_t gapA = 0;
     uint16_t gapB = 0;
     if (l2 != ds::kNoNode) {
@@ -99,11 +108,16 @@ uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind, uint32_t literalF
     const uint16_t lines[3] = {l0, l1, l2};
     const uint16_t block = StartBlock(xod, sld, blockKind, lines, take, literalForms);
     if (block == ds::kNoNode) return kNoMemory;
+    if (index != nullptr) {
+      for (uint16_t c = sld->GetFirstChildId(block); sld->IsLive(c); c = sld->GetNextId(c))
+        index->AddPlacedLine(sld, c, block);
+    }
     if (take < 3) continue;
     TBLineAppender appender(xod, sld, block, literalForms);
-    for (uint16_t next = extender.Execute(xod, sld, block); next != ds::kNoNode;
-         next = extender.Execute(xod, sld, block)) {
+    for (uint16_t next = extender.Execute(xod, sld, block, index); next != ds::kNoNode;
+         next = extender.Execute(xod, sld, block, index)) {
       if (!appender.Add(next)) return kNoMemory;
+      if (index != nullptr) index->AddPlacedLine(sld, sld->GetLastChildId(block), block);
     }
   }
 }
@@ -117,31 +131,51 @@ void ClearRootBlockMarks(LTree* sld, uint16_t blockKind) {
   }
 }
 
-// Both complex-block passes of one direction.
+// One complex-block pass: every block found in turn starts a complex block.
+// With `indexed`, an index of the root's blocks (rebuilt for the pass)
+// finds the starts and the blocks to absorb, when its storage can be had.
 template <typename Finder>
-void GrowComplexBlocks(LTree* sld, uint16_t blockKind,
-                       void (*grow)(LTree*, uint16_t, bool)) {
+void ComplexPass(LTree* sld, bool vertical, bool strict, bool indexed,
+                 void (*grow)(LTree*, uint16_t, bool, ComplexBlockIndex*)) {
+  ComplexBlockIndex blocks;
+  if (indexed && blocks.Build(sld, vertical)) {
+    for (uint16_t b = blocks.Start(sld); b != ds::kNoNode; b = blocks.Start(sld))
+      grow(sld, b, strict, &blocks);
+    return;
+  }
   Finder finder;
   for (uint16_t b = finder.Execute(sld, 0, 0); b != ds::kNoNode; b = finder.Execute(sld, 0, 0))
-    grow(sld, b, true);
+    grow(sld, b, strict, nullptr);
+}
+
+// Both complex-block passes of one direction.
+template <typename Finder>
+void GrowComplexBlocks(LTree* sld, uint16_t blockKind, bool indexed,
+                       void (*grow)(LTree*, uint16_t, bool, ComplexBlockIndex*)) {
+  const bool vertical = blockKind == LN_VTEXTBLOCK;
+  ComplexPass<Finder>(sld, vertical, true, indexed, grow);
   ClearRootBlockMarks(sld, blockKind);
-  for (uint16_t b = finder.Execute(sld, 0, 0); b != ds::kNoNode; b = finder.Execute(sld, 0, 0))
-    grow(sld, b, false);
+  ComplexPass<Finder>(sld, vertical, false, indexed, grow);
 }
 
 }  // namespace
 
 bool Xod2Sld::GrowTextBlock(XTree* xod, LTree* sld) {
+  GrowthIndex lines;
+  GrowthIndex* index = nullptr;
+  if (!ds::UseLiteral(literalForms, ds::kLiteralLineSearch) && lines.Build(xod, sld))
+    index = &lines;
   uint16_t rc = GrowPhase<HXLfinder, NextHXLtoHXLfinder, NextHXLtoHTBfinder, false>(
-      xod, sld, LN_HTEXTBLOCK, literalForms);
+      xod, sld, LN_HTEXTBLOCK, literalForms, index);
   if (rc == kOk)
     rc = GrowPhase<VXLfinder, NextVXLtoVXLfinder, NextVXLtoVTBfinder, true>(
-        xod, sld, LN_VTEXTBLOCK, literalForms);
+        xod, sld, LN_VTEXTBLOCK, literalForms, index);
   if (rc != kOk) {
     errorCode = rc;
     return false;
   }
-  GrowComplexBlocks<HTBfinder>(sld, LN_HTEXTBLOCK, GrowComplexHTextBlock);
-  GrowComplexBlocks<VTBfinder>(sld, LN_VTEXTBLOCK, GrowComplexVTextBlock);
+  const bool indexed = !ds::UseLiteral(literalForms, ds::kLiteralComplexBlock);
+  GrowComplexBlocks<HTBfinder>(sld, LN_HTEXTBLOCK, indexed, GrowComplexHTextBlock);
+  GrowComplexBlocks<VTBfinder>(sld, LN_VTEXTBLOCK, indexed, GrowComplexVTextBlock);
   return true;
 }

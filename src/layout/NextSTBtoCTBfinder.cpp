@@ -28,6 +28,7 @@
 // first centre; the pitches come from CalcVTBlinespace.
 #include "layout/NextSTBtoCTBfinder.h"
 
+#include "layout/ComplexBlockIndex.h"
 #include "layout/TextBlockLineSpace.h"
 #include "tree/IsSimilar.h"
 
@@ -67,9 +68,61 @@ uint16_t LastLine(const LTree* sld, uint16_t block) {
   return sld->IsLive(last) ? last : ds::kNoNode;
 }
 
+// Steps 4 to 7 for a candidate block of either direction.
+struct Absorption {
+  LTree* sld;
+  uint16_t complexId;
+  bool strict;
+  const LNODE& complex;
+  uint16_t lastCenter;
+  uint16_t linePitch;
+  bool vertical;
+
+  bool Takes(uint16_t id) const {
+    // A block has at least one line; one without is no candidate.
+    const uint16_t first = sld->GetFirstChildId(id);
+    if (!sld->IsLive(first)) return false;
+    const LNODE nFirst = sld->GetAt(first);
+    const QP_RECT_T nr = sld->GetAt(id).rect();
+    const QP_RECT_T cr = complex.rect();
+    const QP_RECT_T f = nFirst.rect();
+    if (strict) {
+      const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
+      const bool facing = vertical ? cLast.bottom >= f.top && f.bottom >= cLast.top
+                                   : cLast.right >= f.left && cLast.left <= f.right;
+      if (!facing) return false;
+    }
+    const bool across = vertical ? cr.top <= nr.bottom && nr.top <= cr.bottom
+                                 : nr.right >= cr.left && nr.left <= cr.right;
+    if (!across) return false;
+    const int32_t c = static_cast<int32_t>(nFirst.centerLine());
+    const int32_t last = static_cast<int32_t>(lastCenter);
+    const int32_t step = vertical ? last - c : c - last;
+    const uint16_t pitch = vertical ? CalcVTBlinespace(sld, id) : CalcHTBlinespace(sld, id);
+    if (!ContinuesPitch(step, pitch, linePitch, complex.fontSize())) return false;
+    return SimilarFont(sld->GetAt(id), complex);
+  }
+
+  // The indexed form: candidates nearest first, the first taken wins. With
+  // a pitch, only a block whose first line lies within the pitch's
+  // tolerance of one pitch beyond lastCenter can be taken (a window with a
+  // margin of a unit; the test itself decides).
+  uint16_t FirstTaken(ComplexBlockIndex* index) const {
+    const QP_RECT_T cr = complex.rect();
+    const int32_t bound = vertical ? cr.left : cr.bottom;
+    auto takes = [this](uint16_t id) { return Takes(id); };
+    if (linePitch == 0) return index->FirstAccepted(sld, bound, takes);
+    const int32_t pitch = linePitch;
+    const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
+    const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
+    return index->FirstAcceptedNear(sld, bound, centre - slack, centre + slack, takes);
+  }
+};
+
 }  // namespace
 
-uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest) {
+uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest,
+                                       ComplexBlockIndex* index) {
   sld = tree;
   complexId = complex;
   strict = strictTest ? 1 : 0;
@@ -79,6 +132,11 @@ uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcHTBlinespace(sld, complexId);
+  if (index != nullptr) {
+    bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, false}
+                 .FirstTaken(index);
+    return bestId;
+  }
   RunWalk(sld, this);
   return bestId;
 }
@@ -90,26 +148,14 @@ int32_t NextSHTBtoCHTBfinder::OnEnterNode(uint16_t id) {
   const QP_RECT_T cr = complexCopy.rect();
   if (n.kind() != LN_HTEXTBLOCK || n.mark() != 0 || !(nr.top >= cr.bottom)) return WALK_SKIP;
   if (bestId != ds::kNoNode && nr.top > sld->GetAt(bestId).rect().top) return WALK_SKIP;
-  // A block has at least one line; one without is no candidate.
-  const uint16_t first = sld->GetFirstChildId(id);
-  if (!sld->IsLive(first)) return WALK_SKIP;
-  const LNODE nFirst = sld->GetAt(first);
-  if (strict != 0) {
-    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
-    const QP_RECT_T f = nFirst.rect();
-    if (!(cLast.right >= f.left && cLast.left <= f.right)) return WALK_SKIP;
-  }
-  if (!(nr.right >= cr.left && nr.left <= cr.right)) return WALK_SKIP;
-  const int32_t step =
-      static_cast<int32_t>(nFirst.centerLine()) - static_cast<int32_t>(lastCenter);
-  if (!ContinuesPitch(step, CalcHTBlinespace(sld, id), linePitch, complexCopy.fontSize()))
+  if (!Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, false}.Takes(id))
     return WALK_SKIP;
-  if (!SimilarFont(n, complexCopy)) return WALK_SKIP;
   bestId = id;
   return WALK_CONTINUE;  // its lines are skipped by the kind test
 }
 
-uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest) {
+uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest,
+                                       ComplexBlockIndex* index) {
   sld = tree;
   complexId = complex;
   strict = strictTest ? 1 : 0;
@@ -119,6 +165,11 @@ uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcVTBlinespace(sld, complexId);
+  if (index != nullptr) {
+    bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, true}
+                 .FirstTaken(index);
+    return bestId;
+  }
   RunWalk(sld, this);
   return bestId;
 }
@@ -130,20 +181,8 @@ int32_t NextSVTBtoCVTBfinder::OnEnterNode(uint16_t id) {
   const QP_RECT_T cr = complexCopy.rect();
   if (n.kind() != LN_VTEXTBLOCK || n.mark() != 0 || !(nr.right <= cr.left)) return WALK_SKIP;
   if (bestId != ds::kNoNode && nr.right < sld->GetAt(bestId).rect().right) return WALK_SKIP;
-  const uint16_t first = sld->GetFirstChildId(id);
-  if (!sld->IsLive(first)) return WALK_SKIP;
-  const LNODE nFirst = sld->GetAt(first);
-  if (strict != 0) {
-    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
-    const QP_RECT_T f = nFirst.rect();
-    if (!(cLast.bottom >= f.top && f.bottom >= cLast.top)) return WALK_SKIP;
-  }
-  if (!(cr.top <= nr.bottom && nr.top <= cr.bottom)) return WALK_SKIP;
-  const int32_t step =
-      static_cast<int32_t>(lastCenter) - static_cast<int32_t>(nFirst.centerLine());
-  if (!ContinuesPitch(step, CalcVTBlinespace(sld, id), linePitch, complexCopy.fontSize()))
+  if (!Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, true}.Takes(id))
     return WALK_SKIP;
-  if (!SimilarFont(n, complexCopy)) return WALK_SKIP;
   bestId = id;
   return WALK_CONTINUE;
 }

@@ -14,6 +14,9 @@
 // Execute(sld, complexId, strict) returns the block's id, or 65535 (also
 // for a complex block that is not live or has no line). It walks the whole
 // SLD, saving and restoring its client. Nothing is written or allocated.
+// Given an index of the root's blocks, Execute takes the candidates from it,
+// nearest first (last met first among equals), and returns the first that
+// passes the tests: the walk's answer without the walk.
 #ifndef DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 #define DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 
@@ -22,9 +25,12 @@
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
 
+class ComplexBlockIndex;
+
 class NextSHTBtoCHTBfinder : JTreeClient {
  public:
-  uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest);
+  uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest,
+                   ComplexBlockIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -39,7 +45,8 @@ class NextSHTBtoCHTBfinder : JTreeClient {
 
 class NextSVTBtoCVTBfinder : JTreeClient {
  public:
-  uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest);
+  uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest,
+                   ComplexBlockIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:

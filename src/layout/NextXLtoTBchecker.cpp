@@ -19,6 +19,7 @@
 //  - anything else (root, articles, columns, titles): descend.
 #include "layout/NextXLtoTBchecker.h"
 
+#include "layout/GrowthIndex.h"
 #include "platform/RectUtil.h"
 
 namespace {
@@ -39,11 +40,16 @@ bool SpanOf(XTree* xod, LTree* sld, uint16_t line, uint16_t block, QP_RECT_T& sp
 
 }  // namespace
 
-bool NextXLtoTBcheckerXOD::Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block) {
+bool NextXLtoTBcheckerXOD::Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block,
+                                   GrowthIndex* index) {
   xod = xtree;
   lineId = line;
   passed = 1;
   if (!SpanOf(xtree, ltree, line, block, span)) return false;
+  if (index != nullptr && index->Ready()) {
+    passed = index->XodObstacle(xod, span, xod->GetAt(line).rect(), line, line, true) ? 0 : 1;
+    return passed != 0;
+  }
   RunWalk(xod, this);
   return passed != 0;
 }
@@ -71,11 +77,16 @@ int32_t NextXLtoTBcheckerXOD::OnEnterNode(uint16_t id) {
   }
 }
 
-bool NextXLtoTBcheckerSLD::Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block) {
+bool NextXLtoTBcheckerSLD::Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block,
+                                   GrowthIndex* index) {
   sld = ltree;
   blockId = block;
   passed = 1;
   if (!SpanOf(xtree, ltree, line, block, span)) return false;
+  if (index != nullptr && index->SldExact()) {
+    passed = index->SldObstacle(sld, span, xtree->GetAt(line).rect(), blockId, false) ? 0 : 1;
+    return passed != 0;
+  }
   RunWalk(sld, this);
   return passed != 0;
 }

@@ -13,6 +13,8 @@
 // the first obstacle and returns true when the pair passed; a line that is
 // not live in the XOD or a block that is not live in the SLD fails. The
 // tree's client is saved and restored. Nothing is written or allocated.
+// Given a growth index (for the second document: one whose obstacles are
+// all known), a check asks it instead of walking (same answer).
 #ifndef DOCSTRUCT_LAYOUT_NEXTXLTOTBCHECKER_H_
 #define DOCSTRUCT_LAYOUT_NEXTXLTOTBCHECKER_H_
 
@@ -23,9 +25,12 @@
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
 
+class GrowthIndex;
+
 class NextXLtoTBcheckerXOD : JTreeClient {
  public:
-  bool Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block);
+  bool Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block,
+               GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -37,7 +42,8 @@ class NextXLtoTBcheckerXOD : JTreeClient {
 
 class NextXLtoTBcheckerSLD : JTreeClient {
  public:
-  bool Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block);
+  bool Execute(XTree* xtree, LTree* ltree, uint16_t line, uint16_t block,
+               GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:

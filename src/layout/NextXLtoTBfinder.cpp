@@ -34,6 +34,7 @@
 // or more.
 #include "layout/NextXLtoTBfinder.h"
 
+#include "layout/GrowthIndex.h"
 #include "layout/NextXLtoTBchecker.h"
 #include "layout/NextXLtoXLfinder.h"
 #include "layout/TextBlockLineSpace.h"
@@ -59,13 +60,13 @@ int32_t Step(uint16_t from, uint16_t to) {
 
 // Tests a to d for a candidate at signed step `step` (reading direction).
 bool FitsBlock(XTree* xod, LTree* sld, uint16_t blockId, const LNODE& block, uint16_t line,
-               const XNODE& cand, int32_t step, uint16_t linePitch) {
+               const XNODE& cand, int32_t step, uint16_t linePitch, GrowthIndex* index) {
   if (!IsSimilar(step, static_cast<int32_t>(linePitch), thLineSpaceErr)) return false;
   if (!IsSimilar(static_cast<int32_t>(cand.fontSize()), static_cast<int32_t>(block.fontSize()),
                  thFontSizeErr))
     return false;
-  if (!NextXLtoTBcheckerXOD().Execute(xod, sld, line, blockId)) return false;
-  return NextXLtoTBcheckerSLD().Execute(xod, sld, line, blockId);
+  if (!NextXLtoTBcheckerXOD().Execute(xod, sld, line, blockId, index)) return false;
+  return NextXLtoTBcheckerSLD().Execute(xod, sld, line, blockId, index);
 }
 
 // Test e: `ahead` is the successor's distance from the candidate, `behind`
@@ -73,6 +74,46 @@ bool FitsBlock(XTree* xod, LTree* sld, uint16_t blockId, const LNODE& block, uin
 bool NearerToItsSuccessor(int32_t ahead, int32_t behind) {
   return static_cast<float>(ahead) < static_cast<float>(behind) * thNextNearer;
 }
+
+// What a search of one block asks of every candidate.
+struct Extension {
+  XTree* xod;
+  LTree* sld;
+  uint16_t blockId;
+  const LNODE& block;
+  uint16_t lastCenter;
+  uint16_t linePitch;
+  bool vertical;
+  GrowthIndex* index;
+
+  // Tests a to e: the candidate continues the block.
+  bool Takes(uint16_t line) const {
+    const XNODE n = xod->GetAt(line);
+    const uint16_t c = n.centerLine();
+    const int32_t behind = vertical ? Step(c, lastCenter) : Step(lastCenter, c);
+    if (!FitsBlock(xod, sld, blockId, block, line, n, behind, linePitch, index)) return false;
+    const uint16_t next = vertical ? NextVXLtoVXLfinder().Execute(xod, sld, line, index)
+                                   : NextHXLtoHXLfinder().Execute(xod, sld, line, index);
+    if (next == ds::kNoNode) return true;
+    const uint16_t nc = xod->GetAt(next).centerLine();
+    return !NearerToItsSuccessor(vertical ? Step(nc, c) : Step(c, nc), behind);
+  }
+
+  // The indexed form: candidates nearest first, the first taken wins. Only
+  // a line whose step from the block's last line passes the pitch test can
+  // be taken, so only centres within the pitch's tolerance of one pitch
+  // beyond lastCenter are asked for (a window with a margin of a unit; the
+  // test itself decides). A pitch of 0 takes no line.
+  uint16_t FirstTaken() const {
+    if (linePitch == 0) return ds::kNoNode;
+    const int32_t bound = vertical ? block.rect().left : block.rect().bottom;
+    const int32_t pitch = linePitch;
+    const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
+    const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
+    return index->FirstAcceptedNear(xod, vertical, bound, centre - slack, centre + slack,
+                                    [this](uint16_t line) { return Takes(line); });
+  }
+};
 
 // Last line of the block, or 65535.
 uint16_t LastLine(const LTree* sld, uint16_t block) {
@@ -82,16 +123,26 @@ uint16_t LastLine(const LTree* sld, uint16_t block) {
 
 }  // namespace
 
-uint16_t NextHXLtoHTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block) {
+uint16_t NextHXLtoHTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
+                                     GrowthIndex* index) {
   xod = xtree;
   sld = ltree;
   blockId = block;
   bestId = ds::kNoNode;
-  const uint16_t last = LastLine(sld, blockId);
-  if (last == ds::kNoNode) return ds::kNoNode;
+  lines = index;
+  uint16_t last = ds::kNoNode;
+  if (index == nullptr || !index->BlockTail(sld, blockId, false, last, linePitch)) {
+    last = LastLine(sld, blockId);
+    if (last == ds::kNoNode) return ds::kNoNode;
+    linePitch = CalcHTBlinespace(sld, blockId);
+  }
   blockCopy = sld->GetAt(blockId);
   lastCenter = sld->GetAt(last).centerLine();
-  linePitch = CalcHTBlinespace(sld, blockId);
+  if (index != nullptr && index->CandidatesExact(xod, false)) {
+    const Extension search{xod, sld, blockId, blockCopy, lastCenter, linePitch, false, index};
+    bestId = search.FirstTaken();
+    return bestId;
+  }
   RunWalk(xod, this);
   return bestId;
 }
@@ -110,13 +161,8 @@ int32_t NextHXLtoHTBfinder::OnEnterNode(uint16_t id) {
     case XN_HLINE: {
       if (n.rect().top < block.bottom) return WALK_SKIP;
       if (haveBest && n.rect().top > xod->GetAt(bestId).rect().top) return WALK_SKIP;
-      const int32_t behind = Step(lastCenter, n.centerLine());
-      if (!FitsBlock(xod, sld, blockId, blockCopy, id, n, behind, linePitch)) return WALK_SKIP;
-      const uint16_t next = NextHXLtoHXLfinder().Execute(xod, sld, id);
-      if (next != ds::kNoNode &&
-          NearerToItsSuccessor(Step(n.centerLine(), xod->GetAt(next).centerLine()), behind))
-        return WALK_SKIP;
-      bestId = id;
+      if (Extension{xod, sld, blockId, blockCopy, lastCenter, linePitch, false, lines}.Takes(id))
+        bestId = id;
       return WALK_SKIP;
     }
     default:
@@ -124,16 +170,26 @@ int32_t NextHXLtoHTBfinder::OnEnterNode(uint16_t id) {
   }
 }
 
-uint16_t NextVXLtoVTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block) {
+uint16_t NextVXLtoVTBfinder::Execute(XTree* xtree, LTree* ltree, uint16_t block,
+                                     GrowthIndex* index) {
   xod = xtree;
   sld = ltree;
   blockId = block;
   bestId = ds::kNoNode;
-  const uint16_t last = LastLine(sld, blockId);
-  if (last == ds::kNoNode) return ds::kNoNode;
+  lines = index;
+  uint16_t last = ds::kNoNode;
+  if (index == nullptr || !index->BlockTail(sld, blockId, true, last, linePitch)) {
+    last = LastLine(sld, blockId);
+    if (last == ds::kNoNode) return ds::kNoNode;
+    linePitch = CalcVTBlinespace(sld, blockId);
+  }
   blockCopy = sld->GetAt(blockId);
   lastCenter = sld->GetAt(last).centerLine();
-  linePitch = CalcVTBlinespace(sld, blockId);
+  if (index != nullptr && index->CandidatesExact(xod, true)) {
+    const Extension search{xod, sld, blockId, blockCopy, lastCenter, linePitch, true, index};
+    bestId = search.FirstTaken();
+    return bestId;
+  }
   RunWalk(xod, this);
   return bestId;
 }
@@ -152,13 +208,8 @@ int32_t NextVXLtoVTBfinder::OnEnterNode(uint16_t id) {
     case XN_VLINE: {
       if (!(n.rect().right <= block.left)) return WALK_SKIP;
       if (haveBest && n.rect().right < xod->GetAt(bestId).rect().right) return WALK_SKIP;
-      const int32_t behind = Step(n.centerLine(), lastCenter);
-      if (!FitsBlock(xod, sld, blockId, blockCopy, id, n, behind, linePitch)) return WALK_SKIP;
-      const uint16_t next = NextVXLtoVXLfinder().Execute(xod, sld, id);
-      if (next != ds::kNoNode &&
-          NearerToItsSuccessor(Step(xod->GetAt(next).centerLine(), n.centerLine()), behind))
-        return WALK_SKIP;
-      bestId = id;
+      if (Extension{xod, sld, blockId, blockCopy, lastCenter, linePitch, true, lines}.Takes(id))
+        bestId = id;
       return WALK_SKIP;
     }
     default:

@@ -13,6 +13,10 @@
 // block that is not live or has no line). It walks the whole XOD; the
 // checks and the look-ahead run nested walks of both trees, each saving
 // and restoring the tree's client. Nothing is written or allocated.
+// Given a growth index whose order of the direction is exact, Execute takes
+// the candidates from it, nearest first (last met first among equals), and
+// returns the first that passes the tests; the checks and the look-ahead
+// ask the index too.
 #ifndef DOCSTRUCT_LAYOUT_NEXTXLTOTBFINDER_H_
 #define DOCSTRUCT_LAYOUT_NEXTXLTOTBFINDER_H_
 
@@ -22,9 +26,11 @@
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
 
+class GrowthIndex;
+
 class NextHXLtoHTBfinder : JTreeClient {
  public:
-  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t block);
+  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t block, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -35,11 +41,12 @@ class NextHXLtoHTBfinder : JTreeClient {
   LNODE blockCopy;          // the block as it was when Execute started
   uint16_t lastCenter = 0;  // centerLine of the block's last line
   uint16_t linePitch = 0;   // the block's line pitch, eighths of a pixel
+  GrowthIndex* lines = nullptr;  // checks and look-ahead of the walk's candidates
 };
 
 class NextVXLtoVTBfinder : JTreeClient {
  public:
-  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t block);
+  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t block, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -50,6 +57,7 @@ class NextVXLtoVTBfinder : JTreeClient {
   LNODE blockCopy;
   uint16_t lastCenter = 0;
   uint16_t linePitch = 0;
+  GrowthIndex* lines = nullptr;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_NEXTXLTOTBFINDER_H_

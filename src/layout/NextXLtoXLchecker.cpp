@@ -11,6 +11,7 @@
 // into everything else (blocks, columns, headers, tables, cells).
 #include "layout/NextXLtoXLchecker.h"
 
+#include "layout/GrowthIndex.h"
 #include "platform/RectUtil.h"
 
 namespace {
@@ -22,7 +23,7 @@ bool Meets(const QP_RECT_T& r, const QP_RECT_T& span) {
 
 }  // namespace
 
-bool NextXLtoXLchecker::Execute(XTree* tree, uint16_t a, uint16_t b) {
+bool NextXLtoXLchecker::Execute(XTree* tree, uint16_t a, uint16_t b, GrowthIndex* index) {
   xod = tree;
   lineA = a;
   lineB = b;
@@ -31,6 +32,10 @@ bool NextXLtoXLchecker::Execute(XTree* tree, uint16_t a, uint16_t b) {
   const QP_RECT_T ra = xod->GetAt(a).rect();
   const QP_RECT_T rb = xod->GetAt(b).rect();
   rgW32_UnionRect(&span, &ra, &rb);
+  if (index != nullptr && index->OwnsLine(a) && index->OwnsLine(b)) {
+    passed = index->XodObstacle(xod, span, ra, a, b, false) ? 0 : 1;
+    return passed != 0;
+  }
   RunWalk(xod, this, xod->GetParentId(lineA));
   if (passed != 0) RunWalk(xod, this, xod->GetParentId(lineB));
   if (passed != 0) RunWalk(xod, this);
@@ -55,7 +60,8 @@ int32_t NextXLtoXLchecker::OnEnterNode(uint16_t id) {
   }
 }
 
-bool NextXLtoXLcheckerSLD::Execute(XTree* xtree, LTree* ltree, uint16_t a, uint16_t b) {
+bool NextXLtoXLcheckerSLD::Execute(XTree* xtree, LTree* ltree, uint16_t a, uint16_t b,
+                                   GrowthIndex* index) {
   xod = xtree;
   sld = ltree;
   lineA = a;
@@ -65,6 +71,10 @@ bool NextXLtoXLcheckerSLD::Execute(XTree* xtree, LTree* ltree, uint16_t a, uint1
   const QP_RECT_T ra = xod->GetAt(a).rect();
   const QP_RECT_T rb = xod->GetAt(b).rect();
   rgW32_UnionRect(&span, &ra, &rb);
+  if (index != nullptr && index->SldExact()) {
+    passed = index->SldObstacle(sld, span, rb, ds::kNoNode, true) ? 0 : 1;
+    return passed != 0;
+  }
   RunWalk(sld, this);
   return passed != 0;
 }

@@ -11,6 +11,8 @@
 // walk saves and restores the tree's client, so the checks may run from
 // inside another walk of the same tree. A line id that is not live in the
 // XOD fails the check. Nothing is written or allocated.
+// Given a growth index that knows the lines (or the second document), a
+// check asks it instead of walking (same answer).
 #ifndef DOCSTRUCT_LAYOUT_NEXTXLTOXLCHECKER_H_
 #define DOCSTRUCT_LAYOUT_NEXTXLTOXLCHECKER_H_
 
@@ -21,9 +23,11 @@
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
 
+class GrowthIndex;
+
 class NextXLtoXLchecker : JTreeClient {
  public:
-  bool Execute(XTree* tree, uint16_t a, uint16_t b);
+  bool Execute(XTree* tree, uint16_t a, uint16_t b, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -36,7 +40,8 @@ class NextXLtoXLchecker : JTreeClient {
 
 class NextXLtoXLcheckerSLD : JTreeClient {
  public:
-  bool Execute(XTree* xtree, LTree* ltree, uint16_t a, uint16_t b);
+  bool Execute(XTree* xtree, LTree* ltree, uint16_t a, uint16_t b,
+               GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:

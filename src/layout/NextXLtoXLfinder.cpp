@@ -23,6 +23,7 @@
 // fraction of 0).
 #include "layout/NextXLtoXLfinder.h"
 
+#include "layout/GrowthIndex.h"
 #include "layout/NextXLtoXLchecker.h"
 #include "tree/IsSimilar.h"
 
@@ -34,22 +35,38 @@ constexpr float thFontSizeErr = 0.2f;
 
 // The size test and both obstacle checks, in this order.
 bool Continues(XTree* xod, LTree* sld, uint16_t current, uint16_t candidate,
-               const XNODE& cur, const XNODE& cand) {
+               const XNODE& cur, const XNODE& cand, GrowthIndex* index) {
   if (!IsSimilar(static_cast<int32_t>(cand.fontSize()), static_cast<int32_t>(cur.fontSize()),
                  thFontSizeErr))
     return false;
-  if (!NextXLtoXLchecker().Execute(xod, current, candidate)) return false;
-  return NextXLtoXLcheckerSLD().Execute(xod, sld, current, candidate);
+  if (!NextXLtoXLchecker().Execute(xod, current, candidate, index)) return false;
+  return NextXLtoXLcheckerSLD().Execute(xod, sld, current, candidate, index);
+}
+
+// The indexed form: candidates nearest first, the first passing wins.
+uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* index,
+                         bool vertical) {
+  const XNODE cur = xod->GetAt(current);
+  const int32_t bound = vertical ? cur.rect().left : cur.rect().bottom;
+  return index->FirstAccepted(xod, vertical, bound, [&](uint16_t candidate) {
+    return Continues(xod, sld, current, candidate, cur, xod->GetAt(candidate), index);
+  });
 }
 
 }  // namespace
 
-uint16_t NextHXLtoHXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t current) {
+uint16_t NextHXLtoHXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t current,
+                                     GrowthIndex* index) {
   xod = xtree;
   sld = ltree;
   currentId = current;
   bestId = ds::kNoNode;
+  lines = index;
   if (!xod->IsLive(currentId)) return ds::kNoNode;
+  if (index != nullptr && index->CandidatesExact(xod, false)) {
+    bestId = FirstContinuing(xod, sld, currentId, index, false);
+    return bestId;
+  }
   RunWalk(xod, this, xod->GetParentId(currentId));
   RunWalk(xod, this);
   return bestId;
@@ -69,19 +86,25 @@ int32_t NextHXLtoHXLfinder::OnEnterNode(uint16_t id) {
     case XN_HLINE:
       if (n.rect().top < cur.rect().bottom) return WALK_SKIP;
       if (haveBest && n.rect().top > xod->GetAt(bestId).rect().top) return WALK_SKIP;
-      if (Continues(xod, sld, currentId, id, cur, n)) bestId = id;
+      if (Continues(xod, sld, currentId, id, cur, n, lines)) bestId = id;
       return WALK_SKIP;
     default:
       return WALK_SKIP;
   }
 }
 
-uint16_t NextVXLtoVXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t current) {
+uint16_t NextVXLtoVXLfinder::Execute(XTree* xtree, LTree* ltree, uint16_t current,
+                                     GrowthIndex* index) {
   xod = xtree;
   sld = ltree;
   currentId = current;
   bestId = ds::kNoNode;
+  lines = index;
   if (!xod->IsLive(currentId)) return ds::kNoNode;
+  if (index != nullptr && index->CandidatesExact(xod, true)) {
+    bestId = FirstContinuing(xod, sld, currentId, index, true);
+    return bestId;
+  }
   RunWalk(xod, this, xod->GetParentId(currentId));
   RunWalk(xod, this);
   return bestId;
@@ -101,7 +124,7 @@ int32_t NextVXLtoVXLfinder::OnEnterNode(uint16_t id) {
     case XN_VLINE:
       if (!(n.rect().right <= cur.rect().left)) return WALK_SKIP;
       if (haveBest && n.rect().right < xod->GetAt(bestId).rect().right) return WALK_SKIP;
-      if (Continues(xod, sld, currentId, id, cur, n)) bestId = id;
+      if (Continues(xod, sld, currentId, id, cur, n, lines)) bestId = id;
       return WALK_SKIP;
     default:
       return WALK_SKIP;

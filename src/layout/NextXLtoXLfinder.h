@@ -13,6 +13,10 @@
 // first and then the whole XOD; the nested walks of the checks save and
 // restore the trees' clients, so the search may itself run inside another
 // walk of the XOD. Nothing is written or allocated.
+// Given a growth index whose order of the direction is exact, Execute takes
+// the candidates from it, nearest first (last met first among equals), and
+// returns the first that passes the tests, with the index's obstacle
+// checks: the walk's answer without the walk.
 #ifndef DOCSTRUCT_LAYOUT_NEXTXLTOXLFINDER_H_
 #define DOCSTRUCT_LAYOUT_NEXTXLTOXLFINDER_H_
 
@@ -22,9 +26,11 @@
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
 
+class GrowthIndex;
+
 class NextHXLtoHXLfinder : JTreeClient {
  public:
-  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t current);
+  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t current, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -32,11 +38,12 @@ class NextHXLtoHXLfinder : JTreeClient {
   LTree* sld = nullptr;
   uint16_t currentId = 65535;
   uint16_t bestId = 65535;
+  GrowthIndex* lines = nullptr;  // obstacle checks of the walk's candidates
 };
 
 class NextVXLtoVXLfinder : JTreeClient {
  public:
-  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t current);
+  uint16_t Execute(XTree* xtree, LTree* ltree, uint16_t current, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -44,6 +51,7 @@ class NextVXLtoVXLfinder : JTreeClient {
   LTree* sld = nullptr;
   uint16_t currentId = 65535;
   uint16_t bestId = 65535;
+  GrowthIndex* lines = nullptr;  // obstacle checks of the walk's candidates
 };
 
 #endif  // DOCSTRUCT_LAYOUT_NEXTXLTOXLFINDER_H_

@@ -30,18 +30,26 @@ ChildCentres Collect(const LTree* sld, uint16_t block) {
 
 }  // namespace
 
+uint16_t HTBlinespaceOf(int32_t n, int32_t first, int32_t last) {
+  if (n == 0) return 65535;
+  if (n == 1) return 0;
+  return ds::Lo16(ds::Abs32(last - first) / (n - 1));
+}
+
+uint16_t VTBlinespaceOf(int32_t n, int32_t first, int32_t last) {
+  if (n == 0) return 65535;
+  if (n == 1) return 0;
+  return ds::Lo16((first - last) / (n - 1));
+}
+
 uint16_t CalcHTBlinespace(LTree* sld, uint16_t block) {
   const ChildCentres c = Collect(sld, block);
-  if (c.n == 0) return 65535;
-  if (c.n == 1) return 0;
-  return ds::Lo16(ds::Abs32(c.last - c.first) / (c.n - 1));
+  return HTBlinespaceOf(c.n, c.first, c.last);
 }
 
 uint16_t CalcVTBlinespace(LTree* sld, uint16_t block) {
   const ChildCentres c = Collect(sld, block);
-  if (c.n == 0) return 65535;
-  if (c.n == 1) return 0;
-  return ds::Lo16((c.first - c.last) / (c.n - 1));
+  return VTBlinespaceOf(c.n, c.first, c.last);
 }
 
 uint16_t CalcTBcenterline(LTree* sld, uint16_t block) {

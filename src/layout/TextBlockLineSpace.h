@@ -15,6 +15,10 @@ uint16_t CalcHTBlinespace(LTree* sld, uint16_t block);
 // (first.centerLine - last.centerLine) / (n - 1), no absolute value
 // (vertical lines run right to left); 0 for one child; 65535 for none.
 uint16_t CalcVTBlinespace(LTree* sld, uint16_t block);
+// The same two pitches from the number of children and the first and last
+// child's centre lines, for callers that keep them.
+uint16_t HTBlinespaceOf(int32_t n, int32_t first, int32_t last);
+uint16_t VTBlinespaceOf(int32_t n, int32_t first, int32_t last);
 // Sum of the children's centerLine / number of children (signed,
 // truncated), as u16; 0 for a block without children.
 uint16_t CalcTBcenterline(LTree* sld, uint16_t block);

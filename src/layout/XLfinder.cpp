@@ -20,6 +20,8 @@
 
 #include <cstdint>
 
+#include "layout/GrowthIndex.h"
+
 namespace {
 
 bool IsHeaderOrFooter(const XNODE& region) {
@@ -28,10 +30,11 @@ bool IsHeaderOrFooter(const XNODE& region) {
 
 }  // namespace
 
-uint16_t HXLfinder::Execute(XTree* tree) {
+uint16_t HXLfinder::Execute(XTree* tree, GrowthIndex* index) {
   xod = tree;
   bestPos = 2147483647;
   bestId = ds::kNoNode;
+  if (index != nullptr && index->Ready()) return index->Seed(xod, false);
   RunWalk(xod, this);
   return bestId;
 }
@@ -57,10 +60,11 @@ int32_t HXLfinder::OnEnterNode(uint16_t id) {
   }
 }
 
-uint16_t VXLfinder::Execute(XTree* tree) {
+uint16_t VXLfinder::Execute(XTree* tree, GrowthIndex* index) {
   xod = tree;
   bestPos = INT32_MIN;
   bestId = ds::kNoNode;
+  if (index != nullptr && index->Ready()) return index->Seed(xod, true);
   RunWalk(xod, this);
   return bestId;
 }

@@ -9,6 +9,7 @@
 // 0 or less is never found. Header and footer regions (regionMark 15 or
 // 240), the other direction's regions, pictures and tables are not entered.
 // Reads kind, rect and regionMark; writes nothing; allocates nothing.
+// Given a growth index, Execute asks it instead of walking (same answer).
 #ifndef DOCSTRUCT_LAYOUT_XLFINDER_H_
 #define DOCSTRUCT_LAYOUT_XLFINDER_H_
 
@@ -17,9 +18,11 @@
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
 
+class GrowthIndex;
+
 class HXLfinder : JTreeClient {
  public:
-  uint16_t Execute(XTree* tree);
+  uint16_t Execute(XTree* tree, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -30,7 +33,7 @@ class HXLfinder : JTreeClient {
 
 class VXLfinder : JTreeClient {
  public:
-  uint16_t Execute(XTree* tree);
+  uint16_t Execute(XTree* tree, GrowthIndex* index = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:

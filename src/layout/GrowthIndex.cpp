@@ -1,0 +1,293 @@
+// Index of text-block growth.
+//
+// Build visits the first document's root children once: text regions
+// give their lines (owner region, walk rank, obstacle gated by the
+// region), pictures and tables give ungated obstacles. The line rectangles
+// also size the buckets of both obstacle indexes. The second document is
+// read slot by slot: each line or picture is gated by the text block
+// above it; a tree where one has two text blocks above it, or sits below
+// another line or picture, is not one growth makes (its walks would reach
+// different nodes) and leaves the second document's checks to the walks.
+#include "layout/GrowthIndex.h"
+
+#include "layout/TextBlockLineSpace.h"
+#include "pagenorm/XNODE.h"
+
+namespace {
+
+bool IsTextRegion(uint16_t kind) { return kind == XN_HREGION || kind == XN_VREGION; }
+bool IsXodLine(uint16_t kind) { return kind == XN_HLINE || kind == XN_VLINE; }
+bool IsSldLine(uint16_t kind) { return kind == LN_HLINE || kind == LN_VLINE; }
+bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
+
+// Where the walks of one direction read a line: key (lower is preferred)
+// and whether the line's reading edge lies within its region's box.
+struct Reading {
+  int64_t key;
+  bool inside;
+};
+
+Reading ReadLine(const QP_RECT_T& line, const QP_RECT_T& region, bool vertical) {
+  if (vertical) {
+    return {-static_cast<int64_t>(line.right),
+            region.left <= line.right && line.right <= region.right};
+  }
+  return {line.top, region.top <= line.top && line.top <= region.bottom};
+}
+
+}  // namespace
+
+bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
+  ready = false;
+  sldExact = false;
+  lastXodHit.id = 65535;
+  if (!xod->IsLive(0) || !sld->IsLive(0)) return false;
+  owner.RemoveAll();
+  if (!owner.Reserve(xod->count)) return false;
+  for (int32_t i = 0; i < xod->count; ++i) owner.Add(65535);
+
+  CSimpleArray<QP_RECT_T> sample{1024, 1};
+  int32_t others = 0;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    const uint16_t kind = xod->GetAt(r).kind();
+    if (kind == XN_PICTURE || kind == XN_TABLE) ++others;
+    if (!IsTextRegion(kind)) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+      const XNODE line = xod->GetAt(c);
+      if (!IsXodLine(line.kind())) continue;
+      owner[c] = r;
+      if (sample.Add(line.rect()) < 0) return false;
+    }
+  }
+  const int32_t lines = sample.count;
+  if (!xodObstacles.Init(sample.GetData(), lines, lines + others)) return false;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    const XNODE region = xod->GetAt(r);
+    if (region.kind() == XN_PICTURE || region.kind() == XN_TABLE) {
+      xodObstacles.Add(region.rect(), r, 65535);
+      continue;
+    }
+    if (!IsTextRegion(region.kind())) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+      if (owner[c] == r) xodObstacles.Add(xod->GetAt(c).rect(), c, r);
+    }
+  }
+  if (!BuildOrders(xod)) return false;
+  if (!BuildSldObstacles(sld, sample.GetData(), lines, lines)) return false;
+  ready = true;
+  return true;
+}
+
+bool GrowthIndex::BuildOrders(const XTree* xod) {
+  for (int v = 0; v < 2; ++v) {
+    const bool vertical = v == 1;
+    const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
+    const uint16_t lineKind = vertical ? XN_VLINE : XN_HLINE;
+    Direction& d = dirs[v];
+    int32_t n = 0;
+    for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+      if (xod->GetAt(r).kind() != regionKind) continue;
+      for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
+        if (xod->GetAt(c).kind() == lineKind) ++n;
+    }
+    d.offsideSized.RemoveAll();
+    d.offsideRegions.RemoveAll();
+    d.rankId.RemoveAll();
+    if (!d.seeds.Reserve(n) || !d.candidates.Reserve(n) || !d.rankId.Reserve(n > 0 ? n : 1) ||
+        !d.offsideSized.Reserve(n > 0 ? n : 1))
+      return false;
+    int32_t rank = 0;
+    for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+      const XNODE region = xod->GetAt(r);
+      if (region.kind() != regionKind) continue;
+      const bool marked =
+          region.regionMark() == HF_MARK_HEADER || region.regionMark() == HF_MARK_FOOTER;
+      const int32_t first = rank;
+      bool offside = false;
+      for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+        const XNODE line = xod->GetAt(c);
+        if (line.kind() != lineKind) continue;
+        const Reading at = ReadLine(line.rect(), region.rect(), vertical);
+        d.candidates.Add(at.key, rank, c);
+        d.rankId.Add(c);
+        if (!marked) d.seeds.Set(rank, at.key);
+        if (!at.inside) offside = true;
+        if (!at.inside && line.fontSize() != 0) d.offsideSized.Add(c);
+        ++rank;
+      }
+      if (offside && d.offsideRegions.Add(RegionRanks{r, first, rank}) < 0) return false;
+    }
+    d.seeds.Seal();
+    if (!d.candidates.Seal(true)) return false;
+    if (!d.centres.Reserve(n)) return false;
+    for (int32_t i = 0; i < d.candidates.Size(); ++i) {
+      const uint16_t id = d.candidates.At(i).id;
+      d.centres.Add(xod->GetAt(id).centerLine(), i, id);
+    }
+    if (!d.centres.Seal(false)) return false;
+    if (n > window.capacity && !window.Reserve(n)) return false;
+  }
+  return true;
+}
+
+bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
+                                    int32_t movable) {
+  int32_t present = 0;
+  bool plain = true;
+  for (int32_t i = 0; i < sld->count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    const uint16_t kind = sld->GetAt(id).kind();
+    if (sld->IsLive(id) && (IsSldLine(kind) || kind == LN_PICTURE)) ++present;
+  }
+  if (!sldObstacles.Init(sample, sampleCount, present + movable) ||
+      !growingLines.Init(sample, sampleCount, movable))
+    return false;
+  growing = Tail{};
+  for (int32_t i = 0; i < sld->count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    const LNODE n = sld->GetAt(id);
+    if (!sld->IsLive(id) || !(IsSldLine(n.kind()) || n.kind() == LN_PICTURE)) continue;
+    uint16_t gate = 65535;
+    int blocks = 0;
+    for (uint16_t p = sld->GetParentId(id); sld->IsLive(p); p = sld->GetParentId(p)) {
+      const uint16_t k = sld->GetAt(p).kind();
+      if (IsTextBlock(k)) {
+        ++blocks;
+        if (gate == 65535) gate = p;
+      }
+      if (IsSldLine(k) || k == LN_PICTURE) plain = false;
+      if (p == 0) break;
+    }
+    if (blocks > 1) plain = false;
+    if (!sldObstacles.Add(n.rect(), id, gate)) plain = false;
+  }
+  sldExact = plain;
+  return true;
+}
+
+bool GrowthIndex::NoneLeft(const XTree* xod, CSimpleArray<uint16_t>& lines, bool vertical) {
+  while (lines.count > 0 && !IsLine(xod, lines[lines.count - 1], vertical)) lines.RemoveLast();
+  return lines.count == 0;
+}
+
+bool GrowthIndex::CandidatesExact(const XTree* xod, bool vertical) {
+  return ready && NoneLeft(xod, dirs[vertical ? 1 : 0].offsideSized, vertical);
+}
+
+// The seed walk as a fold over the regions in walk order: best starts
+// beyond every line (INT32_MAX for tops, INT32_MIN for right edges, in key
+// terms INT32_MAX and 2^31) and a line replaces it only when strictly
+// nearer. A run of regions whose lines all lie within their boxes gives
+// the walk's result through its least line (first met among equals); a
+// region holding a line outside its box is walked as the walk does it:
+// passed over when marked or when best is already nearer than its box
+// (best < the region's key), its lines otherwise tried one by one.
+uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
+  Direction& d = dirs[vertical ? 1 : 0];
+  uint16_t best = 65535;
+  int64_t bestKey = vertical ? int64_t{1} << 31 : INT32_MAX;
+  auto run = [&](int32_t lo, int32_t hi) {
+    for (int32_t leaf = d.seeds.MinIn(lo, hi); leaf >= 0; leaf = d.seeds.MinIn(lo, hi)) {
+      if (!IsLine(xod, d.rankId[leaf], vertical)) {
+        d.seeds.Clear(leaf);
+        continue;
+      }
+      if (d.seeds.KeyOf(leaf) < bestKey) {
+        best = d.rankId[leaf];
+        bestKey = d.seeds.KeyOf(leaf);
+      }
+      return;
+    }
+  };
+  int32_t from = 0;
+  for (int32_t k = 0; k < d.offsideRegions.count; ++k) {
+    const RegionRanks& o = d.offsideRegions[k];
+    run(from, o.first);
+    from = o.end;
+    const XNODE region = xod->GetAt(o.region);
+    const bool marked =
+        region.regionMark() == HF_MARK_HEADER || region.regionMark() == HF_MARK_FOOTER;
+    const QP_RECT_T box = region.rect();
+    if (marked || bestKey < (vertical ? -static_cast<int64_t>(box.right) : box.top)) continue;
+    for (uint16_t c = xod->GetFirstChildId(o.region); xod->IsLive(c); c = xod->GetNextId(c)) {
+      if (!IsLine(xod, c, vertical)) continue;
+      const QP_RECT_T r = xod->GetAt(c).rect();
+      const int64_t key = vertical ? -static_cast<int64_t>(r.right) : r.top;
+      if (key < bestKey) {
+        best = c;
+        bestKey = key;
+      }
+    }
+  }
+  run(from, d.rankId.count);
+  return best;
+}
+
+bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
+                              uint16_t skipA, uint16_t skipB, bool gated) {
+  auto test = [&](const RectBuckets::Item& it) {
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.id == skipA || it.id == skipB) return RectBuckets::kPass;
+    const bool hit = !gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span);
+    return hit ? RectBuckets::kHit : RectBuckets::kPass;
+  };
+  // The candidates of one search often share their obstacle (a line between
+  // the current line and every candidate beyond it): ask it first.
+  if (lastXodHit.id != 65535 && RectsMeet(lastXodHit.rect, span) &&
+      test(lastXodHit) == RectBuckets::kHit)
+    return true;
+  return xodObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+    const RectBuckets::Verdict v = test(it);
+    if (v == RectBuckets::kHit) lastXodHit = it;
+    return v;
+  });
+}
+
+bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near,
+                              uint16_t block, bool linesOnly) {
+  auto test = [&](const RectBuckets::Item& it) {
+    if (!sld->IsLive(it.id)) return RectBuckets::kPass;
+    const uint16_t kind = sld->GetAt(it.id).kind();
+    bool hit = false;
+    if (linesOnly) {
+      hit = IsSldLine(kind);
+    } else if (IsSldLine(kind) || kind == LN_PICTURE) {
+      hit = it.gate == 65535 || (it.gate != block && RectsMeet(sld->GetAt(it.gate).rect(), span));
+    }
+    return hit ? RectBuckets::kHit : RectBuckets::kPass;
+  };
+  if (sldObstacles.AnyMeeting(span, near, test)) return true;
+  // The growing block's own lines never count for a check of that block.
+  return (linesOnly || block != growing.block) && growingLines.AnyMeeting(span, near, test);
+}
+
+void GrowthIndex::AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block) {
+  const uint16_t centre = sld->GetAt(line).centerLine();
+  if (block != growing.block) {
+    for (int32_t i = 0; i < growingLines.Count() && sldExact; ++i) {
+      const RectBuckets::Item& it = growingLines.ItemAt(i);
+      if (!sldObstacles.Add(it.rect, it.id, it.gate)) sldExact = false;
+    }
+    growingLines.Clear();
+    growing = Tail{block, line, line, 1, centre, centre, sld->GetFirstChildId(block) == line};
+  } else {
+    growing.whole = growing.whole && sld->GetPrevId(line) == growing.last;
+    growing.last = line;
+    growing.lastCentre = centre;
+    ++growing.count;
+  }
+  if (!sldExact) return;
+  const bool inBlock = IsTextBlock(sld->GetAt(block).kind()) && sld->GetParentId(line) == block;
+  if (!inBlock || !growingLines.Add(sld->GetAt(line).rect(), line, block)) sldExact = false;
+}
+
+bool GrowthIndex::BlockTail(const LTree* sld, uint16_t block, bool vertical, uint16_t& last,
+                            uint16_t& pitch) const {
+  if (!ready || block != growing.block || !growing.whole) return false;
+  if (sld->GetFirstChildId(block) != growing.first || sld->IsLive(sld->GetNextId(growing.last)))
+    return false;
+  last = growing.last;
+  pitch = vertical ? VTBlinespaceOf(growing.count, growing.firstCentre, growing.lastCentre)
+                   : HTBlinespaceOf(growing.count, growing.firstCentre, growing.lastCentre);
+  return true;
+}

@@ -1,0 +1,167 @@
+// Index of text-block growth: answers the searches of the growth pass
+// (seed line, next line, block extension) and their obstacle checks from
+// sorted candidates and rectangle buckets instead of whole-tree walks,
+// with the walks' results.
+//
+// Built once when growth starts, from the first document (whose lines only
+// leave it while blocks grow) and the second (which receives them):
+//  - per direction, the lines of the text regions of that direction in
+//    walk order (rank): sorted by the walk's preference (least top for
+//    horizontal lines, greatest right edge for vertical ones), the last
+//    met first among equals, for the next-line and extension searches; and
+//    in a segment tree over the ranks (least key, the first met among
+//    equals) for the seed search, header and footer regions left out;
+//  - the same lines by centre line, for searches that only take a line
+//    whose centre lies in a known window (the extension's pitch test);
+//  - the region owning each line;
+//  - the obstacles of the first document (pictures, tables, lines of text
+//    regions, each line gated by its region) and of the second (lines and
+//    pictures, each gated by the text block holding it); growth reports
+//    every line it places (AddPlacedLine). The lines of the block growing
+//    now are kept apart, since the checks of that block pass them over,
+//    and its first and last line and their count are kept, so that its
+//    last line and pitch need no pass over its lines (BlockTail).
+//
+// The walks prune a region by its box ("nothing in it can be nearer").
+// That matches the sorted order only while every line's reading edge lies
+// within its region's box along the reading direction (top between the
+// region's top and bottom; right edge between its left and right). Lines
+// that break this (lines of blanks with an all-zero box, odd coordinates)
+// are noted. The seed search walks the regions holding such lines as the
+// walk does and takes the least line of every run of regions between them
+// from a segment tree over the walk ranks. The next-line and extension
+// searches never take a line whose character size is 0 (a line of
+// blanks); while another line outside its region's box is still in the
+// first document, their direction answers nothing (CandidatesExact is
+// false) and the caller runs the walk. Queries answer from the state of
+// the trees at the time asked.
+//
+// All storage comes from the memory service; Build returns false when it
+// cannot be had, and the index then answers nothing.
+#ifndef DOCSTRUCT_LAYOUT_GROWTHINDEX_H_
+#define DOCSTRUCT_LAYOUT_GROWTHINDEX_H_
+
+#include <cstdint>
+
+#include "docstruct/docstruct.h"
+#include "layout/RankMinTree.h"
+#include "layout/RankedOrder.h"
+#include "layout/RectBuckets.h"
+#include "layout/SLD.h"
+#include "pagenorm/XOD.h"
+#include "tree/CSimpleArray.h"
+
+class GrowthIndex {
+ public:
+  bool Build(const XTree* xod, const LTree* sld);
+  // Built: the seed search and the first document's obstacle checks
+  // answer.
+  bool Ready() const { return ready; }
+
+  // The candidate order matches the walks of searches that never take a
+  // line of character size 0.
+  bool CandidatesExact(const XTree* xod, bool vertical);
+  // `line` is a line of a text region (known to the obstacle index).
+  bool OwnsLine(uint16_t line) const { return ready && line < owner.count && owner[line] != 65535; }
+  // The second document's obstacles are all known.
+  bool SldExact() const { return ready && sldExact; }
+
+  // Seed search: the topmost horizontal (rightmost vertical) line still in
+  // the first document outside header and footer regions, the first met
+  // among equals; 65535 when none: the walk's answer.
+  uint16_t Seed(const XTree* xod, bool vertical);
+
+  // The first line, in the candidate order, whose key is at or beyond
+  // `bound` (top >= bound for horizontal lines, right <= bound for
+  // vertical ones), that is still in the first document and that `accept`
+  // takes; 65535 when none. Only while CandidatesExact, for an `accept`
+  // that never takes a line of character size 0.
+  template <typename Accept>
+  uint16_t FirstAccepted(const XTree* xod, bool vertical, int32_t bound, Accept&& accept) {
+    return dirs[vertical ? 1 : 0].candidates.First(
+        Key(bound, vertical), [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
+  }
+
+  // FirstAccepted restricted to lines whose centre line lies in
+  // [centreLo, centreHi]: the same answer whenever `accept` takes no line
+  // outside the window. Only while CandidatesExact, as FirstAccepted.
+  template <typename Accept>
+  uint16_t FirstAcceptedNear(const XTree* xod, bool vertical, int32_t bound, int32_t centreLo,
+                             int32_t centreHi, Accept&& accept) {
+    Direction& d = dirs[vertical ? 1 : 0];
+    return d.centres.FirstInWindow(
+        centreLo, centreHi, d.candidates, Key(bound, vertical), window,
+        [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
+  }
+
+  // Obstacle in the first document: a picture, table or text-region line
+  // other than `skipA` and `skipB` meeting `span`; with `gated`, a line
+  // counts only when its region's box meets `span` too.
+  // `near` is the end of the span searched first (the current line of a
+  // pair): an obstacle next to it is found at once.
+  bool XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near, uint16_t skipA,
+                   uint16_t skipB, bool gated);
+  // Obstacle in the second document. `linesOnly`: any line meeting `span`.
+  // Otherwise any line or picture meeting it, except those of `block`,
+  // a line in another text block counting only when that block's rect
+  // meets `span` too. Only while SldExact.
+  bool SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near, uint16_t block,
+                   bool linesOnly);
+  // Growth placed `line` into `block` of the second document (as the last
+  // child; a new block with its first line).
+  void AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block);
+  // For the block growing now, when every line of it was reported: its
+  // last line and its pitch (as CalcHTBlinespace / CalcVTBlinespace give
+  // it); false otherwise.
+  bool BlockTail(const LTree* sld, uint16_t block, bool vertical, uint16_t& last,
+                 uint16_t& pitch) const;
+
+ private:
+  // The block growing now.
+  struct Tail {
+    uint16_t block = 65535;
+    uint16_t first = 65535, last = 65535;  // its first and last line
+    int32_t count = 0;
+    int32_t firstCentre = 0, lastCentre = 0;
+    bool whole = false;  // every line of it was reported, in child order
+  };
+  struct RegionRanks {
+    uint16_t region;
+    int32_t first, end;  // walk ranks of its lines
+  };
+  struct Direction {
+    RankMinTree seeds;       // by walk rank: lines outside header and footer regions
+    RankedOrder candidates;  // all lines of the direction's regions, last met first
+    RankedOrder centres;     // the same by centre line; rank = position in candidates
+    CSimpleArray<uint16_t> rankId{1024, 1};             // line of each walk rank
+    CSimpleArray<RegionRanks> offsideRegions{1024, 1};  // regions holding lines outside their box
+    CSimpleArray<uint16_t> offsideSized{1024, 1};       // such lines whose character size is not 0
+  };
+
+  // Walk preference of a top (horizontal) or right edge (vertical).
+  static int64_t Key(int32_t edge, bool vertical) {
+    return vertical ? -static_cast<int64_t>(edge) : edge;
+  }
+  // Drops the lines that have left from the end of `lines`; true when none
+  // is left.
+  static bool NoneLeft(const XTree* xod, CSimpleArray<uint16_t>& lines, bool vertical);
+  static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
+    return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
+  }
+  bool BuildOrders(const XTree* xod);
+  bool BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
+                         int32_t movable);
+
+  bool ready = false;
+  bool sldExact = false;
+  Direction dirs[2];
+  CSimpleArray<uint16_t> owner{1024, 1};  // region of each text-region line, else 65535
+  CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
+  RectBuckets xodObstacles;
+  RectBuckets::Item lastXodHit{{0, 0, 0, 0}, 65535, 65535, -1};  // the last obstacle found
+  RectBuckets sldObstacles;  // lines and pictures of the second document
+  RectBuckets growingLines;  // but those of the block growing now
+  Tail growing;
+};
+
+#endif  // DOCSTRUCT_LAYOUT_GROWTHINDEX_H_

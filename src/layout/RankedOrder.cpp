@@ -1,0 +1,61 @@
+// Ranked candidate order: a sorted array and skip links.
+//
+// skip has one slot more than the entries; the last is the end sentinel
+// and always open. NextOpen follows the links to the first open slot and
+// then points every slot it passed straight at it.
+#include "layout/RankedOrder.h"
+
+#include <algorithm>
+
+bool RankedOrder::Reserve(int32_t n) {
+  entries.RemoveAll();
+  skip.RemoveAll();
+  return entries.Reserve(n > 0 ? n : 1) && skip.Reserve(n + 1);
+}
+
+void RankedOrder::Add(int64_t key, int32_t rank, uint16_t id) { entries.Add(Entry{key, rank, id}); }
+
+bool RankedOrder::Seal(bool lastMetWins) {
+  Entry* first = entries.GetData();
+  Entry* last = first + entries.count;
+  if (lastMetWins) {
+    std::sort(first, last, [](const Entry& a, const Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.rank > b.rank;
+    });
+  } else {
+    std::sort(first, last, [](const Entry& a, const Entry& b) {
+      return a.key != b.key ? a.key < b.key : a.rank < b.rank;
+    });
+  }
+  skip.count = 0;
+  for (int32_t i = 0; i <= entries.count; ++i) {
+    if (skip.Add(i) < 0) return false;
+  }
+  return true;
+}
+
+int32_t RankedOrder::LowerBound(int64_t key) const {
+  const Entry* first = entries.GetData();
+  const Entry* at = std::lower_bound(first, first + entries.count, key,
+                                     [](const Entry& e, int64_t k) { return e.key < k; });
+  return static_cast<int32_t>(at - first);
+}
+
+int32_t RankedOrder::NextOpen(int32_t i) {
+  int32_t open = i;
+  while (skip[open] != open) open = skip[open];
+  while (skip[i] != i) {
+    const int32_t next = skip[i];
+    skip[i] = open;
+    i = next;
+  }
+  return open;
+}
+
+void RankedOrder::SortPositions(CSimpleArray<int32_t>& positions) {
+  std::sort(positions.GetData(), positions.GetData() + positions.count);
+}
+
+void RankedOrder::Drop(int32_t i) {
+  if (i < entries.count) skip[i] = i + 1;
+}

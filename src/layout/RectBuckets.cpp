@@ -1,0 +1,114 @@
+// Rectangle buckets.
+//
+// A grid's cells are twice the median width and height of its sample
+// shapes; it holds rectangles up to that size in each direction. It covers
+// the samples' corners from the least to the greatest, with at most about
+// four cells per item (cells double in size, the longer side first, until
+// they fit).
+#include "layout/RectBuckets.h"
+
+#include <algorithm>
+
+namespace {
+
+// Cells twice the typical size, holding rectangles up to twice that size:
+// a query then visits few cells and few items per cell.
+constexpr int64_t kCellFactor = 2;
+constexpr int64_t kExtentFactor = 2;
+
+// Median of the first n values (reordered), at least 1.
+int64_t Median(int64_t* v, int32_t n) {
+  if (n == 0) return 1;
+  std::nth_element(v, v + n / 2, v + n);
+  return std::max<int64_t>(1, v[n / 2]);
+}
+
+bool IsFlat(int64_t w, int64_t h) { return h <= w; }
+
+}  // namespace
+
+bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells) {
+  nx = ny = 0;
+  CSimpleArray<int64_t> widths{1024, 1};
+  CSimpleArray<int64_t> heights{1024, 1};
+  if (!widths.Reserve(n > 0 ? n : 1) || !heights.Reserve(n > 0 ? n : 1)) return false;
+  int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const QP_RECT_T& r = sample[i];
+    const int64_t w = static_cast<int64_t>(r.right) - r.left;
+    const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
+    if (w <= 0 || h <= 0 || IsFlat(w, h) != flatShape) continue;
+    const bool first = widths.count == 0;
+    x0 = first ? r.left : std::min<int64_t>(x0, r.left);
+    x1 = first ? r.left : std::max<int64_t>(x1, r.left);
+    y0 = first ? r.top : std::min<int64_t>(y0, r.top);
+    y1 = first ? r.top : std::max<int64_t>(y1, r.top);
+    widths.Add(w);
+    heights.Add(h);
+  }
+  if (widths.count == 0) return true;
+  const int64_t typicalW = Median(widths.GetData(), widths.count);
+  const int64_t typicalH = Median(heights.GetData(), heights.count);
+  stepX = typicalW * kCellFactor;
+  stepY = typicalH * kCellFactor;
+  limitX = typicalW * kExtentFactor;
+  limitY = typicalH * kExtentFactor;
+  originX = x0;
+  originY = y0;
+  int64_t cx = (x1 - x0) / stepX + 1;
+  int64_t cy = (y1 - y0) / stepY + 1;
+  while (cx > maxCells || cy > maxCells || cx * cy > maxCells) {
+    if (cx >= cy) {
+      stepX *= 2;
+      cx = (x1 - x0) / stepX + 1;
+    } else {
+      stepY *= 2;
+      cy = (y1 - y0) / stepY + 1;
+    }
+  }
+  heads.RemoveAll();
+  if (!heads.Reserve(static_cast<int32_t>(cx * cy))) return false;
+  for (int64_t i = 0; i < cx * cy; ++i) heads.Add(-1);
+  nx = static_cast<int32_t>(cx);
+  ny = static_cast<int32_t>(cy);
+  return true;
+}
+
+bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity) {
+  items.RemoveAll();
+  large = -1;
+  if (capacity < 1) capacity = 1;
+  if (!items.Reserve(capacity)) return false;
+  const int32_t maxCells = 4 * capacity + 64;
+  return flat.Plan(sample, sampleCount, true, maxCells) &&
+         narrow.Plan(sample, sampleCount, false, maxCells);
+}
+
+int32_t* RectBuckets::HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h) {
+  Grid* g = IsFlat(w, h) ? &flat : &narrow;
+  if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
+  if (!g->Holds(w, h)) return &large;
+  return &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)];
+}
+
+void RectBuckets::Clear() {
+  for (int32_t i = 0; i < items.count; ++i) {
+    const QP_RECT_T& r = items[i].rect;
+    *HeadFor(r, static_cast<int64_t>(r.right) - r.left, static_cast<int64_t>(r.bottom) - r.top) =
+        -1;
+  }
+  items.count = 0;
+  large = -1;
+}
+
+bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
+  const int64_t w = static_cast<int64_t>(rect.right) - rect.left;
+  const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
+  if (w <= 0 || h <= 0) return true;
+  if (items.count >= items.capacity) return false;
+  int32_t* head = HeadFor(rect, w, h);
+  const int32_t at = items.count;
+  items.Add(Item{rect, id, gate, *head});
+  *head = at;
+  return true;
+}

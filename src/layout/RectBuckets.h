@@ -1,0 +1,145 @@
+// Rectangles bucketed by position, for existence questions of the form
+// "does any stored rectangle meet this span (non-empty intersection) and
+// pass this test?".
+//
+// Two grids of cells keyed by a rectangle's top-left corner: one for flat
+// rectangles (horizontal lines, wider than high), one for narrow ones
+// (vertical lines). Each grid's cell size is twice the typical (median)
+// size of the sample rectangles of its shape; a rectangle up to that size
+// in both directions goes into its grid, a larger one (pictures,
+// tables, odd lines) into a plain list. A query visits only the cells
+// where a rectangle meeting the span can start, plus the list. Cell
+// positions are clamped to the covered range, so rectangles and spans
+// anywhere in the 32-bit plane are answered exactly; far outliers only
+// make cells coarser. Empty rectangles meet nothing and are not stored.
+//
+// Each item carries a node id and a `gate`: the id of a container whose
+// own rectangle must meet the span too (the caller's test reads it), or
+// 65535. The caller's test may also report an item gone for good (its
+// node has left the tree); it is then unlinked and never visited again.
+// The capacity is fixed by Init; Add fails (false) when it is reached.
+// Storage comes from the memory service.
+#ifndef DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
+#define DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
+
+#include <cstdint>
+
+#include "docstruct/docstruct.h"
+#include "tree/CSimpleArray.h"
+
+// True when a and b have a non-empty intersection.
+inline bool RectsMeet(const QP_RECT_T& a, const QP_RECT_T& b) {
+  const int32_t l = a.left > b.left ? a.left : b.left;
+  const int32_t r = a.right < b.right ? a.right : b.right;
+  const int32_t t = a.top > b.top ? a.top : b.top;
+  const int32_t bo = a.bottom < b.bottom ? a.bottom : b.bottom;
+  return l < r && t < bo;
+}
+
+class RectBuckets {
+ public:
+  struct Item {
+    QP_RECT_T rect;
+    uint16_t id;
+    uint16_t gate;
+    int32_t next;  // next item in the same cell, -1 = none
+  };
+  // What the caller's test says of an item meeting the span.
+  enum Verdict { kPass, kHit, kGone };
+
+  // Chooses the cell sizes from `sample` (typical rectangles, e.g. the
+  // page's lines) and makes room for `capacity` items; false when storage
+  // is lacking.
+  bool Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity);
+  // Stores a rectangle; true also for an empty one (not stored), false
+  // when the capacity is reached.
+  bool Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate);
+  // The stored items, in the order added (gone ones included).
+  int32_t Count() const { return items.count; }
+  const Item& ItemAt(int32_t i) const { return items[i]; }
+  // Forgets every item, keeping the cells; costs one step per item.
+  void Clear();
+
+  // True as soon as `test` returns kHit for an item meeting `span`. The
+  // answer does not depend on the order of the visit; `near` (a rectangle
+  // at one end of the span, e.g. a candidate line) only says where to look
+  // first: the cells whose corner lies inside the span, from the side of
+  // `near`, then the fringe of cells above and left of it.
+  template <typename Test>
+  bool AnyMeeting(const QP_RECT_T& span, const QP_RECT_T& near, Test&& test) {
+    if (span.right <= span.left || span.bottom <= span.top) return false;
+    const int64_t midX = (static_cast<int64_t>(span.left) + span.right) / 2;
+    const int64_t midY = (static_cast<int64_t>(span.top) + span.bottom) / 2;
+    const bool fromRight = near.left > midX;
+    const bool fromBottom = near.top > midY;
+    for (Grid* g : {&flat, &narrow}) {
+      if (g->nx == 0) continue;
+      const int32_t x1 = g->Col(static_cast<int64_t>(span.right) - 1);
+      const int32_t y1 = g->Row(static_cast<int64_t>(span.bottom) - 1);
+      const int32_t cx = g->Col(span.left);
+      const int32_t cy = g->Row(span.top);
+      for (int32_t j = 0; j <= y1 - cy; ++j) {
+        const int32_t y = fromBottom ? y1 - j : cy + j;
+        for (int32_t i = 0; i <= x1 - cx; ++i) {
+          const int32_t x = fromRight ? x1 - i : cx + i;
+          if (Scan(&g->heads[y * g->nx + x], span, test)) return true;
+        }
+      }
+      const int32_t x0 = g->Col(static_cast<int64_t>(span.left) - g->limitX);
+      for (int32_t y = g->Row(static_cast<int64_t>(span.top) - g->limitY); y <= y1; ++y) {
+        for (int32_t x = x0; x <= x1; ++x) {
+          if (y >= cy && x >= cx) break;  // the inner cells were visited first
+          if (Scan(&g->heads[y * g->nx + x], span, test)) return true;
+        }
+      }
+    }
+    return Scan(&large, span, test);
+  }
+
+ private:
+  struct Grid {
+    int64_t originX = 0, originY = 0;
+    int64_t stepX = 1, stepY = 1;
+    int64_t limitX = 0, limitY = 0;  // greatest width and height stored
+    int32_t nx = 0, ny = 0;
+    CSimpleArray<int32_t> heads{1024, 1};
+
+    static int32_t Clamp(int64_t v, int64_t origin, int64_t step, int32_t n) {
+      if (v < origin) return 0;
+      const int64_t i = (v - origin) / step;
+      return i >= n ? n - 1 : static_cast<int32_t>(i);
+    }
+    int32_t Col(int64_t x) const { return Clamp(x, originX, stepX, nx); }
+    int32_t Row(int64_t y) const { return Clamp(y, originY, stepY, ny); }
+    bool Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells);
+    bool Holds(int64_t w, int64_t h) const { return nx > 0 && w <= limitX && h <= limitY; }
+  };
+
+  // The list a rectangle of this size and place belongs to.
+  int32_t* HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h);
+
+  // The items of one list meeting span, in list order; unlinks gone ones.
+  template <typename Test>
+  bool Scan(int32_t* link, const QP_RECT_T& span, Test& test) {
+    while (*link >= 0) {
+      Item& it = items[*link];
+      if (RectsMeet(it.rect, span)) {
+        const Verdict v = test(it);
+        if (v == kHit) return true;
+        if (v == kGone) {
+          *link = it.next;
+          continue;
+        }
+      }
+      link = &it.next;
+    }
+    return false;
+  }
+
+  CSimpleArray<Item> items{1024, 1};
+  Grid flat;    // wider than high
+  Grid narrow;  // higher than wide
+  int32_t large = -1;
+};
+
+#endif  // DOCSTRUCT_LAYOUT_RECTBUCKETS_H_

@@ -1,0 +1,476 @@
+// The indexed searches of text-block growth against the walks they stand
+// for: seed, next-line and extension searches, the obstacle checks in both
+// trees and the complex-block passes, on random pages of many shapes, query
+// by query and for the whole pass, slot for slot; and the fallback to the
+// walks when the index storage cannot be had.
+#include "layout/GrowthIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "layout/ComplexBlockIndex.h"
+#include "layout/NextSTBtoCTBfinder.h"
+#include "layout/NextXLtoTBchecker.h"
+#include "layout/NextXLtoTBfinder.h"
+#include "layout/NextXLtoXLchecker.h"
+#include "layout/NextXLtoXLfinder.h"
+#include "layout/XLfinder.h"
+#include "layout/Xod2Sld.h"
+#include "platform/QPMemory.h"
+#include "support/Fixtures.h"
+#include "support/GrowFixtures.h"
+#include "support/LineEndFixtures.h"
+#include "tree/PassForm.h"
+
+namespace {
+
+using dstest::R;
+
+enum Shape {
+  kColumns,             // a few columns, one region each
+  kRegionPerParagraph,  // columns of regions of a few lines
+  kGrid,                // many columns of short lines, tops aligned across columns
+  kVertical,            // vertical text only
+  kMixed,               // both directions, pictures and tables between them
+  kBlanks,              // lines of blanks (all-zero box) and lines outside their region
+  kNegative,            // the page around and left of / above the origin
+  kExtreme,             // coordinates near the 32-bit limits
+  kHeader,              // header and footer regions, a header already in the second tree
+  kShapeCount,
+};
+
+const char* ShapeName(int s) {
+  static const char* const names[] = {"columns",  "region per paragraph",
+                                      "grid",     "vertical",
+                                      "mixed",    "blanks",
+                                      "negative", "extreme",
+                                      "header"};
+  return names[s];
+}
+
+int32_t Clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+uint16_t Low16(int64_t v) { return static_cast<uint16_t>(static_cast<uint64_t>(v) & 0xFFFFu); }
+
+// A random page of the given shape, built into empty trees.
+class PageMaker {
+ public:
+  PageMaker(uint32_t seed, int shape) : rng_(seed), shape_(shape) {}
+
+  void Build(XTree& xod, LTree& sld) {
+    dstest::XodBuilder xb(xod);
+    dstest::SldBuilder sb(sld);
+    switch (shape_) {
+      case kNegative:
+        origin_ = -In(100, 3000);
+        break;
+      case kExtreme:
+        origin_ = In(0, 1) ? int64_t{INT32_MIN} + In(0, 50) : int64_t{INT32_MAX} - 40000;
+        break;
+      default:
+        origin_ = In(0, 200);
+    }
+    const bool horizontal = shape_ != kVertical;
+    const bool vertical = shape_ == kVertical || shape_ == kMixed ||
+                          (shape_ != kGrid && In(0, shape_ == kBlanks ? 1 : 5) == 0);
+    if (shape_ == kHeader) MakeHeader(xb, sb);
+    if (horizontal) MakeText(xb, false);
+    if (vertical) MakeText(xb, true);
+    if (shape_ == kMixed || In(0, 3) == 0) MakeObstacles(xb);
+  }
+
+ private:
+  int64_t In(int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, hi)(rng_);
+  }
+
+  // Columns of regions. Horizontal: columns side by side, lines downwards;
+  // vertical: the mirror (columns stacked, lines leftwards from the right).
+  void MakeText(dstest::XodBuilder& xb, bool vert) {
+    int columns = static_cast<int>(In(1, 3));
+    int regionLines = 0;  // 0: one region per column
+    int chars = static_cast<int>(In(10, 40));
+    if (shape_ == kRegionPerParagraph || shape_ == kNegative || In(0, 2) == 0)
+      regionLines = static_cast<int>(In(2, 6));
+    if (shape_ == kGrid) {
+      columns = static_cast<int>(In(4, 8));
+      regionLines = static_cast<int>(In(4, 6));
+      chars = 8;
+    }
+    const int lines = static_cast<int>(In(3, shape_ == kGrid ? 12 : 16));
+    const int64_t size = In(12, 30);  // character height (horizontal) or width
+    const int64_t pitch = size + In(6, 20);
+    const int64_t length = chars * (size * 3 / 4);
+    const bool aligned = shape_ == kGrid || In(0, 1) == 0;  // equal tops across columns
+    for (int c = 0; c < columns; ++c) {
+      const int64_t across = origin_ + c * (length + In(30, 80));
+      int64_t along = origin_ + (aligned ? 0 : In(0, 30));
+      uint16_t region = 65535;
+      std::vector<QP_RECT_T> inRegion;
+      uint16_t regionId = 65535;
+      for (int l = 0; l < lines; ++l) {
+        if (regionLines == 0 ? l == 0 : l % regionLines == 0) {
+          if (regionId != 65535) FitRegion(xb.tree(), regionId, inRegion);
+          regionId = xb.Region(vert ? XN_VREGION : XN_HREGION, R(0, 0, 0, 0));
+          region = regionId;
+          inRegion.clear();
+          if (l > 0) along += pitch / 2 + (aligned ? 0 : In(0, 10));
+        }
+        int64_t step = pitch;
+        if (In(0, 6) == 0) step += In(-pitch / 3, pitch);  // an irregular gap
+        int64_t h = size;
+        if (In(0, 9) == 0) h = size * 13 / 10;  // another type size
+        const int64_t len = In(0, 4) == 0 ? length / 2 : length;
+        QP_RECT_T r;
+        if (!vert) {
+          r = R(Clamp32(across), Clamp32(along), Clamp32(across + len), Clamp32(along + h));
+        } else {
+          const int64_t right = origin_ + 2000 - (along - origin_);  // lines run leftwards
+          r = R(Clamp32(right - h), Clamp32(across), Clamp32(right), Clamp32(across + len));
+        }
+        const bool blank = (shape_ == kBlanks && In(0, 4) == 0) || In(0, 40) == 0;
+        if (blank) r = R(0, 0, 0, 0);
+        const uint16_t centre = blank ? 0
+                                      : Low16(vert ? 4 * (static_cast<int64_t>(r.left) + r.right)
+                                                   : 4 * (static_cast<int64_t>(r.top) + r.bottom));
+        const uint16_t font = blank ? 0 : Low16(8 * h);
+        if (vert) {
+          xb.VLine(region, r, centre, font);
+        } else {
+          xb.HLine(region, r, centre, font);
+        }
+        if (!blank) inRegion.push_back(r);
+        along += step;
+      }
+      if (regionId != 65535) FitRegion(xb.tree(), regionId, inRegion);
+    }
+  }
+
+  // The region's box from its lines, sometimes cut short so that lines
+  // stick out of it.
+  void FitRegion(XTree& t, uint16_t region, const std::vector<QP_RECT_T>& lines) {
+    QP_RECT_T box = R(0, 0, 0, 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const QP_RECT_T& r = lines[i];
+      box = i == 0 ? r
+                   : R(std::min(box.left, r.left), std::min(box.top, r.top),
+                       std::max(box.right, r.right), std::max(box.bottom, r.bottom));
+    }
+    if ((shape_ == kBlanks && In(0, 2) == 0) || In(0, 30) == 0) {
+      box.top = Clamp32(int64_t{box.top} + In(0, 40));
+      box.right = Clamp32(int64_t{box.right} - In(0, 40));
+    }
+    XNODE n = t.GetAt(region);
+    n.setRect(box);
+    t.SetAt(region, n);
+  }
+
+  // Pictures and a table (with a cell holding a line) somewhere on the page.
+  void MakeObstacles(dstest::XodBuilder& xb) {
+    for (int i = static_cast<int>(In(1, 3)); i > 0; --i) {
+      const int64_t x = origin_ + In(0, 1500), y = origin_ + In(0, 1500);
+      const QP_RECT_T r =
+          R(Clamp32(x), Clamp32(y), Clamp32(x + In(5, 300)), Clamp32(y + In(5, 300)));
+      const uint16_t id = xb.Region(In(0, 1) ? XN_PICTURE : XN_TABLE, r);
+      if (xb.tree().GetAt(id).kind() == XN_TABLE) {
+        XNODE cellNode = dstest::XRegion(XN_CELL, r);
+        const uint16_t cell = xb.tree().AddLastBelow(cellNode, id);
+        xb.HLine(cell, r, Low16(4 * (int64_t{r.top} + r.bottom)), 96);
+      }
+    }
+  }
+
+  // A header region (marked, its lines stay in the first tree) and a
+  // header already made in the second tree: a column, a block with lines,
+  // and a picture.
+  void MakeHeader(dstest::XodBuilder& xb, dstest::SldBuilder& sb) {
+    const int64_t y = origin_ + In(0, 600);
+    const QP_RECT_T band = R(Clamp32(origin_), Clamp32(y), Clamp32(origin_ + 900), Clamp32(y + 30));
+    const uint16_t region = xb.Region(XN_HREGION, band, In(0, 1) ? HF_MARK_HEADER : HF_MARK_FOOTER);
+    xb.HLine(region, band, Low16(4 * (int64_t{band.top} + band.bottom)), 8 * 30);
+    if (In(0, 1) == 0) xb.HLine(region, R(0, 0, 0, 0), 0, 0);  // blanks, outside the band
+    const uint16_t header = sb.Node(LN_HEADER, band);
+    const uint16_t column = sb.Node(LN_HCOLUMN, band, header);
+    const uint16_t block = sb.Block(LN_HTEXTBLOCK, band, 0, 0, column);
+    sb.Line(block, band, Low16(4 * (int64_t{band.top} + band.bottom)), 8 * 30);
+    sb.Region(LN_PICTURE, R(band.right - 100, band.top, band.right, band.bottom + 200), 0, 0,
+              header);
+  }
+
+  std::mt19937 rng_;
+  int shape_;
+  int64_t origin_ = 0;
+};
+
+struct Trees {
+  XOD xod;
+  SLD sld;
+};
+
+std::unique_ptr<Trees> MakeTrees(uint32_t seed, int shape) {
+  auto t = std::make_unique<Trees>();
+  PageMaker(seed, shape).Build(t->xod.tree, t->sld.tree);
+  return t;
+}
+
+std::string FirstXodDifference(const XTree& a, const XTree& b) {
+  if (a.count != b.count)
+    return "slot counts " + std::to_string(a.count) + " and " + std::to_string(b.count);
+  for (int32_t i = 0; i < a.count; ++i) {
+    if (std::memcmp(&a.entries[i], &b.entries[i], sizeof(XTree::Slot)) != 0)
+      return "first tree slot " + std::to_string(i);
+  }
+  return "";
+}
+
+// Growth with the given literal forms; the result flag.
+bool Grow(Trees& t, uint32_t forms) {
+  Xod2Sld stage;
+  stage.literalForms = forms;
+  return stage.GrowTextBlock(&t.xod.tree, &t.sld.tree);
+}
+
+constexpr uint32_t kLiteral = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
+
+TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    for (uint32_t seed = 1; seed <= 250; ++seed) {
+      auto reference = MakeTrees(seed, shape);
+      const bool ok = Grow(*reference, kLiteral);
+      for (uint32_t forms :
+           {0u, uint32_t{ds::kLiteralLineSearch}, uint32_t{ds::kLiteralComplexBlock}}) {
+        auto t = MakeTrees(seed, shape);
+        SCOPED_TRACE(std::string(ShapeName(shape)) + ", seed " + std::to_string(seed) +
+                     ", literal forms " + std::to_string(forms));
+        ASSERT_EQ(Grow(*t, forms), ok);
+        ASSERT_EQ(dstest::FirstTreeDifference(reference->sld.tree, t->sld.tree), "");
+        ASSERT_EQ(FirstXodDifference(reference->xod.tree, t->xod.tree), "");
+      }
+    }
+  }
+}
+
+// Lines at the ends of the 32-bit range: the seed walks start from
+// INT32_MAX (least top) and INT32_MIN (greatest right edge) with strict
+// comparisons, so a line exactly there is never a seed; the index must
+// leave it too, and the whole pass must agree.
+TEST(GrowthIndex, LinesAtTheRangeEndsAreNoSeeds) {
+  struct Case {
+    const char* name;
+    uint16_t region, line;
+    QP_RECT_T regionRect, lineRect;
+  } cases[] = {
+      {"top INT32_MAX", XN_HREGION, XN_HLINE, R(0, INT32_MAX - 10, 100, INT32_MAX),
+       R(0, INT32_MAX, 100, INT32_MAX)},
+      {"right INT32_MIN", XN_VREGION, XN_VLINE, R(INT32_MIN, 0, INT32_MIN + 10, 100),
+       R(INT32_MIN, 0, INT32_MIN, 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trees walked, indexed;
+    for (Trees* t : {&walked, &indexed}) {
+      dstest::XodBuilder xb(t->xod.tree);
+      dstest::SldBuilder sb(t->sld.tree);
+      const uint16_t region = xb.Region(c.region, c.regionRect);
+      if (c.line == XN_HLINE) {
+        xb.HLine(region, c.lineRect, 80, 80);
+      } else {
+        xb.VLine(region, c.lineRect, 80, 80);
+      }
+    }
+    GrowthIndex index;
+    ASSERT_TRUE(index.Build(&indexed.xod.tree, &indexed.sld.tree));
+    EXPECT_EQ(HXLfinder().Execute(&indexed.xod.tree, &index), 65535);
+    EXPECT_EQ(VXLfinder().Execute(&indexed.xod.tree, &index), 65535);
+    ASSERT_TRUE(Grow(walked, kLiteral));
+    ASSERT_TRUE(Grow(indexed, 0));
+    EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
+    EXPECT_EQ(FirstXodDifference(walked.xod.tree, indexed.xod.tree), "");
+  }
+}
+
+// Steps at the edges of the pitch tolerance (pitch 80 eighths: a step is
+// within 15 % when 69 <= step <= 91): the windows the index searches must
+// hold every step the test can take, for block extension and for complex
+// blocks, in both directions.
+TEST(GrowthIndex, StepsAtTheToleranceEdgesMatchTheWalks) {
+  for (const int step : {68, 69, 70, 90, 91, 92}) {
+    for (const bool vertical : {false, true}) {
+      SCOPED_TRACE(std::to_string(step) + (vertical ? " vertical" : " horizontal"));
+      // Extension: three lines 80 apart start a block; a fourth follows at `step`.
+      Trees walked, indexed;
+      for (Trees* t : {&walked, &indexed}) {
+        dstest::XodBuilder xb(t->xod.tree);
+        dstest::SldBuilder sb(t->sld.tree);
+        const uint16_t region = xb.Region(vertical ? XN_VREGION : XN_HREGION, R(0, 0, 400, 400));
+        for (const int c : {80, 160, 240, 240 + step}) {
+          if (vertical) {
+            xb.VLineAt(region, static_cast<uint16_t>(3200 - c), 8);
+          } else {
+            xb.HLineAt(region, static_cast<uint16_t>(c), 8);
+          }
+        }
+      }
+      ASSERT_TRUE(Grow(walked, kLiteral));
+      ASSERT_TRUE(Grow(indexed, 0));
+      EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
+      // Complex blocks: a block of three lines 80 apart and one `step` beyond it.
+      SLD sld;
+      dstest::SldBuilder sb(sld.tree);
+      const uint16_t first = vertical ? sb.VBlock({3200 - 80, 3200 - 160, 3200 - 240}, 8)
+                                      : sb.HBlock({80, 160, 240}, 8);
+      const uint16_t c = static_cast<uint16_t>(240 + step);
+      const uint16_t c2 = static_cast<uint16_t>(c + 80);
+      const uint16_t second =
+          vertical
+              ? sb.VBlock({static_cast<uint16_t>(3200 - c), static_cast<uint16_t>(3200 - c2)}, 8)
+              : sb.HBlock({c, c2}, 8);
+      ComplexBlockIndex blocks;
+      ASSERT_TRUE(blocks.Build(&sld.tree, vertical));
+      const uint16_t walk = vertical ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false)
+                                     : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false);
+      const uint16_t asked = vertical
+                                 ? NextSVTBtoCVTBfinder().Execute(&sld.tree, first, false, &blocks)
+                                 : NextSHTBtoCHTBfinder().Execute(&sld.tree, first, false, &blocks);
+      EXPECT_EQ(walk, step >= 69 && step <= 91 ? second : 65535);
+      EXPECT_EQ(asked, walk);
+    }
+  }
+}
+
+// Lines of one direction still in the first tree.
+std::vector<uint16_t> LiveLines(const XTree& x, uint16_t kind) {
+  std::vector<uint16_t> out;
+  for (int32_t i = 0; i < x.count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    if (x.IsLive(id) && x.GetAt(id).kind() == kind) out.push_back(id);
+  }
+  return out;
+}
+
+std::vector<uint16_t> SldBlocks(const LTree& s) {
+  std::vector<uint16_t> out;
+  for (int32_t i = 0; i < s.count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    const uint16_t k = s.GetAt(id).kind();
+    if (s.IsLive(id) && (k == LN_HTEXTBLOCK || k == LN_VTEXTBLOCK)) out.push_back(id);
+  }
+  return out;
+}
+
+// Every search and check, walked and indexed, while lines leave the first
+// tree one at a time (into random blocks of the second, as growth moves
+// them) and blocks change their rects.
+TEST(GrowthIndex, EveryQueryMatchesTheWalkWhileLinesLeave) {
+  int queries = 0;
+  for (int shape = 0; shape < kShapeCount; ++shape) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(std::string(ShapeName(shape)) + ", seed " + std::to_string(seed));
+      auto t = MakeTrees(seed, shape);
+      XTree* x = &t->xod.tree;
+      LTree* s = &t->sld.tree;
+      dstest::SldBuilder sb(*s);  // the root exists already; only Block/Line are used
+      for (int b = 0; b < 3; ++b) sb.Block(b == 2 ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, R(0, 0, 0, 0));
+      GrowthIndex index;
+      ASSERT_TRUE(index.Build(x, s));
+      std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(shape));
+      auto pick = [&rng](const std::vector<uint16_t>& v) {
+        return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)];
+      };
+      for (int round = 0; round < 200; ++round) {
+        ASSERT_EQ(HXLfinder().Execute(x, &index), HXLfinder().Execute(x));
+        ASSERT_EQ(VXLfinder().Execute(x, &index), VXLfinder().Execute(x));
+        std::vector<uint16_t> lines = LiveLines(*x, XN_HLINE);
+        const std::vector<uint16_t> vlines = LiveLines(*x, XN_VLINE);
+        lines.insert(lines.end(), vlines.begin(), vlines.end());
+        if (lines.empty()) break;
+        const std::vector<uint16_t> blocks = SldBlocks(*s);
+        for (int q = 0; q < 4; ++q, ++queries) {
+          const uint16_t a = pick(lines), b = pick(lines), blk = pick(blocks);
+          ASSERT_EQ(NextHXLtoHXLfinder().Execute(x, s, a, &index),
+                    NextHXLtoHXLfinder().Execute(x, s, a));
+          ASSERT_EQ(NextVXLtoVXLfinder().Execute(x, s, a, &index),
+                    NextVXLtoVXLfinder().Execute(x, s, a));
+          ASSERT_EQ(NextXLtoXLchecker().Execute(x, a, b, &index),
+                    NextXLtoXLchecker().Execute(x, a, b));
+          ASSERT_EQ(NextXLtoXLcheckerSLD().Execute(x, s, a, b, &index),
+                    NextXLtoXLcheckerSLD().Execute(x, s, a, b));
+          ASSERT_EQ(NextXLtoTBcheckerXOD().Execute(x, s, a, blk, &index),
+                    NextXLtoTBcheckerXOD().Execute(x, s, a, blk));
+          ASSERT_EQ(NextXLtoTBcheckerSLD().Execute(x, s, a, blk, &index),
+                    NextXLtoTBcheckerSLD().Execute(x, s, a, blk));
+          ASSERT_EQ(NextHXLtoHTBfinder().Execute(x, s, blk, &index),
+                    NextHXLtoHTBfinder().Execute(x, s, blk));
+          ASSERT_EQ(NextVXLtoVTBfinder().Execute(x, s, blk, &index),
+                    NextVXLtoVTBfinder().Execute(x, s, blk));
+        }
+        // A line leaves the first tree for a block of the second, whose rect
+        // then covers its lines (or, now and then, something else).
+        const uint16_t gone = pick(lines);
+        const XNODE xl = x->GetAt(gone);
+        const uint16_t into = pick(blocks);
+        const uint16_t kind = s->GetAt(into).kind() == LN_HTEXTBLOCK ? LN_HLINE : LN_VLINE;
+        LNODE line = dstest::LLine(kind, xl.rect(), xl.centerLine(), xl.fontSize());
+        const uint16_t placed = s->AddLastBelow(line, into);
+        ASSERT_NE(placed, 65535);
+        x->_RemoveAt(gone);
+        index.AddPlacedLine(s, placed, into);
+        LNODE block = s->GetAt(into);
+        const QP_RECT_T br = block.rect();
+        const QP_RECT_T lr = xl.rect();
+        block.setRect(
+            std::uniform_int_distribution<int>(0, 5)(rng) == 0
+                ? R(Clamp32(int64_t{lr.left} - 50), Clamp32(int64_t{lr.top} - 50), lr.left, lr.top)
+                : (br.right <= br.left
+                       ? lr
+                       : R(std::min(br.left, lr.left), std::min(br.top, lr.top),
+                           std::max(br.right, lr.right), std::max(br.bottom, lr.bottom))));
+        block.setFontSize(xl.fontSize());
+        s->SetAt(into, block);
+      }
+    }
+  }
+  EXPECT_GT(queries, 10000);
+}
+
+// With the n-th allocation failing, growth either still succeeds with the
+// output of the walks (the index could not be had, so the walks ran) or
+// fails with code 2 like any lack of tree storage; nothing leaks.
+TEST(GrowthIndex, LackOfIndexStorageFallsBackToTheWalks) {
+  for (int shape : {kRegionPerParagraph, kMixed, kHeader}) {
+    SCOPED_TRACE(ShapeName(shape));
+    auto reference = MakeTrees(5, shape);
+    ASSERT_TRUE(Grow(*reference, kLiteral));
+    int sameAsWalks = 0;
+    for (int n = 1;; ++n) {
+      const int64_t before = QP_LiveBlocks();
+      bool refused = false;
+      {
+        auto t = MakeTrees(5, shape);
+        QP_ResetCounters();
+        QP_FailAfter(n, false);
+        const bool ok = Grow(*t, 0);
+        refused = QP_FailedCount() > 0;
+        QP_ClearFailure();
+        if (ok) {
+          ASSERT_EQ(dstest::FirstTreeDifference(reference->sld.tree, t->sld.tree), "") << n;
+          ASSERT_EQ(FirstXodDifference(reference->xod.tree, t->xod.tree), "") << n;
+          if (refused) ++sameAsWalks;
+        }
+      }
+      ASSERT_EQ(QP_LiveBlocks(), before) << n;
+      if (!refused) break;
+    }
+    EXPECT_GT(sameAsWalks, 0);
+  }
+}
+
+}  // namespace
