@@ -350,7 +350,7 @@ bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_REC
 }
 
 ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t column,
-                                                 uint16_t candidate) {
+                                                 uint16_t candidate, uint16_t* blocker) {
   if (!Valid(sld)) return Answer::kUnknown;
   const QP_RECT_T columnRect = sld->GetAt(column).rect();
   const QP_RECT_T candidateRect = sld->GetAt(candidate).rect();
@@ -383,9 +383,12 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
         }
         const int64_t c = level.base + cy * level.cellsX + cx;
         for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-          if (Blocking(sld, lines[cellLines[e]], unionRect, columnRect, candidateRect, column,
-                       candidate, &answer))
+          const Line& line = lines[cellLines[e]];
+          if (Blocking(sld, line, unionRect, columnRect, candidateRect, column, candidate,
+                       &answer)) {
+            if (answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
             return answer;
+          }
         }
       }
     }

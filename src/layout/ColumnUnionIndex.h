@@ -80,8 +80,10 @@ class ColumnUnionIndex {
   bool Build(const LTree* sld, uint16_t lineKind);
 
   // The union check of `column` and `candidate` (see above). Reads only.
+  // On kBlocked, *blocker (when given) becomes the blocking line found.
   // REQUIRES: `sld` is the tree given to Build.
-  Answer Query(const LTree* sld, uint16_t column, uint16_t candidate);
+  Answer Query(const LTree* sld, uint16_t column, uint16_t candidate,
+               uint16_t* blocker = nullptr);
 
   // Lines kept, and the number of levels holding at least one of them.
   int32_t LineCount() const { return lineCount; }

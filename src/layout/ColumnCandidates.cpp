@@ -1,0 +1,104 @@
+// The active blocks are bits of a word array, so a pass steps from one
+// active block to the next a word at a time; holds are singly linked
+// chains through `links`, one per blocking line (its head in groupHead,
+// indexed by the line's id) and one for the shape.
+#include "layout/ColumnCandidates.h"
+
+#include <bit>
+
+#include "platform/QPMemory.h"
+
+namespace {
+
+template <typename T>
+T* Allocate(int32_t count) {
+  return static_cast<T*>(QP_Alloc(static_cast<uint32_t>(count) * sizeof(T)));
+}
+
+}  // namespace
+
+void ColumnCandidates::Release() {
+  if (ids != nullptr) QP_Free(ids);
+  if (links != nullptr) QP_Free(links);
+  if (bits != nullptr) QP_Free(bits);
+  if (groupHead != nullptr) QP_Free(groupHead);
+  if (groups != nullptr) QP_Free(groups);
+  ids = nullptr;
+  links = nullptr;
+  bits = nullptr;
+  groupHead = nullptr;
+  groups = nullptr;
+  capacity = 0;
+  size = 0;
+  groupCount = 0;
+  shapeHead = -1;
+}
+
+bool ColumnCandidates::Reset(const LTree* sld) {
+  const int32_t slots = sld->count > 0 ? sld->count : 1;
+  if (slots > capacity) {
+    Release();
+    const int32_t words = (slots + 63) / 64;
+    ids = Allocate<uint16_t>(slots);
+    links = Allocate<int32_t>(slots);
+    bits = Allocate<uint64_t>(words);
+    groupHead = Allocate<int32_t>(slots);
+    groups = Allocate<uint16_t>(slots);
+    if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
+        groups == nullptr) {
+      Release();
+      return false;
+    }
+    capacity = slots;
+    for (int32_t i = 0; i < slots; ++i) groupHead[i] = -1;
+    for (int32_t w = 0; w < words; ++w) bits[w] = 0;
+  }
+  Clear();
+  return true;
+}
+
+void ColumnCandidates::Clear() {
+  for (int32_t g = 0; g < groupCount; ++g) groupHead[groups[g]] = -1;
+  groupCount = 0;
+  shapeHead = -1;
+  for (int32_t w = 0; w < (size + 63) / 64; ++w) bits[w] = 0;
+  size = 0;
+}
+
+int32_t ColumnCandidates::NextActive(int32_t from) const {
+  if (from >= size) return -1;
+  int32_t w = from >> 6;
+  uint64_t word = bits[w] & (~uint64_t{0} << (from & 63));
+  const int32_t words = (size + 63) / 64;
+  for (;;) {
+    if (word != 0) {
+      const int32_t i = w * 64 + std::countr_zero(word);
+      return i < size ? i : -1;
+    }
+    if (++w >= words) return -1;
+    word = bits[w];
+  }
+}
+
+void ColumnCandidates::HoldOnShape(int32_t i) {
+  Deactivate(i);
+  links[i] = shapeHead;
+  shapeHead = i;
+}
+
+void ColumnCandidates::HoldOnLine(int32_t i, uint16_t line) {
+  if (line >= capacity) return;
+  Deactivate(i);
+  if (groupHead[line] < 0) groups[groupCount++] = line;
+  links[i] = groupHead[line];
+  groupHead[line] = i;
+}
+
+void ColumnCandidates::ReleaseShape() {
+  Activate(shapeHead);
+  shapeHead = -1;
+}
+
+void ColumnCandidates::Activate(int32_t head) {
+  for (int32_t i = head; i >= 0; i = links[i]) bits[i >> 6] |= uint64_t{1} << (i & 63);
+}
