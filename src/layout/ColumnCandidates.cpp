@@ -4,6 +4,7 @@
 // indexed by the line's id) and one for the shape.
 #include "layout/ColumnCandidates.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "platform/QPMemory.h"
@@ -35,8 +36,10 @@ void ColumnCandidates::Release() {
 }
 
 bool ColumnCandidates::Reset(const LTree* sld) {
-  const int32_t slots = sld->count > 0 ? sld->count : 1;
-  if (slots > capacity) {
+  if (sld->count > capacity) {
+    // Every column takes a slot: room for a quarter more, so that the
+    // arrays are made a few times per pass, not once per column.
+    const int32_t slots = std::min<int32_t>(65536, sld->count + sld->count / 4 + 64);
     Release();
     const int32_t words = (slots + 63) / 64;
     ids = Allocate<uint16_t>(slots);

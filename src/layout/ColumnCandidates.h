@@ -37,7 +37,7 @@ class ColumnCandidates {
   ~ColumnCandidates() { Release(); }
 
   // Empties the list and makes room for every slot of `sld` (a tree has
-  // fewer root children than slots). False when storage cannot be had;
+  // fewer root children than slots) and a few more. False when storage cannot be had;
   // the list is then unusable until a later Reset succeeds.
   bool Reset(const LTree* sld);
 

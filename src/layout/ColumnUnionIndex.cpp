@@ -360,34 +360,55 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   // root to start; without one nothing blocks either.
   if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
 
+  // The cells are looked at in two sweeps, first those that do not
+  // overlap the column, then those that do: the answer is an existence
+  // answer, so the order cannot change it, but a line near the column
+  // usually belongs to it, while a blocking line usually lies between the
+  // column and the candidate, so the first sweep mostly ends early.
   Answer answer = Answer::kFree;
-  for (const Level& level : levels) {
-    if (!level.used) continue;
-    const CellRange xs = Overlapped(unionRect.left, unionRect.right, x0, level.cellW, level.cellsX);
-    const CellRange ys = Overlapped(unionRect.top, unionRect.bottom, y0, level.cellH, level.cellsY);
-    const CellRange colX = Inside(columnRect.left, columnRect.right, x0, level.cellW);
-    const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
-    const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
-    const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
-    for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
-      const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
-      const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
-      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
-        if (inColRow && colX.Has(cx)) {
-          cx = colX.hi;
-          continue;
-        }
-        if (inCandRow && candX.Has(cx)) {
-          cx = candX.hi;
-          continue;
-        }
-        const int64_t c = level.base + cy * level.cellsX + cx;
-        for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-          const Line& line = lines[cellLines[e]];
-          if (Blocking(sld, line, unionRect, columnRect, candidateRect, column, candidate,
-                       &answer)) {
-            if (answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
-            return answer;
+  for (int sweep = 0; sweep < 2; ++sweep) {
+    for (const Level& level : levels) {
+      if (!level.used) continue;
+      const CellRange xs =
+          Overlapped(unionRect.left, unionRect.right, x0, level.cellW, level.cellsX);
+      const CellRange ys =
+          Overlapped(unionRect.top, unionRect.bottom, y0, level.cellH, level.cellsY);
+      const CellRange nearX =
+          Overlapped(columnRect.left, columnRect.right, x0, level.cellW, level.cellsX);
+      const CellRange nearY =
+          Overlapped(columnRect.top, columnRect.bottom, y0, level.cellH, level.cellsY);
+      const CellRange colX = Inside(columnRect.left, columnRect.right, x0, level.cellW);
+      const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
+      const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
+      const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
+      for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
+        const bool nearRow = nearY.Has(cy) && nearX.lo <= nearX.hi;
+        if (sweep == 1 && !nearRow) continue;
+        const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
+        const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
+        const int64_t from = sweep == 0 ? xs.lo : std::max(xs.lo, nearX.lo);
+        const int64_t to = sweep == 0 ? xs.hi : std::min(xs.hi, nearX.hi);
+        for (int64_t cx = from; cx <= to; ++cx) {
+          if (sweep == 0 && nearRow && nearX.Has(cx)) {
+            cx = nearX.hi;
+            continue;
+          }
+          if (inColRow && colX.Has(cx)) {
+            cx = colX.hi;
+            continue;
+          }
+          if (inCandRow && candX.Has(cx)) {
+            cx = candX.hi;
+            continue;
+          }
+          const int64_t c = level.base + cy * level.cellsX + cx;
+          for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+            const Line& line = lines[cellLines[e]];
+            if (Blocking(sld, line, unionRect, columnRect, candidateRect, column, candidate,
+                         &answer)) {
+              if (answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
+              return answer;
+            }
           }
         }
       }

@@ -47,7 +47,8 @@
 // on each level holding lines, the cells of the union that do not lie
 // wholly inside the column or the candidate (a line listed in such a cell
 // overlaps that rectangle and cannot block) and the lines listed there,
-// plus the parent chain of each line that blocks by its rectangle, and
+// the cells clear of the column first, so that a blocked union is usually
+// told without looking along the column, plus the parent chain of each line that blocks by its rectangle, and
 // once per slot the tree takes, its kind. Not thread-safe; one index per
 // tree and thread.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
