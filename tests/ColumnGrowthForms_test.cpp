@@ -33,20 +33,23 @@ class PageDraw : public dstest::RandomDraw {
  public:
   PageDraw(uint32_t seed, Shape shape) : RandomDraw(seed), shape_(shape) {}
 
-  // A block of `kind` with mark 1 and its lines; the lines mostly stack
-  // inside the block, now and then one is the all-zero box of a line of
-  // blanks or lies anywhere.
+  // A block of `kind` with mark 1 (now and then 0) and its lines, at the
+  // root or now and then inside an article or a column set; the lines
+  // mostly stack inside the block, now and then one is the all-zero box
+  // of a line of blanks or lies anywhere.
   uint16_t Block(ColumnPage& page, uint16_t kind, QP_RECT_T r) {
     LNODE b;
     b.setKind(kind);
     b.setRect(r);
-    b.setMark(1);
+    b.setMark(OneIn(15) ? 0 : 1);
     b.setFontSize(static_cast<uint16_t>(Int(20, 90)));
     b.setSizeSamples(static_cast<uint8_t>(Int(1, 20)));
     b.setPrevNeighbor(65535);
     b.setNextNeighbor(65535);
     if (kind == LN_HTITLE || kind == LN_VTITLE) b.setTitleColumnSet(0);
-    const uint16_t id = page->AddLastBelow(b, 0);
+    uint16_t parent = 0;
+    if (OneIn(20)) parent = page.Node(OneIn(2) ? LN_ARTICLE : LN_HCOLUMNSET, r);
+    const uint16_t id = page->AddLastBelow(b, parent);
     const bool horizontal = kind == LN_HTEXTBLOCK || kind == LN_HTITLE;
     const uint16_t lineKind = horizontal ? LN_HLINE : LN_VLINE;
     const int lines = Int(1, 3);
@@ -108,13 +111,14 @@ class PageDraw : public dstest::RandomDraw {
       const int stacks = Int(1, 6);
       const int perStack = Int(1, 14);
       const int32_t pitch = Int(150, 420);
+      const int32_t step = OneIn(3) ? 80 : 0;  // equal tops across the stacks
       for (int k = 0; k < stacks * perStack; ++k) {
         // Newest first, as text-block growth leaves them, or shuffled.
         const int n = OneIn(3) ? Int(0, stacks * perStack - 1) : stacks * perStack - 1 - k;
         const int s = n % stacks;
         const int p = n / stacks;
         const int32_t across = 100 + s * pitch + Int(-12, 12);
-        const int32_t along = 100 + p * Int(70, 90);
+        const int32_t along = 100 + p * (step != 0 ? step : Int(70, 90));
         const int32_t size = pitch - Int(20, 90);
         const int32_t depth = Int(30, 60);
         const QP_RECT_T r = vertical ? R(2800 - along - depth, across, 2800 - along, across + size)

@@ -11,7 +11,9 @@
 //  leaves their reach as soon as it stands in one.
 //
 // One set of union checks (ColumnUnionChecker.h) serves the whole pass,
-// so the index of each direction is built once.
+// so the index of each direction is built once. Unless the literal form
+// is selected, the starts of each phase come from one walk
+// (ColumnStarts.h) instead of one finder walk per column.
 //
 // GrowHColumn(sld, start) makes the column and repeats growth passes over
 // the root's children in sibling order (the next sibling is read before a
@@ -46,6 +48,7 @@
 #include "layout/GrowColumn.h"
 
 #include "layout/ColumnCandidates.h"
+#include "layout/ColumnStarts.h"
 #include "layout/ColumnUnionChecker.h"
 #include "layout/TBfinder.h"
 #include "layout/Xod2Sld.h"
@@ -265,24 +268,31 @@ bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks,
 bool Xod2Sld::GrowColumn(LTree* sld) {
   ColumnUnionChecks checks(literalForms);
   ColumnCandidates candidates;
+  ColumnStarts starts;
   uint16_t last = ds::kNoNode;
   uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
-  for (;;) {
-    HTBfinder finder;
-    const uint16_t start = finder.Execute(sld, 1, 0);
-    if (start == ds::kNoNode) break;
-    if (!GrowHColumn(sld, start, &checks, &candidates, rootLast)) {
-      errorCode = 2;
-      return false;
-    }
-  }
-  for (;;) {
-    VTBfinder finder;
-    const uint16_t start = finder.Execute(sld, 1, 0);
-    if (start == ds::kNoNode) break;
-    if (!GrowVColumn(sld, start, &checks, &candidates, rootLast)) {
-      errorCode = 2;
-      return false;
+  for (const bool horizontal : {true, false}) {
+    // The finder's answers of the whole phase from one walk, or one walk
+    // of the finder per column.
+    const bool listed = !checks.Literal() && starts.Collect(sld, horizontal, 1);
+    for (;;) {
+      uint16_t start = ds::kNoNode;
+      if (listed) {
+        start = starts.Next(sld);
+      } else if (horizontal) {
+        HTBfinder finder;
+        start = finder.Execute(sld, 1, 0);
+      } else {
+        VTBfinder finder;
+        start = finder.Execute(sld, 1, 0);
+      }
+      if (start == ds::kNoNode) break;
+      const bool made = horizontal ? GrowHColumn(sld, start, &checks, &candidates, rootLast)
+                                   : GrowVColumn(sld, start, &checks, &candidates, rootLast);
+      if (!made) {
+        errorCode = 2;
+        return false;
+      }
     }
   }
   return true;
