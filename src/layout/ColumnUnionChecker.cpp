@@ -90,14 +90,6 @@ ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms)
 
 bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate,
                                     bool horizontal, uint16_t* blocker) {
-  uint16_t found = ds::kNoNode;
-  const bool free = Check(sld, column, candidate, horizontal, &found);
-  if (!free && blocker != nullptr) *blocker = found;
-  return free;
-}
-
-bool ColumnUnionChecks::Check(LTree* sld, uint16_t column, uint16_t candidate, bool horizontal,
-                              uint16_t* blocker) {
   if (!literal) {
     State& state = horizontal ? hState : vState;
     ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
@@ -114,11 +106,11 @@ bool ColumnUnionChecks::Check(LTree* sld, uint16_t column, uint16_t candidate, b
   if (horizontal) {
     HColumnUnionChecker checker;
     const bool free = checker.Execute(sld, column, candidate);
-    *blocker = checker.blocker;
+    if (blocker != nullptr) *blocker = checker.blocker;
     return free;
   }
   VColumnUnionChecker checker;
   const bool free = checker.Execute(sld, column, candidate);
-  *blocker = checker.blocker;
+  if (blocker != nullptr) *blocker = checker.blocker;
   return free;
 }

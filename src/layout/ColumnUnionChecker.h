@@ -87,9 +87,6 @@ class ColumnUnionChecks {
   bool Literal() const { return literal; }
 
  private:
-  bool Check(LTree* sld, uint16_t column, uint16_t candidate, bool horizontal,
-             uint16_t* blocker);
-
   enum class State : uint8_t { kNotBuilt, kReady, kUnavailable };
   bool literal;
   State hState = State::kNotBuilt;

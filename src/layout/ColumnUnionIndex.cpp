@@ -360,13 +360,16 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   // root to start; without one nothing blocks either.
   if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
 
-  // The cells are looked at in two sweeps, first those that do not
-  // overlap the column, then those that do: the answer is an existence
-  // answer, so the order cannot change it, but a line near the column
-  // usually belongs to it, while a blocking line usually lies between the
-  // column and the candidate, so the first sweep mostly ends early.
+  // When the caller keeps the blocking line, the cells are looked at in
+  // two sweeps, first those that do not overlap the column, then those
+  // that do: the answer is an existence answer, so the order cannot change
+  // it, but a line near the column usually belongs to it, while a blocking
+  // line usually lies between the column and the candidate, so the first
+  // sweep mostly ends early, with a line that the column does not soon
+  // reach. Otherwise one sweep takes the cells in order.
+  const int sweeps = blocker != nullptr ? 2 : 1;
   Answer answer = Answer::kFree;
-  for (int sweep = 0; sweep < 2; ++sweep) {
+  for (int sweep = 0; sweep < sweeps; ++sweep) {
     for (const Level& level : levels) {
       if (!level.used) continue;
       const CellRange xs =
@@ -389,7 +392,7 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
         const int64_t from = sweep == 0 ? xs.lo : std::max(xs.lo, nearX.lo);
         const int64_t to = sweep == 0 ? xs.hi : std::min(xs.hi, nearX.hi);
         for (int64_t cx = from; cx <= to; ++cx) {
-          if (sweep == 0 && nearRow && nearX.Has(cx)) {
+          if (sweeps == 2 && sweep == 0 && nearRow && nearX.Has(cx)) {
             cx = nearX.hi;
             continue;
           }
