@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string>
 
+#include "layout/ColumnCandidates.h"
+#include "layout/ColumnUnionChecker.h"
+#include "layout/GrowColumn.h"
 #include "platform/QPMemory.h"
 #include "support/ColumnFixtures.h"
 #include "support/Fixtures.h"
@@ -169,6 +172,28 @@ TEST(ColumnGrowthForms, RandomPagesComeOutSlotForSlotAsWithThePlainPasses) {
       }
     }
   }
+}
+
+// A lone column refuses a row block it does not span, and widening only
+// makes that worse, unless an edge difference wraps around: here a block
+// reaching the right end of the 32-bit range makes the difference of the
+// right edges wrap, and the row block joins, as with the plain passes.
+TEST(ColumnGrowthForms, ARefusalUndoneByAWrappedEdgeIsOfferedAgain) {
+  constexpr int32_t kLeft = -(1 << 29) + 10;
+  std::string trees[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    ColumnPage page;
+    const uint16_t start = page.Block(LN_HTEXTBLOCK, R(kLeft, 0, kLeft + 1200, 10));
+    const uint16_t row = page.Block(LN_HTEXTBLOCK, R(kLeft, 40, kLeft + 1000, 50));
+    page.Block(LN_HTEXTBLOCK, R(kLeft + 2000, 20, INT32_MAX, 30));
+    page.Edit(row, [](LNODE& n) { n.setNeighborCount(1); });
+    ColumnUnionChecks checks(fast != 0 ? ds::kLiteralNone : ds::kLiteralColumnUnion);
+    ColumnCandidates candidates;
+    ASSERT_TRUE(GrowHColumn(&page.tree(), start, &checks, fast != 0 ? &candidates : nullptr));
+    EXPECT_EQ(page.Get(page->GetParentId(row)).kind(), LN_HCOLUMN);
+    trees[fast] = page.Outline();
+  }
+  EXPECT_EQ(trees[0], trees[1]);
 }
 
 // Each allocation of the column stages failing in turn: a run that still

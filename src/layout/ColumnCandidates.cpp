@@ -18,7 +18,7 @@ T* Allocate(int32_t count) {
 
 }  // namespace
 
-void ColumnCandidates::Release() {
+void ColumnCandidates::Free() {
   if (ids != nullptr) QP_Free(ids);
   if (links != nullptr) QP_Free(links);
   if (bits != nullptr) QP_Free(bits);
@@ -32,7 +32,8 @@ void ColumnCandidates::Release() {
   capacity = 0;
   size = 0;
   groupCount = 0;
-  shapeHead = -1;
+  holdHead[kShape] = -1;
+  holdHead[kRow] = -1;
 }
 
 bool ColumnCandidates::Reset(const LTree* sld) {
@@ -40,7 +41,7 @@ bool ColumnCandidates::Reset(const LTree* sld) {
     // Every column takes a slot: room for a quarter more, so that the
     // arrays are made a few times per pass, not once per column.
     const int32_t slots = std::min<int32_t>(65536, sld->count + sld->count / 4 + 64);
-    Release();
+    Free();
     const int32_t words = (slots + 63) / 64;
     ids = Allocate<uint16_t>(slots);
     links = Allocate<int32_t>(slots);
@@ -49,7 +50,7 @@ bool ColumnCandidates::Reset(const LTree* sld) {
     groups = Allocate<uint16_t>(slots);
     if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
         groups == nullptr) {
-      Release();
+      Free();
       return false;
     }
     capacity = slots;
@@ -63,7 +64,8 @@ bool ColumnCandidates::Reset(const LTree* sld) {
 void ColumnCandidates::Clear() {
   for (int32_t g = 0; g < groupCount; ++g) groupHead[groups[g]] = -1;
   groupCount = 0;
-  shapeHead = -1;
+  holdHead[kShape] = -1;
+  holdHead[kRow] = -1;
   for (int32_t w = 0; w < (size + 63) / 64; ++w) bits[w] = 0;
   size = 0;
 }
@@ -83,10 +85,10 @@ int32_t ColumnCandidates::NextActive(int32_t from) const {
   }
 }
 
-void ColumnCandidates::HoldOnShape(int32_t i) {
+void ColumnCandidates::HoldOn(Hold hold, int32_t i) {
   Deactivate(i);
-  links[i] = shapeHead;
-  shapeHead = i;
+  links[i] = holdHead[hold];
+  holdHead[hold] = i;
 }
 
 void ColumnCandidates::HoldOnLine(int32_t i, uint16_t line) {
@@ -97,9 +99,9 @@ void ColumnCandidates::HoldOnLine(int32_t i, uint16_t line) {
   groupHead[line] = i;
 }
 
-void ColumnCandidates::ReleaseShape() {
-  Activate(shapeHead);
-  shapeHead = -1;
+void ColumnCandidates::Release(Hold hold) {
+  Activate(holdHead[hold]);
+  holdHead[hold] = -1;
 }
 
 void ColumnCandidates::Activate(int32_t head) {

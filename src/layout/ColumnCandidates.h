@@ -12,6 +12,8 @@
 //    which only grows);
 //  - held on the shape: the continuation test refused it; released when
 //    the column's neighbour count or its extent along the lines changes;
+//  - held on the row: the continuation test refused it in a way that only
+//    a change of the column's neighbour count can undo;
 //  - held on a line: the union with the column covered that foreign line;
 //    released when that line joins the column's subtree or the grown
 //    column overlaps it (the union only grows, so otherwise the line
@@ -34,7 +36,7 @@ class ColumnCandidates {
   ColumnCandidates() = default;
   ColumnCandidates(const ColumnCandidates&) = delete;
   ColumnCandidates& operator=(const ColumnCandidates&) = delete;
-  ~ColumnCandidates() { Release(); }
+  ~ColumnCandidates() { Free(); }
 
   // Empties the list and makes room for every slot of `sld` (a tree has
   // fewer root children than slots) and a few more. False when storage cannot be had;
@@ -57,14 +59,16 @@ class ColumnCandidates {
 
   // Block i can never join.
   void Drop(int32_t i) { Deactivate(i); }
-  // Block i waits for the column's shape to change.
-  void HoldOnShape(int32_t i);
+  // Block i waits for the column's shape to change (kShape) or for its
+  // neighbour count to change (kRow).
+  enum Hold { kShape = 0, kRow = 1 };
+  void HoldOn(Hold hold, int32_t i);
   // Block i waits for `line` to stop blocking; stays active when the line
   // is not a slot the list can keep.
   void HoldOnLine(int32_t i, uint16_t line);
 
-  // Makes every block held on the shape active again.
-  void ReleaseShape();
+  // Makes every block held on `hold` active again.
+  void Release(Hold hold);
   // Makes active again every block held on a line for which
   // `stillBlocks(line)` is false.
   template <typename Pred>
@@ -86,7 +90,7 @@ class ColumnCandidates {
   void Clear();
 
  private:
-  void Release();
+  void Free();
   void Deactivate(int32_t i) { bits[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
   // Activates the chain of held blocks starting at `head`.
   void Activate(int32_t head);
@@ -99,7 +103,7 @@ class ColumnCandidates {
   int32_t* groupHead = nullptr;  // by line id: first block held on it, -1 none
   uint16_t* groups = nullptr;    // lines holding blocks
   int32_t groupCount = 0;
-  int32_t shapeHead = -1;        // first block held on the shape
+  int32_t holdHead[2] = {-1, -1};  // first block held on the shape, the row
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_

@@ -32,7 +32,9 @@
 // touched. The position test fails for good once it fails: a non-empty
 // column only grows, so its bottom only moves down (its left only moves
 // left). The continuation test reads the column's neighbour count and its
-// extent along the lines only. A union that covered a foreign line still
+// extent along the lines only; the count changes only while it is 0 (a
+// lone column taking a row's figures), so some refusals stand for good or
+// until the count changes (RefusalHold below). A union that covered a foreign line still
 // covers it while the line stays outside the column's subtree and the
 // column's rectangle: the union only grows. A column that starts with an
 // empty rectangle (its first growth can shrink it to the block's box)
@@ -145,6 +147,34 @@ bool IsBelow(const LTree* sld, uint16_t node, uint16_t ancestor) {
   return false;
 }
 
+// The extent of a node along the lines.
+Span SpanOf(const LNODE& n, const ColumnAxis& axis) {
+  const QP_RECT_T r = n.rect();
+  return axis.horizontal ? Span{r.left, r.right} : Span{r.top, r.bottom};
+}
+
+// Edges this far from 0 give differences that do not wrap around.
+bool Tame(Span s) {
+  constexpr int32_t kTame = 1 << 29;
+  return s.head > -kTame && s.head < kTame && s.tail > -kTame && s.tail < kTame;
+}
+
+// What a refusal of the continuation test waits for. A column of a row
+// (neighbour count K > 0) keeps its count, since only a lone column takes
+// a row's figures: a row block with another count is refused for good. A
+// lone column refuses a row block that it is not spanned by, and the
+// column only widens, so the refusal stands until the column takes a row
+// (while no edge difference can wrap around). Everything else may change
+// with the column's extent.
+ColumnCandidates::Hold RefusalHold(const LNODE& column, const LNODE& block,
+                                   const ColumnAxis& axis) {
+  const uint16_t bigK = column.neighborCount();
+  const uint16_t k = block.neighborCount();
+  if (bigK == 0 && k > 0 && Tame(SpanOf(column, axis)) && Tame(SpanOf(block, axis)))
+    return ColumnCandidates::kRow;
+  return ColumnCandidates::kShape;
+}
+
 // What the continuation test reads of the column.
 bool SameShape(const LNODE& a, const LNODE& b, const ColumnAxis& axis) {
   const QP_RECT_T ra = a.rect();
@@ -180,7 +210,12 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
       const Continuation verdict =
           axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
       if (verdict == Continuation::kRefused) {
-        candidates->HoldOnShape(i);
+        if (col->neighborCount() > 0 && cn.neighborCount() > 0 &&
+            col->neighborCount() != cn.neighborCount()) {
+          candidates->Drop(i);
+        } else {
+          candidates->HoldOn(RefusalHold(*col, cn, axis), i);
+        }
         continue;
       }
       uint16_t blocker = ds::kNoNode;
@@ -192,7 +227,11 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
       AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow);
       candidates->Drop(i);
       absorbed = true;
-      if (!SameShape(before, *col, axis)) candidates->ReleaseShape();
+      if (!SameShape(before, *col, axis)) {
+        candidates->Release(ColumnCandidates::kShape);
+        if (col->neighborCount() != before.neighborCount() || !Tame(SpanOf(*col, axis)))
+          candidates->Release(ColumnCandidates::kRow);
+      }
       const QP_RECT_T grown = col->rect();
       candidates->ReleaseLines([&](uint16_t line) {
         QP_RECT_T overlap;
