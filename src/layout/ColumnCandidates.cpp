@@ -47,7 +47,7 @@ bool ColumnCandidates::Reset(const LTree* sld) {
     links = Allocate<int32_t>(slots);
     bits = Allocate<uint64_t>(words);
     groupHead = Allocate<int32_t>(slots);
-    groups = Allocate<uint16_t>(slots);
+    groups = Allocate<Group>(slots);
     if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
         groups == nullptr) {
       Free();
@@ -62,7 +62,7 @@ bool ColumnCandidates::Reset(const LTree* sld) {
 }
 
 void ColumnCandidates::Clear() {
-  for (int32_t g = 0; g < groupCount; ++g) groupHead[groups[g]] = -1;
+  for (int32_t g = 0; g < groupCount; ++g) groupHead[groups[g].line] = -1;
   groupCount = 0;
   holdHead[kShape] = -1;
   holdHead[kRow] = -1;
@@ -91,12 +91,33 @@ void ColumnCandidates::HoldOn(Hold hold, int32_t i) {
   holdHead[hold] = i;
 }
 
-void ColumnCandidates::HoldOnLine(int32_t i, uint16_t line) {
+void ColumnCandidates::HoldOnLine(int32_t i, uint16_t line, const QP_RECT_T& rect) {
   if (line >= capacity) return;
+  if (groupHead[line] == -1) groups[groupCount++] = Group{rect, line};
   Deactivate(i);
-  if (groupHead[line] < 0) groups[groupCount++] = line;
-  links[i] = groupHead[line];
+  links[i] = groupHead[line] >= 0 ? groupHead[line] : -1;
   groupHead[line] = i;
+}
+
+void ColumnCandidates::ReleaseOverlapping(const QP_RECT_T& rect) {
+  int32_t kept = 0;
+  for (int32_t g = 0; g < groupCount; ++g) {
+    const Group group = groups[g];
+    if (groupHead[group.line] == kReleased) {
+      groupHead[group.line] = -1;
+      continue;
+    }
+    const QP_RECT_T& r = group.rect;
+    const bool overlaps = std::max(r.left, rect.left) < std::min(r.right, rect.right) &&
+                          std::max(r.top, rect.top) < std::min(r.bottom, rect.bottom);
+    if (overlaps) {
+      Activate(groupHead[group.line]);
+      groupHead[group.line] = -1;
+      continue;
+    }
+    groups[kept++] = group;
+  }
+  groupCount = kept;
 }
 
 void ColumnCandidates::Release(Hold hold) {

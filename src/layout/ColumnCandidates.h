@@ -63,28 +63,21 @@ class ColumnCandidates {
   // neighbour count to change (kRow).
   enum Hold { kShape = 0, kRow = 1 };
   void HoldOn(Hold hold, int32_t i);
-  // Block i waits for `line` to stop blocking; stays active when the line
-  // is not a slot the list can keep.
-  void HoldOnLine(int32_t i, uint16_t line);
+  // Block i waits for `line` (with rectangle `rect`) to stop blocking;
+  // stays active when the line is not a slot the list can keep.
+  void HoldOnLine(int32_t i, uint16_t line, const QP_RECT_T& rect);
 
   // Makes every block held on `hold` active again.
   void Release(Hold hold);
-  // Makes active again every block held on a line for which
-  // `stillBlocks(line)` is false.
-  template <typename Pred>
-  void ReleaseLines(Pred stillBlocks) {
-    int32_t kept = 0;
-    for (int32_t g = 0; g < groupCount; ++g) {
-      const uint16_t line = groups[g];
-      if (stillBlocks(line)) {
-        groups[kept++] = line;
-        continue;
-      }
-      Activate(groupHead[line]);
-      groupHead[line] = -1;
-    }
-    groupCount = kept;
+  // Makes active again every block held on `line`.
+  void ReleaseLine(uint16_t line) {
+    if (line >= capacity || groupHead[line] < 0) return;
+    Activate(groupHead[line]);
+    groupHead[line] = kReleased;  // its entry in `groups` goes at the next scan
   }
+  // Makes active again every block held on a line whose rectangle
+  // overlaps `rect` (an overlap of positive area).
+  void ReleaseOverlapping(const QP_RECT_T& rect);
 
   // Ends a column: forgets every hold, keeps the storage.
   void Clear();
@@ -100,8 +93,15 @@ class ColumnCandidates {
   uint16_t* ids = nullptr;       // blocks in sibling order
   int32_t* links = nullptr;      // next block in the same hold, -1 at the end
   uint64_t* bits = nullptr;      // active blocks
-  int32_t* groupHead = nullptr;  // by line id: first block held on it, -1 none
-  uint16_t* groups = nullptr;    // lines holding blocks
+  // By line id: the first block held on it, or -1 (no entry in `groups`)
+  // or kReleased (an entry, no blocks).
+  static constexpr int32_t kReleased = -2;
+  int32_t* groupHead = nullptr;
+  struct Group {
+    QP_RECT_T rect;
+    uint16_t line;
+  };
+  Group* groups = nullptr;       // lines holding blocks (some released)
   int32_t groupCount = 0;
   int32_t holdHead[2] = {-1, -1};  // first block held on the shape, the row
 };

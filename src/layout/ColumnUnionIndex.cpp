@@ -365,8 +365,9 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   // that do: the answer is an existence answer, so the order cannot change
   // it, but a line near the column usually belongs to it, while a blocking
   // line usually lies between the column and the candidate, so the first
-  // sweep mostly ends early, with a line that the column does not soon
-  // reach. Otherwise one sweep takes the cells in order.
+  // sweep mostly ends early, with a line near the candidate, which the
+  // growing column reaches late. Otherwise one sweep takes the cells in
+  // order.
   const int sweeps = blocker != nullptr ? 2 : 1;
   Answer answer = Answer::kFree;
   for (int sweep = 0; sweep < sweeps; ++sweep) {
@@ -384,7 +385,13 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
       const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
       const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
       const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
-      for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
+      // Horizontal growth takes candidates below the column: the first
+      // sweep goes up from the candidate, so that the line it finds is the
+      // one the column reaches last. (Vertical growth goes left, which the
+      // order within a row already favours.)
+      const bool upward = sweeps == 2 && sweep == 0 && lineKind == LN_HLINE;
+      for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
+        const int64_t cy = upward ? ys.hi - step : ys.lo + step;
         const bool nearRow = nearY.Has(cy) && nearX.lo <= nearX.hi;
         if (sweep == 1 && !nearRow) continue;
         const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;

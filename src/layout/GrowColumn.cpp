@@ -137,14 +137,21 @@ void GrowByPasses(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axi
   }
 }
 
-// Whether `node` stands in the subtree of `ancestor`.
-bool IsBelow(const LTree* sld, uint16_t node, uint16_t ancestor) {
-  for (int32_t steps = 0; sld->IsLive(node) && steps < sld->count; ++steps) {
-    if (node == ancestor) return true;
-    if (node == 0) return false;
-    node = sld->GetParentId(node);
+// Releases the blocks held on any node below `top` (the lines of a block
+// that joined the column), in preorder by the sibling and parent links.
+void ReleaseSubtree(const LTree* sld, uint16_t top, ColumnCandidates* candidates) {
+  uint16_t n = sld->GetFirstChildId(top);
+  for (int32_t steps = 0; sld->IsLive(n) && n != top && steps < sld->count; ++steps) {
+    candidates->ReleaseLine(n);
+    const uint16_t child = sld->GetFirstChildId(n);
+    if (sld->IsLive(child)) {
+      n = child;
+      continue;
+    }
+    while (sld->IsLive(n) && n != top && !sld->IsLive(sld->GetNextId(n))) n = sld->GetParentId(n);
+    if (n == top || !sld->IsLive(n)) break;
+    n = sld->GetNextId(n);
   }
-  return false;
 }
 
 // The extent of a node along the lines.
@@ -220,7 +227,7 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
       }
       uint16_t blocker = ds::kNoNode;
       if (!checks->UnionIsFree(sld, column, c, axis.horizontal, &blocker)) {
-        candidates->HoldOnLine(i, blocker);
+        if (sld->IsLive(blocker)) candidates->HoldOnLine(i, blocker, sld->GetAt(blocker).rect());
         continue;
       }
       const LNODE before = *col;
@@ -232,12 +239,10 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
         if (col->neighborCount() != before.neighborCount() || !Tame(SpanOf(*col, axis)))
           candidates->Release(ColumnCandidates::kRow);
       }
-      const QP_RECT_T grown = col->rect();
-      candidates->ReleaseLines([&](uint16_t line) {
-        QP_RECT_T overlap;
-        const QP_RECT_T lr = sld->GetAt(line).rect();
-        return !IsBelow(sld, line, c) && rgW32_IntersectRect(&overlap, &lr, &grown) == 0;
-      });
+      // A line that blocked stops blocking once it stands in the column's
+      // subtree or overlaps the column.
+      ReleaseSubtree(sld, c, candidates);
+      candidates->ReleaseOverlapping(col->rect());
     }
   }
   candidates->Clear();
