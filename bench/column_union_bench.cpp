@@ -5,7 +5,8 @@
 // text of 200 to 1,102 lines in one column; paragraphs of three short
 // lines set apart (in grow mode every paragraph is a block, so a column is
 // a stack of many blocks: where the walk is at its slowest); grids of
-// short lines in regions of five lines (the same in region mode).
+// short lines in regions of five lines (the same in region mode); many
+// narrow columns of paragraphs side by side.
 // Run: build/bench/column_union_bench [--big] [--runs=N] [--only=TEXT]
 // [--indexed]
 // --big adds 6,400-line pages, whose literal grow-mode run of the spaced
@@ -131,6 +132,19 @@ std::vector<BenchPage> Pages(bool big) {
     BenchPage g{"paragraphs of 3 short lines, " + std::to_string(lines),
                 dstest::MakePage(Grid(lines))};
     Reshape(g.page, 0, 3, 40);
+    pages.push_back(g);
+  }
+  // Many narrow columns of paragraphs set apart: a wide row of columns of
+  // many blocks each, which column-set growth gathers into one set.
+  std::vector<int32_t> narrow = {1600, 3200};
+  if (big) narrow.push_back(6400);
+  for (int32_t lines : narrow) {
+    dstest::PageShape s = Grid(lines);
+    s.linesPerColumn = 40;
+    s.columns = lines / s.linesPerColumn;
+    s.charsPerLine = 4;
+    BenchPage g{"narrow columns, " + std::to_string(lines) + " lines", dstest::MakePage(s)};
+    Reshape(g.page, 0, 2, 40);
     pages.push_back(g);
   }
   std::vector<int32_t> grids = {800, 3200};

@@ -14,6 +14,7 @@
 
 #include "layout/ColumnUnionChecker.h"
 #include "platform/QPMemory.h"
+#include "platform/RectUtil.h"
 #include "support/ColumnFixtures.h"
 #include "support/Fixtures.h"
 #include "support/FormCompare.h"
@@ -244,9 +245,25 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
       const uint16_t candidate =
           t.AnyOf({LN_HTEXTBLOCK, LN_VTEXTBLOCK, LN_HTITLE, LN_VTITLE, LN_PICTURE, LN_TABLE});
       const Answer expected = Expected(t.tree(), column, candidate, horizontal);
-      const Answer got = (horizontal ? h : v).Query(t.tree(), column, candidate);
+      // Asked for the blocking line, the index looks at the cells in
+      // another order: the same answer, and the line it names blocks.
+      const bool wantLine = t.Pick(2) == 0;
+      uint16_t line = ds::kNoNode;
+      const Answer got =
+          (horizontal ? h : v).Query(t.tree(), column, candidate, wantLine ? &line : nullptr);
       ASSERT_EQ(got, expected) << "seed " << seed << " check " << q << " column " << column
                                << " candidate " << candidate << (horizontal ? " H" : " V");
+      if (wantLine && got == Answer::kBlocked) {
+        QP_RECT_T u;
+        const QP_RECT_T cr = t.tree()->GetAt(column).rect();
+        const QP_RECT_T kr = t.tree()->GetAt(candidate).rect();
+        const QP_RECT_T lr = t.tree()->GetAt(line).rect();
+        rgW32_UnionRect(&u, &cr, &kr);
+        QP_RECT_T o;
+        ASSERT_NE(rgW32_IntersectRect(&o, &lr, &u), 0) << "seed " << seed;
+        ASSERT_EQ(rgW32_IntersectRect(&o, &lr, &cr), 0) << "seed " << seed;
+        ASSERT_EQ(rgW32_IntersectRect(&o, &lr, &kr), 0) << "seed " << seed;
+      }
       (expected == Answer::kFree ? free : blocked) += 1;
       if (t.Pick(3) == 0) Change(t);
     }

@@ -8,6 +8,7 @@
 #include "layout/HFApartor.h"
 #include "layout/XHFTansmitter.h"
 #include "layout/Xod2Sld.h"
+#include "tree/PassForm.h"
 
 bool Xod2Sld::ApartHeaderFooter(XTree* xod, LTree* sld) {
   HFApartor apartor;
@@ -17,13 +18,17 @@ bool Xod2Sld::ApartHeaderFooter(XTree* xod, LTree* sld) {
   }
   if (apartor.hfFound == 0) return true;
 
+  // The header and the footer go to the end of the root, by its child
+  // appended last unless the literal form walks the root's children.
+  const bool walkRoot = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
+  uint16_t rootLast = ds::kNoNode;
   uint16_t headerId = ds::kNoNode;
   uint16_t footerId = ds::kNoNode;
   if ((apartor.hfFound & 1) != 0) {
     LNODE header;
     header.setKind(LN_HEADER);
     header.setRect(apartor.GetHBound());
-    headerId = sld->AddLastBelow(header, 0);
+    headerId = walkRoot ? sld->AddLastBelow(header, 0) : sld->AddLastBelowAfter(header, 0, &rootLast);
     if (headerId == ds::kNoNode) {
       errorCode = 2;
       return false;
@@ -33,7 +38,7 @@ bool Xod2Sld::ApartHeaderFooter(XTree* xod, LTree* sld) {
     LNODE footer;
     footer.setKind(LN_FOOTER);
     footer.setRect(apartor.GetFBound());
-    footerId = sld->AddLastBelow(footer, 0);
+    footerId = walkRoot ? sld->AddLastBelow(footer, 0) : sld->AddLastBelowAfter(footer, 0, &rootLast);
     if (footerId == ds::kNoNode) {
       errorCode = 2;
       return false;
@@ -41,6 +46,7 @@ bool Xod2Sld::ApartHeaderFooter(XTree* xod, LTree* sld) {
   }
 
   XHFTansmitter transmitter;
+  transmitter.literalForms = literalForms;
   if (!transmitter.Execute(xod, sld, headerId, footerId)) {
     errorCode = 2;
     return false;

@@ -29,7 +29,8 @@ bool Blocks(const QP_RECT_T& line, const QP_RECT_T& unionRect, const QP_RECT_T& 
 // The shared walk decision; the kinds select the direction.
 int32_t Decide(LTree* sld, uint16_t id, uint16_t column, uint16_t candidate, uint16_t columnKind,
                uint16_t blockKind, uint16_t lineKind, const QP_RECT_T& unionRect,
-               const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint8_t* passed) {
+               const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint8_t* passed,
+               uint16_t* blocker) {
   const LNODE n = sld->GetAt(id);
   const uint16_t kind = n.kind();
   if (kind == LN_ROOT) return WALK_CONTINUE;
@@ -38,6 +39,7 @@ int32_t Decide(LTree* sld, uint16_t id, uint16_t column, uint16_t candidate, uin
   if (kind == lineKind) {
     if (Blocks(n.rect(), unionRect, columnRect, candidateRect)) {
       *passed = 0;
+      *blocker = id;
       return WALK_STOP;
     }
     return WALK_CONTINUE;
@@ -55,13 +57,14 @@ bool HColumnUnionChecker::Execute(LTree* tree, uint16_t columnId, uint16_t candi
   candidateRect = tree->GetAt(candidateId).rect();
   rgW32_UnionRect(&unionRect, &columnRect, &candidateRect);
   passed = 1;
+  blocker = ds::kNoNode;
   RunWalk(tree, this);
   return passed != 0;
 }
 
 int32_t HColumnUnionChecker::OnEnterNode(uint16_t id) {
   return Decide(sld, id, column, candidate, LN_HCOLUMN, LN_HTEXTBLOCK, LN_HLINE, unionRect,
-                columnRect, candidateRect, &passed);
+                columnRect, candidateRect, &passed, &blocker);
 }
 
 bool VColumnUnionChecker::Execute(LTree* tree, uint16_t columnId, uint16_t candidateId) {
@@ -72,20 +75,21 @@ bool VColumnUnionChecker::Execute(LTree* tree, uint16_t columnId, uint16_t candi
   candidateRect = tree->GetAt(candidateId).rect();
   rgW32_UnionRect(&unionRect, &columnRect, &candidateRect);
   passed = 1;
+  blocker = ds::kNoNode;
   RunWalk(tree, this);
   return passed != 0;
 }
 
 int32_t VColumnUnionChecker::OnEnterNode(uint16_t id) {
   return Decide(sld, id, column, candidate, LN_VCOLUMN, LN_VTEXTBLOCK, LN_VLINE, unionRect,
-                columnRect, candidateRect, &passed);
+                columnRect, candidateRect, &passed, &blocker);
 }
 
 ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms)
     : literal(ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)) {}
 
 bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate,
-                                    bool horizontal) {
+                                    bool horizontal, uint16_t* blocker) {
   if (!literal) {
     State& state = horizontal ? hState : vState;
     ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
@@ -94,15 +98,19 @@ bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candid
                                                                   : State::kUnavailable;
     }
     if (state == State::kReady) {
-      const ColumnUnionIndex::Answer answer = index.Query(sld, column, candidate);
+      const ColumnUnionIndex::Answer answer = index.Query(sld, column, candidate, blocker);
       if (answer != ColumnUnionIndex::Answer::kUnknown)
         return answer == ColumnUnionIndex::Answer::kFree;
     }
   }
   if (horizontal) {
     HColumnUnionChecker checker;
-    return checker.Execute(sld, column, candidate);
+    const bool free = checker.Execute(sld, column, candidate);
+    if (blocker != nullptr) *blocker = checker.blocker;
+    return free;
   }
   VColumnUnionChecker checker;
-  return checker.Execute(sld, column, candidate);
+  const bool free = checker.Execute(sld, column, candidate);
+  if (blocker != nullptr) *blocker = checker.blocker;
+  return free;
 }

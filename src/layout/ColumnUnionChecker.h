@@ -27,6 +27,9 @@ class HColumnUnionChecker : JTreeClient {
   bool Execute(LTree* tree, uint16_t column, uint16_t candidate);
   int32_t OnEnterNode(uint16_t id) override;
 
+  // The line that stopped the last Execute that returned false.
+  uint16_t blocker = ds::kNoNode;
+
  private:
   LTree* sld = nullptr;
   uint16_t column = 0;
@@ -42,6 +45,9 @@ class VColumnUnionChecker : JTreeClient {
  public:
   bool Execute(LTree* tree, uint16_t column, uint16_t candidate);
   int32_t OnEnterNode(uint16_t id) override;
+
+  // The line that stopped the last Execute that returned false.
+  uint16_t blocker = ds::kNoNode;
 
  private:
   LTree* sld = nullptr;
@@ -68,10 +74,17 @@ class ColumnUnionChecks {
   explicit ColumnUnionChecks(uint32_t literalForms);
 
   // True when `candidate` may join `column`: the answer of
-  // HColumnUnionChecker (`horizontal`) or VColumnUnionChecker.
+  // HColumnUnionChecker (`horizontal`) or VColumnUnionChecker. When the
+  // answer is false and `blocker` is given, *blocker becomes a line that
+  // blocks: reached by the walk, overlapping the union and neither
+  // rectangle.
   // REQUIRES: `column` and `candidate` are live ids of `sld`; one tree per
   // object.
-  bool UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate, bool horizontal);
+  bool UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate, bool horizontal,
+                   uint16_t* blocker = nullptr);
+
+  // Whether every check is the literal walk.
+  bool Literal() const { return literal; }
 
  private:
   enum class State : uint8_t { kNotBuilt, kReady, kUnavailable };

@@ -350,7 +350,7 @@ bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_REC
 }
 
 ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t column,
-                                                 uint16_t candidate) {
+                                                 uint16_t candidate, uint16_t* blocker) {
   if (!Valid(sld)) return Answer::kUnknown;
   const QP_RECT_T columnRect = sld->GetAt(column).rect();
   const QP_RECT_T candidateRect = sld->GetAt(candidate).rect();
@@ -360,32 +360,66 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   // root to start; without one nothing blocks either.
   if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
 
+  // When the caller keeps the blocking line, the cells are looked at in
+  // two sweeps, first those that do not overlap the column, then those
+  // that do: the answer is an existence answer, so the order cannot change
+  // it, but a line near the column usually belongs to it, while a blocking
+  // line usually lies between the column and the candidate, so the first
+  // sweep mostly ends early, with a line near the candidate, which the
+  // growing column reaches late. Otherwise one sweep takes the cells in
+  // order.
+  const int sweeps = blocker != nullptr ? 2 : 1;
   Answer answer = Answer::kFree;
-  for (const Level& level : levels) {
-    if (!level.used) continue;
-    const CellRange xs = Overlapped(unionRect.left, unionRect.right, x0, level.cellW, level.cellsX);
-    const CellRange ys = Overlapped(unionRect.top, unionRect.bottom, y0, level.cellH, level.cellsY);
-    const CellRange colX = Inside(columnRect.left, columnRect.right, x0, level.cellW);
-    const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
-    const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
-    const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
-    for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
-      const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
-      const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
-      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
-        if (inColRow && colX.Has(cx)) {
-          cx = colX.hi;
-          continue;
-        }
-        if (inCandRow && candX.Has(cx)) {
-          cx = candX.hi;
-          continue;
-        }
-        const int64_t c = level.base + cy * level.cellsX + cx;
-        for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-          if (Blocking(sld, lines[cellLines[e]], unionRect, columnRect, candidateRect, column,
-                       candidate, &answer))
-            return answer;
+  for (int sweep = 0; sweep < sweeps; ++sweep) {
+    for (const Level& level : levels) {
+      if (!level.used) continue;
+      const CellRange xs =
+          Overlapped(unionRect.left, unionRect.right, x0, level.cellW, level.cellsX);
+      const CellRange ys =
+          Overlapped(unionRect.top, unionRect.bottom, y0, level.cellH, level.cellsY);
+      const CellRange nearX =
+          Overlapped(columnRect.left, columnRect.right, x0, level.cellW, level.cellsX);
+      const CellRange nearY =
+          Overlapped(columnRect.top, columnRect.bottom, y0, level.cellH, level.cellsY);
+      const CellRange colX = Inside(columnRect.left, columnRect.right, x0, level.cellW);
+      const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
+      const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
+      const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
+      // Horizontal growth takes candidates below the column: the first
+      // sweep goes up from the candidate, so that the line it finds is the
+      // one the column reaches last. (Vertical growth goes left, which the
+      // order within a row already favours.)
+      const bool upward = sweeps == 2 && sweep == 0 && lineKind == LN_HLINE;
+      for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
+        const int64_t cy = upward ? ys.hi - step : ys.lo + step;
+        const bool nearRow = nearY.Has(cy) && nearX.lo <= nearX.hi;
+        if (sweep == 1 && !nearRow) continue;
+        const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
+        const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
+        const int64_t from = sweep == 0 ? xs.lo : std::max(xs.lo, nearX.lo);
+        const int64_t to = sweep == 0 ? xs.hi : std::min(xs.hi, nearX.hi);
+        for (int64_t cx = from; cx <= to; ++cx) {
+          if (sweeps == 2 && sweep == 0 && nearRow && nearX.Has(cx)) {
+            cx = nearX.hi;
+            continue;
+          }
+          if (inColRow && colX.Has(cx)) {
+            cx = colX.hi;
+            continue;
+          }
+          if (inCandRow && candX.Has(cx)) {
+            cx = candX.hi;
+            continue;
+          }
+          const int64_t c = level.base + cy * level.cellsX + cx;
+          for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+            const Line& line = lines[cellLines[e]];
+            if (Blocking(sld, line, unionRect, columnRect, candidateRect, column, candidate,
+                         &answer)) {
+              if (answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
+              return answer;
+            }
+          }
         }
       }
     }

@@ -47,7 +47,9 @@
 // on each level holding lines, the cells of the union that do not lie
 // wholly inside the column or the candidate (a line listed in such a cell
 // overlaps that rectangle and cannot block) and the lines listed there,
-// plus the parent chain of each line that blocks by its rectangle, and
+// (when the caller asks for the blocking line, the cells clear of the
+// column first, so that a blocked union is usually told without looking
+// along the column), plus the parent chain of each line that blocks by its rectangle, and
 // once per slot the tree takes, its kind. Not thread-safe; one index per
 // tree and thread.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
@@ -80,8 +82,11 @@ class ColumnUnionIndex {
   bool Build(const LTree* sld, uint16_t lineKind);
 
   // The union check of `column` and `candidate` (see above). Reads only.
+  // On kBlocked, *blocker (when given) becomes the blocking line found;
+  // asking for it selects the cell order described under Cost.
   // REQUIRES: `sld` is the tree given to Build.
-  Answer Query(const LTree* sld, uint16_t column, uint16_t candidate);
+  Answer Query(const LTree* sld, uint16_t column, uint16_t candidate,
+               uint16_t* blocker = nullptr);
 
   // Lines kept, and the number of levels holding at least one of them.
   int32_t LineCount() const { return lineCount; }

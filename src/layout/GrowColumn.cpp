@@ -11,7 +11,9 @@
 //  leaves their reach as soon as it stands in one.
 //
 // One set of union checks (ColumnUnionChecker.h) serves the whole pass,
-// so the index of each direction is built once.
+// so the index of each direction is built once. Unless the literal form
+// is selected, the starts of each phase come from one walk
+// (ColumnStarts.h) instead of one finder walk per column.
 //
 // GrowHColumn(sld, start) makes the column and repeats growth passes over
 // the root's children in sibling order (the next sibling is read before a
@@ -23,6 +25,21 @@
 // with the first pass that takes nothing. GrowVColumn is the same with
 // "wholly to the left of the column" as the position test.
 //
+// Because nothing but absorption changes the column or the root's chain
+// during growth, a block that fails a pass fails every later pass until
+// the column grows in a way that touches the reason, and the fast form
+// (ColumnCandidates.h) offers a pass only the blocks whose reason was
+// touched. The position test fails for good once it fails: a non-empty
+// column only grows, so its bottom only moves down (its left only moves
+// left). The continuation test reads the column's neighbour count and its
+// extent along the lines only; the count changes only while it is 0 (a
+// lone column taking a row's figures), so some refusals stand for good or
+// until the count changes (RefusalHold below). A union that covered a foreign line still
+// covers it while the line stays outside the column's subtree and the
+// column's rectangle: the union only grows. A column that starts with an
+// empty rectangle (its first growth can shrink it to the block's box)
+// takes the plain passes.
+//
 // The continuation test compares how the column and the block sit in
 // their rows (neighborCount, from the neighbour search): two lone blocks
 // always continue; a lone column continues into a row block that spans its
@@ -32,6 +49,8 @@
 // cases are compared in single precision with not-greater-than tests.
 #include "layout/GrowColumn.h"
 
+#include "layout/ColumnCandidates.h"
+#include "layout/ColumnStarts.h"
 #include "layout/ColumnUnionChecker.h"
 #include "layout/TBfinder.h"
 #include "layout/Xod2Sld.h"
@@ -93,16 +112,10 @@ bool IsAfterColumn(const QP_RECT_T& column, const QP_RECT_T& block, const Column
   return axis.horizontal ? column.bottom <= block.top : block.right <= column.left;
 }
 
-bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
-                   ColumnUnionChecks* checks) {
-  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
-  if (checks == nullptr) checks = &literal;
-  LNODE col = sld->GetAt(startBlock);
-  col.setKind(axis.columnKind);
-  const uint16_t column = sld->AddLastBelow(col, 0);
-  if (column == ds::kNoNode) return false;
-  sld->MoveLastBelow(startBlock, column);
-
+// The growth passes over the root's children, every child offered to
+// every pass: the reference form.
+void GrowByPasses(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
+                  ColumnUnionChecks* checks) {
   bool absorbed = true;
   while (absorbed) {
     absorbed = false;
@@ -110,18 +123,144 @@ bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
     while (sld->IsLive(c)) {
       const uint16_t next = sld->GetNextId(c);
       const LNODE cn = sld->GetAt(c);
-      if (cn.kind() == axis.blockKind && IsAfterColumn(col.rect(), cn.rect(), axis) &&
+      if (cn.kind() == axis.blockKind && IsAfterColumn(col->rect(), cn.rect(), axis) &&
           checks->UnionIsFree(sld, column, c, axis.horizontal)) {
         const Continuation verdict =
-            axis.horizontal ? TestHContinuation(col, cn) : TestVContinuation(col, cn);
+            axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
         if (verdict != Continuation::kRefused) {
-          AbsorbIntoColumn(sld, column, &col, c, verdict == Continuation::kAcceptedTakingRow);
+          AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow);
           absorbed = true;
         }
       }
       c = next;
     }
   }
+}
+
+// Releases the blocks held on any node below `top` (the lines of a block
+// that joined the column), in preorder by the sibling and parent links.
+void ReleaseSubtree(const LTree* sld, uint16_t top, ColumnCandidates* candidates) {
+  uint16_t n = sld->GetFirstChildId(top);
+  for (int32_t steps = 0; sld->IsLive(n) && n != top && steps < sld->count; ++steps) {
+    candidates->ReleaseLine(n);
+    const uint16_t child = sld->GetFirstChildId(n);
+    if (sld->IsLive(child)) {
+      n = child;
+      continue;
+    }
+    while (sld->IsLive(n) && n != top && !sld->IsLive(sld->GetNextId(n))) n = sld->GetParentId(n);
+    if (n == top || !sld->IsLive(n)) break;
+    n = sld->GetNextId(n);
+  }
+}
+
+// The extent of a node along the lines.
+Span SpanOf(const LNODE& n, const ColumnAxis& axis) {
+  const QP_RECT_T r = n.rect();
+  return axis.horizontal ? Span{r.left, r.right} : Span{r.top, r.bottom};
+}
+
+// Edges this far from 0 give differences that do not wrap around.
+bool Tame(Span s) {
+  constexpr int32_t kTame = 1 << 29;
+  return s.head > -kTame && s.head < kTame && s.tail > -kTame && s.tail < kTame;
+}
+
+// What a refusal of the continuation test waits for. A column of a row
+// (neighbour count K > 0) keeps its count, since only a lone column takes
+// a row's figures: a row block with another count is refused for good. A
+// lone column refuses a row block that it is not spanned by, and the
+// column only widens, so the refusal stands until the column takes a row
+// (while no edge difference can wrap around). Everything else may change
+// with the column's extent.
+ColumnCandidates::Hold RefusalHold(const LNODE& column, const LNODE& block,
+                                   const ColumnAxis& axis) {
+  const uint16_t bigK = column.neighborCount();
+  const uint16_t k = block.neighborCount();
+  if (bigK == 0 && k > 0 && Tame(SpanOf(column, axis)) && Tame(SpanOf(block, axis)))
+    return ColumnCandidates::kRow;
+  return ColumnCandidates::kShape;
+}
+
+// What the continuation test reads of the column.
+bool SameShape(const LNODE& a, const LNODE& b, const ColumnAxis& axis) {
+  const QP_RECT_T ra = a.rect();
+  const QP_RECT_T rb = b.rect();
+  const bool extent = axis.horizontal ? ra.left == rb.left && ra.right == rb.right
+                                      : ra.top == rb.top && ra.bottom == rb.bottom;
+  return extent && a.neighborCount() == b.neighborCount();
+}
+
+// The same passes offering only the blocks that may join (see the notes
+// at the top). The two tests of a block, the union check and the
+// continuation test, are pure and joined by "and", so the cheap
+// continuation test goes first without changing any verdict. False when
+// the candidate list cannot be had (nothing changed).
+bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
+                      ColumnUnionChecks* checks, ColumnCandidates* candidates) {
+  const QP_RECT_T start = col->rect();
+  if (rgW32_IsRectEmpty(&start) || !candidates->Reset(sld)) return false;
+  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
+    const LNODE cn = sld->GetAt(c);
+    if (cn.kind() == axis.blockKind && IsAfterColumn(start, cn.rect(), axis)) candidates->Add(c);
+  }
+  bool absorbed = true;
+  while (absorbed) {
+    absorbed = false;
+    for (int32_t i = candidates->NextActive(0); i >= 0; i = candidates->NextActive(i + 1)) {
+      const uint16_t c = candidates->Id(i);
+      const LNODE cn = sld->GetAt(c);
+      if (!IsAfterColumn(col->rect(), cn.rect(), axis)) {
+        candidates->Drop(i);
+        continue;
+      }
+      const Continuation verdict =
+          axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
+      if (verdict == Continuation::kRefused) {
+        if (col->neighborCount() > 0 && cn.neighborCount() > 0 &&
+            col->neighborCount() != cn.neighborCount()) {
+          candidates->Drop(i);
+        } else {
+          candidates->HoldOn(RefusalHold(*col, cn, axis), i);
+        }
+        continue;
+      }
+      uint16_t blocker = ds::kNoNode;
+      if (!checks->UnionIsFree(sld, column, c, axis.horizontal, &blocker)) {
+        if (sld->IsLive(blocker)) candidates->HoldOnLine(i, blocker, sld->GetAt(blocker).rect());
+        continue;
+      }
+      const LNODE before = *col;
+      AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow);
+      candidates->Drop(i);
+      absorbed = true;
+      if (!SameShape(before, *col, axis)) {
+        candidates->Release(ColumnCandidates::kShape);
+        if (col->neighborCount() != before.neighborCount() || !Tame(SpanOf(*col, axis)))
+          candidates->Release(ColumnCandidates::kRow);
+      }
+      // A line that blocked stops blocking once it stands in the column's
+      // subtree or overlaps the column.
+      ReleaseSubtree(sld, c, candidates);
+      candidates->ReleaseOverlapping(col->rect());
+    }
+  }
+  candidates->Clear();
+  return true;
+}
+
+bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
+                   ColumnUnionChecks* checks, ColumnCandidates* candidates, uint16_t* rootLast) {
+  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
+  if (checks == nullptr) checks = &literal;
+  LNODE col = sld->GetAt(startBlock);
+  col.setKind(axis.columnKind);
+  const uint16_t column = AppendToRoot(sld, col, rootLast);
+  if (column == ds::kNoNode) return false;
+  sld->MoveLastBelow(startBlock, column);
+  const bool fast = candidates != nullptr && !checks->Literal();
+  if (!fast || !GrowByCandidates(sld, column, &col, axis, checks, candidates))
+    GrowByPasses(sld, column, &col, axis, checks);
   return true;
 }
 
@@ -155,31 +294,49 @@ void AbsorbIntoColumn(LTree* sld, uint16_t column, LNODE* columnRecord, uint16_t
   sld->SetAt(column, *columnRecord);
 }
 
-bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks) {
-  return GrowOneColumn(sld, startBlock, kHAxis, checks);
+uint16_t AppendToRoot(LTree* sld, const LNODE& record, uint16_t* rootLast) {
+  LNODE copy = record;
+  if (rootLast == nullptr) return sld->AddLastBelow(copy, 0);
+  return sld->AddLastBelowAfter(copy, 0, rootLast);
 }
-bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks) {
-  return GrowOneColumn(sld, startBlock, kVAxis, checks);
+
+bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks,
+                 ColumnCandidates* candidates, uint16_t* rootLast) {
+  return GrowOneColumn(sld, startBlock, kHAxis, checks, candidates, rootLast);
+}
+bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks,
+                 ColumnCandidates* candidates, uint16_t* rootLast) {
+  return GrowOneColumn(sld, startBlock, kVAxis, checks, candidates, rootLast);
 }
 
 bool Xod2Sld::GrowColumn(LTree* sld) {
   ColumnUnionChecks checks(literalForms);
-  for (;;) {
-    HTBfinder finder;
-    const uint16_t start = finder.Execute(sld, 1, 0);
-    if (start == ds::kNoNode) break;
-    if (!GrowHColumn(sld, start, &checks)) {
-      errorCode = 2;
-      return false;
-    }
-  }
-  for (;;) {
-    VTBfinder finder;
-    const uint16_t start = finder.Execute(sld, 1, 0);
-    if (start == ds::kNoNode) break;
-    if (!GrowVColumn(sld, start, &checks)) {
-      errorCode = 2;
-      return false;
+  ColumnCandidates candidates;
+  ColumnStarts starts;
+  uint16_t last = ds::kNoNode;
+  uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
+  for (const bool horizontal : {true, false}) {
+    // The finder's answers of the whole phase from one walk, or one walk
+    // of the finder per column.
+    const bool listed = !checks.Literal() && starts.Collect(sld, horizontal, 1);
+    for (;;) {
+      uint16_t start = ds::kNoNode;
+      if (listed) {
+        start = starts.Next(sld);
+      } else if (horizontal) {
+        HTBfinder finder;
+        start = finder.Execute(sld, 1, 0);
+      } else {
+        VTBfinder finder;
+        start = finder.Execute(sld, 1, 0);
+      }
+      if (start == ds::kNoNode) break;
+      const bool made = horizontal ? GrowHColumn(sld, start, &checks, &candidates, rootLast)
+                                   : GrowVColumn(sld, start, &checks, &candidates, rootLast);
+      if (!made) {
+        errorCode = 2;
+        return false;
+      }
     }
   }
   return true;

@@ -9,6 +9,7 @@
 
 #include "layout/SLD.h"
 
+class ColumnCandidates;
 class ColumnUnionChecks;
 
 // Makes one column from `startBlock` and grows it: the column is a copy of
@@ -22,10 +23,22 @@ class ColumnUnionChecks;
 // Returns false only when the column node cannot be inserted (the tree is
 // then unchanged). May allocate tree slots. The union checks go through
 // `checks` (kept across the columns of a pass, so its index is built
-// once); without it they are the literal walk.
+// once); without it they are the literal walk. With `candidates` (and
+// checks that are not all literal) the passes offer only the blocks that
+// can still join (ColumnCandidates.h), with the same absorptions in the
+// same order; without it, or when its storage cannot be had, every pass
+// offers every root child. With `rootLast` the column is appended by the
+// root's remembered last child (JTree::AddLastBelowAfter), the same tree.
 // REQUIRES: `startBlock` is a live text block of the direction.
-bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr);
-bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr);
+bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr,
+                 ColumnCandidates* candidates = nullptr, uint16_t* rootLast = nullptr);
+bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr,
+                 ColumnCandidates* candidates = nullptr, uint16_t* rootLast = nullptr);
+
+// Appends `record` as the root's last child: by the remembered last child
+// `*rootLast` when it is given, by walking the root's children otherwise.
+// The same tree either way; kNoNode when the insertion fails.
+uint16_t AppendToRoot(LTree* sld, const LNODE& record, uint16_t* rootLast);
 
 // Outcome of the continuation test of a column and a candidate text block.
 enum class Continuation {

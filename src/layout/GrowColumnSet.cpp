@@ -24,9 +24,11 @@
 #include "layout/GrowColumnSet.h"
 
 #include "layout/ColumnFinder.h"
+#include "layout/GrowColumn.h"
 #include "layout/Xod2Sld.h"
 #include "platform/RectUtil.h"
 #include "tree/IsSimilar.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -51,9 +53,9 @@ Extent ExtentOf(const QP_RECT_T& r, bool horizontal) {
   return Extent{r.top, r.bottom, r.left, r.right};
 }
 
-bool GrowOneSet(LTree* sld, uint16_t startColumn, bool horizontal) {
+bool GrowOneSet(LTree* sld, uint16_t startColumn, bool horizontal, uint16_t* rootLast) {
   ColumnSetDraft set;
-  if (!StartColumnSet(sld, startColumn, horizontal, &set)) return false;
+  if (!StartColumnSet(sld, startColumn, horizontal, &set, rootLast)) return false;
   const uint16_t columnKind = horizontal ? LN_HCOLUMN : LN_VCOLUMN;
   bool absorbed = true;
   while (absorbed) {
@@ -75,12 +77,13 @@ bool GrowOneSet(LTree* sld, uint16_t startColumn, bool horizontal) {
 
 }  // namespace
 
-bool StartColumnSet(LTree* sld, uint16_t startColumn, bool horizontal, ColumnSetDraft* set) {
+bool StartColumnSet(LTree* sld, uint16_t startColumn, bool horizontal, ColumnSetDraft* set,
+                    uint16_t* rootLast) {
   LNODE rec = sld->GetAt(startColumn);
   const Extent e = ExtentOf(rec.rect(), horizontal);
   rec.setKind(horizontal ? LN_HCOLUMNSET : LN_VCOLUMNSET);
   rec.setMeanColumnSize(ds::Lo16(ds::Sub32(e.tail, e.head)));
-  const uint16_t id = sld->AddLastBelow(rec, 0);
+  const uint16_t id = AppendToRoot(sld, rec, rootLast);
   if (id == ds::kNoNode) return false;
   sld->MoveFirstBelow(startColumn, id);
   set->id = id;
@@ -118,15 +121,21 @@ void AbsorbIntoColumnSet(LTree* sld, ColumnSetDraft* set, uint16_t column) {
   sld->MoveLastBelow(column, set->id);
 }
 
-bool GrowHColumnSet(LTree* sld, uint16_t startBlock) { return GrowOneSet(sld, startBlock, true); }
-bool GrowVColumnSet(LTree* sld, uint16_t startBlock) { return GrowOneSet(sld, startBlock, false); }
+bool GrowHColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast) {
+  return GrowOneSet(sld, startBlock, true, rootLast);
+}
+bool GrowVColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast) {
+  return GrowOneSet(sld, startBlock, false, rootLast);
+}
 
 bool Xod2Sld::GrowColumnSet(LTree* sld) {
+  uint16_t last = ds::kNoNode;
+  uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
   for (;;) {
     HColumnFinder finder;
     const uint16_t start = finder.Execute(sld, 0);
     if (start == ds::kNoNode) break;
-    if (!GrowHColumnSet(sld, start)) {
+    if (!GrowHColumnSet(sld, start, rootLast)) {
       errorCode = 2;
       return false;
     }
@@ -135,7 +144,7 @@ bool Xod2Sld::GrowColumnSet(LTree* sld) {
     VColumnFinder finder;
     const uint16_t start = finder.Execute(sld, 0);
     if (start == ds::kNoNode) break;
-    if (!GrowVColumnSet(sld, start)) {
+    if (!GrowVColumnSet(sld, start, rootLast)) {
       errorCode = 2;
       return false;
     }

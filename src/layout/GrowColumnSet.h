@@ -22,9 +22,11 @@
 // until a pass absorbs nothing. The set's record is stored once, at the
 // end. Returns false only when the set node cannot be inserted (the tree
 // is then unchanged). May allocate tree slots.
+// With `rootLast` the set is appended by the root's remembered last child
+// (JTree::AddLastBelowAfter), the same tree.
 // REQUIRES: `startBlock` is a live column of the direction.
-bool GrowHColumnSet(LTree* sld, uint16_t startBlock);
-bool GrowVColumnSet(LTree* sld, uint16_t startBlock);
+bool GrowHColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast = nullptr);
+bool GrowVColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast = nullptr);
 
 // A set under construction: its id, the working copy of its record and
 // the number of member columns.
@@ -35,9 +37,11 @@ struct ColumnSetDraft {
   bool horizontal = true;
 };
 
-// Makes the set node for `startColumn` as described above; false when the
-// insertion fails (nothing changed).
-bool StartColumnSet(LTree* sld, uint16_t startColumn, bool horizontal, ColumnSetDraft* set);
+// Makes the set node for `startColumn` as described above, appended by
+// `*rootLast` when given; false when the insertion fails (nothing
+// changed).
+bool StartColumnSet(LTree* sld, uint16_t startColumn, bool horizontal, ColumnSetDraft* set,
+                    uint16_t* rootLast = nullptr);
 // Position test: the column lies wholly after the set along the row (its
 // left at or right of the set's right; top at or below the set's bottom
 // for vertical sets) and overlaps or touches the set across.

@@ -19,7 +19,9 @@
 // appended at the end of the root, then walks the siblings from there,
 // reading each next sibling before the current one may move. The walk
 // meets the remaining regions in input order and, at the end, the columns
-// made before (passed over) and the new column itself. Absorption is that
+// made before (passed over) and the new column itself; as those are all
+// passed over, the walk may end at the first column the pass made, which
+// it does unless the literal form of the checks is selected. Absorption is that
 // of column growth: the column's rectangle grows, the node becomes its
 // last child and the column's record is stored at once.
 //
@@ -55,7 +57,7 @@ constexpr MergeAxis kVMerge{LN_VCOLUMN, LN_VTEXTBLOCK, LN_VTITLE,
                             LN_HTEXTBLOCK, LN_HTITLE, false};
 
 bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const MergeAxis& axis,
-                    ColumnUnionChecks* checks) {
+                    ColumnUnionChecks* checks, uint16_t* rootLast, uint16_t firstMade) {
   ColumnUnionChecks literal(ds::kLiteralColumnUnion);
   if (checks == nullptr) checks = &literal;
   const uint16_t noted = sld->GetNextId(startBlock);
@@ -63,11 +65,15 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
   LNODE col = sld->GetAt(startBlock);
   col.setKind(axis.columnKind);
   col.setColumnIndex(columnIndex);
-  const uint16_t column = sld->AddLastBelow(col, 0);
+  const uint16_t column = AppendToRoot(sld, col, rootLast);
   if (column == ds::kNoNode) return false;
   sld->MoveLastBelow(startBlock, column);
+  // The new column is the root's last child: ending there ends at the
+  // chain's end.
+  const uint16_t stop =
+      checks->Literal() ? ds::kNoNode : (firstMade != ds::kNoNode ? firstMade : column);
 
-  for (uint16_t c = noted; sld->IsLive(c);) {
+  for (uint16_t c = noted; sld->IsLive(c) && c != stop;) {
     const uint16_t next = sld->GetNextId(c);
     LNODE cn = sld->GetAt(c);
     const uint16_t kind = cn.kind();
@@ -104,19 +110,22 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
 }  // namespace
 
 bool MergeHColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
-                  ColumnUnionChecks* checks) {
+                  ColumnUnionChecks* checks, uint16_t* rootLast, uint16_t firstMade) {
   (void)regionMode;
-  return MergeOneColumn(sld, startBlock, columnIndex, kHMerge, checks);
+  return MergeOneColumn(sld, startBlock, columnIndex, kHMerge, checks, rootLast, firstMade);
 }
 
 bool MergeVColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
-                  ColumnUnionChecks* checks) {
+                  ColumnUnionChecks* checks, uint16_t* rootLast, uint16_t firstMade) {
   (void)regionMode;
-  return MergeOneColumn(sld, startBlock, columnIndex, kVMerge, checks);
+  return MergeOneColumn(sld, startBlock, columnIndex, kVMerge, checks, rootLast, firstMade);
 }
 
 bool Xod2Sld::MergeColumn(LTree* sld) {
   ColumnUnionChecks checks(literalForms);
+  uint16_t last = ds::kNoNode;
+  uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
+  uint16_t firstMade = ds::kNoNode;
   for (uint16_t n = 0;; n = ds::Add16(n, 1)) {
     TBfinder finder;
     const uint16_t start = finder.Execute(sld, 1, static_cast<uint16_t>(options & 1u));
@@ -125,14 +134,14 @@ bool Xod2Sld::MergeColumn(LTree* sld) {
     const uint16_t kind = s.kind();
     bool made = false;
     if (kind == LN_HTEXTBLOCK || kind == LN_HTITLE) {
-      made = MergeHColumn(sld, start, 1, n, &checks);
+      made = MergeHColumn(sld, start, 1, n, &checks, rootLast, firstMade);
     } else if (kind == LN_VTEXTBLOCK || kind == LN_VTITLE) {
-      made = MergeVColumn(sld, start, 1, n, &checks);
+      made = MergeVColumn(sld, start, 1, n, &checks, rootLast, firstMade);
     } else if (kind == LN_PICTURE || kind == LN_TABLE) {
       LNODE col = s;
       col.setKind(LN_HCOLUMN);
       col.setColumnIndex(n);
-      const uint16_t column = sld->AddLastBelow(col, 0);
+      const uint16_t column = AppendToRoot(sld, col, rootLast);
       if (column != ds::kNoNode) {
         sld->MoveLastBelow(start, column);
         s.setRegionState(1);
@@ -146,5 +155,7 @@ bool Xod2Sld::MergeColumn(LTree* sld) {
       errorCode = 2;
       return false;
     }
+    // The column just made is the root's last child; the first one stays.
+    if (firstMade == ds::kNoNode) firstMade = sld->GetLastChildId(0);
   }
 }

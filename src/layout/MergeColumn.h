@@ -34,11 +34,18 @@ class ColumnUnionChecks;
 // mode and does not otherwise depend on it. Returns false only when the
 // column node cannot be inserted (the tree is then unchanged). May
 // allocate tree slots. The union checks go through `checks` (kept across
-// the columns of a pass); without it they are the literal walk.
+// the columns of a pass); without it they are the literal walk. With
+// `rootLast` the column is appended by the root's remembered last child
+// (the same tree). `firstMade`, when given and not kNoNode, is the first
+// column this merge pass made: every root child from it on is a column
+// of the pass, which the walk would only pass over, so the walk ends
+// there unless the checks are all literal.
 // REQUIRES: `startBlock` is live.
 bool MergeHColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
-                  ColumnUnionChecks* checks = nullptr);
+                  ColumnUnionChecks* checks = nullptr, uint16_t* rootLast = nullptr,
+                  uint16_t firstMade = 65535);
 bool MergeVColumn(LTree* sld, uint16_t startBlock, uint16_t regionMode, uint16_t columnIndex,
-                  ColumnUnionChecks* checks = nullptr);
+                  ColumnUnionChecks* checks = nullptr, uint16_t* rootLast = nullptr,
+                  uint16_t firstMade = 65535);
 
 #endif  // DOCSTRUCT_LAYOUT_MERGECOLUMN_H_

@@ -20,13 +20,14 @@
 #include "layout/ColumnFinder.h"
 #include "layout/GrowColumnSet.h"
 #include "layout/Xod2Sld.h"
+#include "tree/PassForm.h"
 
 namespace {
 
-bool MergeOneSet(LTree* sld, uint16_t startColumn, bool horizontal) {
+bool MergeOneSet(LTree* sld, uint16_t startColumn, bool horizontal, uint16_t* rootLast) {
   const uint16_t noted = sld->GetNextId(startColumn);
   ColumnSetDraft set;
-  if (!StartColumnSet(sld, startColumn, horizontal, &set)) return false;
+  if (!StartColumnSet(sld, startColumn, horizontal, &set, rootLast)) return false;
   const uint16_t ownKind = horizontal ? LN_HCOLUMN : LN_VCOLUMN;
   const uint16_t otherKind = horizontal ? LN_VCOLUMN : LN_HCOLUMN;
   for (uint16_t c = noted; sld->IsLive(c);) {
@@ -45,18 +46,23 @@ bool MergeOneSet(LTree* sld, uint16_t startColumn, bool horizontal) {
 
 }  // namespace
 
-bool MergeHColumnSet(LTree* sld, uint16_t startBlock) { return MergeOneSet(sld, startBlock, true); }
-bool MergeVColumnSet(LTree* sld, uint16_t startBlock) {
-  return MergeOneSet(sld, startBlock, false);
+bool MergeHColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast) {
+  return MergeOneSet(sld, startBlock, true, rootLast);
+}
+bool MergeVColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast) {
+  return MergeOneSet(sld, startBlock, false, rootLast);
 }
 
 bool Xod2Sld::MergeColumnSet(LTree* sld) {
+  uint16_t last = ds::kNoNode;
+  uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
   for (;;) {
     CColumnFinder finder;
     const uint16_t start = finder.Execute(sld, static_cast<uint16_t>(options & 1u));
     if (start == ds::kNoNode) return true;
-    const bool made = sld->GetAt(start).kind() == LN_HCOLUMN ? MergeHColumnSet(sld, start)
-                                                              : MergeVColumnSet(sld, start);
+    const bool made = sld->GetAt(start).kind() == LN_HCOLUMN
+                          ? MergeHColumnSet(sld, start, rootLast)
+                          : MergeVColumnSet(sld, start, rootLast);
     if (!made) {
       errorCode = 2;
       return false;

@@ -17,8 +17,10 @@
 // kinds are passed over. The set's record is stored at the end. Returns
 // false only when the set node cannot be inserted (the tree is then
 // unchanged). May allocate tree slots.
+// With `rootLast` the set is appended by the root's remembered last child
+// (the same tree).
 // REQUIRES: `startBlock` is a live column of the direction.
-bool MergeHColumnSet(LTree* sld, uint16_t startBlock);
-bool MergeVColumnSet(LTree* sld, uint16_t startBlock);
+bool MergeHColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast = nullptr);
+bool MergeVColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast = nullptr);
 
 #endif  // DOCSTRUCT_LAYOUT_MERGECOLUMNSET_H_

@@ -8,7 +8,9 @@
 //    last (the field mappings of the line transfer);
 //  - unmarked text regions and all tables are skipped with their content.
 // A header mark is only honoured when a header node exists, a footer mark
-// likewise.
+// likewise. Every node is appended as the last child of its parent, found
+// by the child appended there last (checked before use), or by walking
+// the parent's children in the literal form.
 #include "layout/XHFTansmitter.h"
 
 #include "layout/RegionTransfer.h"
@@ -22,6 +24,10 @@ bool XHFTansmitter::Execute(XTree* xodTree, LTree* sldTree, uint16_t headerNode,
   footerId = footerNode;
   blockId = ds::kNoNode;
   lineId = ds::kNoNode;
+  lastInHeader_ = ds::kNoNode;
+  lastInFooter_ = ds::kNoNode;
+  lastLine_ = ds::kNoNode;
+  lastChar_ = ds::kNoNode;
   return RunWalk(xod, this, 0) == WalkResult::kCompleted;
 }
 
@@ -29,6 +35,12 @@ uint16_t XHFTansmitter::TargetOf(uint8_t regionMark) const {
   if (headerId != ds::kNoNode && regionMark == HF_MARK_HEADER) return headerId;
   if (footerId != ds::kNoNode && regionMark == HF_MARK_FOOTER) return footerId;
   return ds::kNoNode;
+}
+
+uint16_t XHFTansmitter::Append(const LNODE& record, uint16_t parent, uint16_t* last) {
+  LNODE copy = record;
+  if (ds::UseLiteral(literalForms, ds::kLiteralCharAppend)) return sld->AddLastBelow(copy, parent);
+  return sld->AddLastBelowAfter(copy, parent, last);
 }
 
 int32_t XHFTansmitter::OnEnterNode(uint16_t id) {
@@ -41,7 +53,8 @@ int32_t XHFTansmitter::OnEnterNode(uint16_t id) {
       LNODE column;
       column.setKind(x.kind() == XN_HREGION ? LN_HCOLUMN : LN_VCOLUMN);
       column.setRect(x.rect());
-      const uint16_t columnId = sld->AddLastBelow(column, target);
+      const uint16_t columnId =
+          Append(column, target, target == headerId ? &lastInHeader_ : &lastInFooter_);
       if (columnId == ds::kNoNode) return WALK_STOP;
       LNODE block = MakeRegionBlockNode(x);
       blockId = sld->AddLastBelow(block, columnId);
@@ -53,7 +66,7 @@ int32_t XHFTansmitter::OnEnterNode(uint16_t id) {
       if (target == ds::kNoNode) return WALK_CONTINUE;
       LNODE picture = MakePictureNode(x);
       picture.setInHeaderFooter(1);
-      blockId = sld->AddLastBelow(picture, target);
+      blockId = Append(picture, target, target == headerId ? &lastInHeader_ : &lastInFooter_);
       if (blockId == ds::kNoNode) return WALK_STOP;
       return WALK_CONTINUE;
     }
@@ -62,13 +75,13 @@ int32_t XHFTansmitter::OnEnterNode(uint16_t id) {
     case XN_HLINE:
     case XN_VLINE: {
       LNODE line = MakeLineNode(x);
-      lineId = sld->AddLastBelow(line, blockId);
+      lineId = Append(line, blockId, &lastLine_);
       if (lineId == ds::kNoNode) return WALK_STOP;
       return WALK_CONTINUE;
     }
     case XN_CHAR: {
       LNODE chr = MakeCharNode(x);
-      if (sld->AddLastBelow(chr, lineId) == ds::kNoNode) return WALK_STOP;
+      if (Append(chr, lineId, &lastChar_) == ds::kNoNode) return WALK_STOP;
       return WALK_CONTINUE;
     }
     default:

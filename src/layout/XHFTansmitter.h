@@ -16,6 +16,7 @@
 #include "layout/SLD.h"
 #include "pagenorm/XOD.h"
 #include "tree/JTreeClient.h"
+#include "tree/PassForm.h"
 
 class XHFTansmitter : JTreeClient {
  public:
@@ -35,8 +36,20 @@ class XHFTansmitter : JTreeClient {
   uint16_t footerId = ds::kNoNode;
   uint16_t blockId = ds::kNoNode;  // the block or picture made last
   uint16_t lineId = ds::kNoNode;   // the line made last
+  // ds::kLiteralCharAppend: find the end of a header, footer, block or
+  // line by walking its children instead of by the child appended last.
+  uint32_t literalForms = ds::kLiteralNone;
 
  private:
+  uint16_t Append(const LNODE& record, uint16_t parent, uint16_t* last);
+
+  // The children appended last below the header, the footer, the current
+  // block and the current line.
+  uint16_t lastInHeader_ = ds::kNoNode;
+  uint16_t lastInFooter_ = ds::kNoNode;
+  uint16_t lastLine_ = ds::kNoNode;
+  uint16_t lastChar_ = ds::kNoNode;
+
   // The header or footer node that takes a region with `regionMark`, or
   // 65535 when the region stays in the body.
   uint16_t TargetOf(uint8_t regionMark) const;

@@ -121,9 +121,10 @@ int ColumnPage::ChildCount(uint16_t id) const {
   return n;
 }
 
-bool RunColumnStages(LTree* sld, bool regionMode, bool classify) {
+bool RunColumnStages(LTree* sld, bool regionMode, bool classify, uint32_t literalForms) {
   Xod2Sld stage;
   stage.options = regionMode ? 1 : 0;
+  stage.literalForms = literalForms;
   if (classify) stage.ClassifyTitleAndBody(sld);
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     const uint16_t kind = sld->GetAt(c).kind();

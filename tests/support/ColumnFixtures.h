@@ -56,8 +56,10 @@ class ColumnPage {
 // SLD, in the stage's order: classification (when `classify`), neighbour
 // search and connection parameters for every text block at the root, then
 // the column and column-set passes of the mode and article growth.
-// Returns the result of the last pass that ran.
-bool RunColumnStages(LTree* sld, bool regionMode, bool classify = false);
+// `literalForms` is the stage's literal-form mask. Returns the result of
+// the last pass that ran.
+bool RunColumnStages(LTree* sld, bool regionMode, bool classify = false,
+                     uint32_t literalForms = 0);
 
 }  // namespace dstest
 

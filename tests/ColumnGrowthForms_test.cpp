@@ -1,0 +1,229 @@
+// Column growth and merge, column-set growth and merge, with the blocks
+// offered only while they can still join and the root appended to by its
+// remembered last child, held against the plain passes (every root child
+// offered to every pass, the root's chain walked for every append) on
+// random pages, slot for slot, and when the storage of the fast form
+// cannot be had.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "layout/ColumnCandidates.h"
+#include "layout/ColumnUnionChecker.h"
+#include "layout/GrowColumn.h"
+#include "platform/QPMemory.h"
+#include "support/ColumnFixtures.h"
+#include "support/Fixtures.h"
+#include "support/RandomDraw.h"
+#include "support/SlotCompare.h"
+#include "tree/PassForm.h"
+
+namespace {
+
+using dstest::ColumnPage;
+using dstest::R;
+
+// The search forms this file compares: the column union checks (which
+// select the passes) and the root appends.
+constexpr uint32_t kPlain = ds::kLiteralColumnUnion | ds::kLiteralCharAppend;
+
+enum class Shape { kStacks, kScattered, kNearZero, kExtreme };
+
+class PageDraw : public dstest::RandomDraw {
+ public:
+  PageDraw(uint32_t seed, Shape shape) : RandomDraw(seed), shape_(shape) {}
+
+  // A block of `kind` with mark 1 (now and then 0) and its lines, at the
+  // root or now and then inside an article or a column set; the lines
+  // mostly stack inside the block, now and then one is the all-zero box
+  // of a line of blanks or lies anywhere.
+  uint16_t Block(ColumnPage& page, uint16_t kind, QP_RECT_T r) {
+    LNODE b;
+    b.setKind(kind);
+    b.setRect(r);
+    b.setMark(OneIn(15) ? 0 : 1);
+    b.setFontSize(static_cast<uint16_t>(Int(20, 90)));
+    b.setSizeSamples(static_cast<uint8_t>(Int(1, 20)));
+    b.setPrevNeighbor(65535);
+    b.setNextNeighbor(65535);
+    if (kind == LN_HTITLE || kind == LN_VTITLE) b.setTitleColumnSet(0);
+    uint16_t parent = 0;
+    if (OneIn(20)) parent = page.Node(OneIn(2) ? LN_ARTICLE : LN_HCOLUMNSET, r);
+    const uint16_t id = page->AddLastBelow(b, parent);
+    const bool horizontal = kind == LN_HTEXTBLOCK || kind == LN_HTITLE;
+    const uint16_t lineKind = horizontal ? LN_HLINE : LN_VLINE;
+    const int lines = Int(1, 3);
+    for (int i = 0; i < lines; ++i) {
+      QP_RECT_T lr = r;
+      if (OneIn(9)) {
+        lr = R(0, 0, 0, 0);
+      } else if (OneIn(12)) {
+        lr = Rect();
+      } else if (shape_ == Shape::kStacks || shape_ == Shape::kScattered) {
+        if (horizontal) {
+          lr.top = r.top + (r.bottom - r.top) * i / lines;
+          lr.bottom = r.top + (r.bottom - r.top) * (i + 1) / lines;
+        } else {
+          lr.right = r.right - (r.right - r.left) * i / lines;
+          lr.left = r.right - (r.right - r.left) * (i + 1) / lines;
+        }
+      }
+      page.Node(lineKind, lr, id);
+    }
+    return id;
+  }
+
+  // A rectangle for the scattered shapes.
+  QP_RECT_T Rect() {
+    switch (shape_) {
+      case Shape::kNearZero: {
+        const int32_t l = Int(-60, 60);
+        const int32_t t = Int(-60, 60);
+        return R(l, t, l + Int(0, 50), t + Int(0, 50));
+      }
+      case Shape::kExtreme: {
+        static constexpr int32_t kEdges[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1,
+                                             INT32_MAX};
+        int32_t v[4];
+        for (int32_t& c : v) c = OneIn(2) ? kEdges[Int(0, 6)] : Int(INT32_MIN, INT32_MAX);
+        if (!OneIn(6)) {
+          if (v[0] > v[2]) std::swap(v[0], v[2]);
+          if (v[1] > v[3]) std::swap(v[1], v[3]);
+        }
+        return R(v[0], v[1], v[2], v[3]);
+      }
+      default: {
+        const int32_t l = Int(0, 2400);
+        const int32_t t = Int(0, 3200);
+        return R(l, t, l + Int(1, 700), t + Int(1, 300));
+      }
+    }
+  }
+
+  // A page: stacks of paragraph blocks in a few columns side by side
+  // (widths, gaps and edges jittered so that the continuation and set
+  // tests go both ways), or blocks anywhere; among them titles, blocks of
+  // the other direction, pictures, tables and a header.
+  void Fill(ColumnPage& page) {
+    if (OneIn(4)) page.Node(LN_HEADER, R(0, 0, 2400, 60));
+    if (shape_ == Shape::kStacks) {
+      const bool vertical = OneIn(4);
+      const int stacks = Int(1, 6);
+      const int perStack = Int(1, 14);
+      const int32_t pitch = Int(150, 420);
+      const int32_t step = OneIn(3) ? 80 : 0;  // equal tops across the stacks
+      for (int k = 0; k < stacks * perStack; ++k) {
+        // Newest first, as text-block growth leaves them, or shuffled.
+        const int n = OneIn(3) ? Int(0, stacks * perStack - 1) : stacks * perStack - 1 - k;
+        const int s = n % stacks;
+        const int p = n / stacks;
+        const int32_t across = 100 + s * pitch + Int(-12, 12);
+        const int32_t along = 100 + p * (step != 0 ? step : Int(70, 90));
+        const int32_t size = pitch - Int(20, 90);
+        const int32_t depth = Int(30, 60);
+        const QP_RECT_T r = vertical ? R(2800 - along - depth, across, 2800 - along, across + size)
+                                     : R(across, along, across + size, along + depth);
+        const uint16_t own = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
+        const uint16_t title = vertical ? LN_VTITLE : LN_HTITLE;
+        const uint16_t other = vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
+        Block(page, OneIn(12) ? other : (OneIn(10) ? title : own), r);
+      }
+    } else {
+      static constexpr uint16_t kKinds[] = {LN_HTEXTBLOCK, LN_HTEXTBLOCK, LN_HTEXTBLOCK,
+                                            LN_VTEXTBLOCK, LN_VTEXTBLOCK, LN_HTITLE, LN_VTITLE};
+      const int blocks = Int(2, 40);
+      for (int i = 0; i < blocks; ++i) Block(page, kKinds[Int(0, 6)], Rect());
+    }
+    const int regions = Int(0, 3);
+    for (int i = 0; i < regions; ++i)
+      page.Region(OneIn(2) ? LN_PICTURE : LN_TABLE, Rect(), static_cast<uint16_t>(i));
+  }
+
+ private:
+  Shape shape_;
+};
+
+struct Outcome {
+  bool ok;
+  ColumnPage page;
+};
+
+void RunPage(uint32_t seed, Shape shape, bool regionMode, uint32_t forms, Outcome* out) {
+  PageDraw d(seed, shape);
+  d.Fill(out->page);
+  out->ok = dstest::RunColumnStages(&out->page.tree(), regionMode, true, forms);
+}
+
+TEST(ColumnGrowthForms, RandomPagesComeOutSlotForSlotAsWithThePlainPasses) {
+  for (Shape shape : {Shape::kStacks, Shape::kScattered, Shape::kNearZero, Shape::kExtreme}) {
+    for (uint32_t seed = 1; seed <= 700; ++seed) {
+      for (bool regionMode : {false, true}) {
+        SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " seed " +
+                     std::to_string(seed) + (regionMode ? " regions" : " grow"));
+        Outcome plain;
+        Outcome fast;
+        RunPage(seed, shape, regionMode, kPlain, &plain);
+        RunPage(seed, shape, regionMode, ds::kLiteralNone, &fast);
+        ASSERT_EQ(plain.ok, fast.ok);
+        ASSERT_EQ(dstest::CompareSlots(plain.page.tree(), fast.page.tree()), "");
+      }
+    }
+  }
+}
+
+// A lone column refuses a row block it does not span, and widening only
+// makes that worse, unless an edge difference wraps around: here a block
+// reaching the right end of the 32-bit range makes the difference of the
+// right edges wrap, and the row block joins, as with the plain passes.
+TEST(ColumnGrowthForms, ARefusalUndoneByAWrappedEdgeIsOfferedAgain) {
+  constexpr int32_t kLeft = -(1 << 29) + 10;
+  std::string trees[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    ColumnPage page;
+    const uint16_t start = page.Block(LN_HTEXTBLOCK, R(kLeft, 0, kLeft + 1200, 10));
+    const uint16_t row = page.Block(LN_HTEXTBLOCK, R(kLeft, 40, kLeft + 1000, 50));
+    page.Block(LN_HTEXTBLOCK, R(kLeft + 2000, 20, INT32_MAX, 30));
+    page.Edit(row, [](LNODE& n) { n.setNeighborCount(1); });
+    ColumnUnionChecks checks(fast != 0 ? ds::kLiteralNone : ds::kLiteralColumnUnion);
+    ColumnCandidates candidates;
+    ASSERT_TRUE(GrowHColumn(&page.tree(), start, &checks, fast != 0 ? &candidates : nullptr));
+    EXPECT_EQ(page.Get(page->GetParentId(row)).kind(), LN_HCOLUMN);
+    trees[fast] = page.Outline();
+  }
+  EXPECT_EQ(trees[0], trees[1]);
+}
+
+// Each allocation of the column stages failing in turn: a run that still
+// succeeds gives the undisturbed tree (the fast forms fall back to the
+// plain ones when their storage cannot be had), and nothing leaks.
+TEST(ColumnGrowthForms, FailedStorageFallsBackToTheSameTree) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    for (bool regionMode : {false, true}) {
+      SCOPED_TRACE(std::to_string(seed) + (regionMode ? " regions" : " grow"));
+      Outcome undisturbed;
+      RunPage(seed, Shape::kStacks, regionMode, ds::kLiteralNone, &undisturbed);
+      ASSERT_TRUE(undisturbed.ok);
+      int fellBack = 0;
+      for (int32_t n = 1; n <= 12; ++n) {
+        Outcome failing;
+        PageDraw d(seed, Shape::kStacks);
+        d.Fill(failing.page);
+        const int64_t before = QP_AllocationCount();
+        QP_FailAfter(n, false);
+        failing.ok = dstest::RunColumnStages(&failing.page.tree(), regionMode, true);
+        QP_FailAfter(0, false);
+        if (QP_AllocationCount() - before < n) break;  // nothing failed any more
+        if (!failing.ok) continue;  // a tree insertion failed: reported as such
+        ++fellBack;
+        EXPECT_EQ(dstest::CompareSlots(undisturbed.page.tree(), failing.page.tree()), "")
+            << "allocation " << n;
+      }
+      EXPECT_GT(fellBack, 0);
+    }
+  }
+}
+
+}  // namespace
