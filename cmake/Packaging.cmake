@@ -61,5 +61,6 @@ if(DOCSTRUCT_BUILD_TESTS AND TARGET docstruct_cli AND NOT DOCSTRUCT_SANITIZE)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/package_test.sh ${PROJECT_BINARY_DIR}
                    ${PROJECT_SOURCE_DIR}/tests/package/consumer ${DOCSTRUCT_LIB_PACKAGE} ${PROJECT_VERSION}
                    ${CMAKE_INSTALL_LIBDIR})
-  set_tests_properties(package.debian PROPERTIES LABELS package TIMEOUT 300)
+  # Run alone: cpack installs from the build folder that other tests read.
+  set_tests_properties(package.debian PROPERTIES LABELS package TIMEOUT 300 RUN_SERIAL TRUE)
 endif()
