@@ -41,6 +41,22 @@ class SimilarBlockGroup {
     }
   }
 
+  // Whether the block `id` belongs to the group now: a text block of the
+  // column's direction carrying the group's mark.
+  bool InGroup(uint16_t id) const {
+    const LNODE n = tree_->GetAt(id);
+    return n.kind() == blockKind_ && n.mark() == mark_;
+  }
+
+  // Calls f(lineId) for every line of the group's blocks.
+  template <typename F>
+  void ForGroupLines(F f) const {
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
+    }
+  }
+
  protected:
   SimilarBlockGroup(LTree* tree, uint16_t column, bool vertical, uint16_t mark)
       : tree_(tree), column_(column), vertical_(vertical), mark_(mark),
@@ -59,20 +75,6 @@ class SimilarBlockGroup {
       int32_t tol = (block.fontSize() >> 3) >> 1;
       if (tol == 0) tol = 1;
       sweep(tol);
-    }
-  }
-
-  bool InGroup(uint16_t id) const {
-    const LNODE n = tree_->GetAt(id);
-    return n.kind() == blockKind_ && n.mark() == mark_;
-  }
-
-  // Calls f(lineId) for every line of the group's blocks.
-  template <typename F>
-  void ForGroupLines(F f) {
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
     }
   }
 
