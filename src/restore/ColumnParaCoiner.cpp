@@ -33,7 +33,9 @@
 #include "restore/ColumnParaCoiner.h"
 
 #include "platform/RectUtil.h"
+#include "restore/LineWalk.h"
 #include "restore/NextLineFinder.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -80,11 +82,12 @@ void ColumnParaCoiner::SetEndLineOfColumn() {
 }
 
 uint16_t ColumnParaCoiner::FindNextLine(uint16_t line) {
-  NextLineFinder finder;
-  return finder.Execute(tree_, columnSet_, line);
+  return NextLineFinder::Find(tree_, columnSet_, line, literalForms);
 }
 
 uint16_t ColumnParaCoiner::FindParaEndLine(uint16_t first) {
+  if (!ds::UseLiteral(literalForms, ds::kLiteralNextLine))
+    return ParaEndLineFinder::Continue(tree_, columnSet_, first);
   ParaEndLineFinder finder;
   return finder.Execute(tree_, columnSet_, first);
 }
@@ -213,6 +216,26 @@ uint16_t ParaEndLineFinder::Execute(LTree* tree, uint16_t subtree, uint16_t firs
   return result_ == ds::kNoNode ? lastSeen_ : result_;
 }
 
+uint16_t ParaEndLineFinder::Continue(const LTree* tree, uint16_t subtree, uint16_t first) {
+  const LineWalk walk(tree, subtree, false);
+  if (!walk.Enters(first)) return first;
+  const uint16_t firstParent = tree->GetParentId(first);
+  uint16_t lastSeen = first;
+  for (uint16_t id = first; id != ds::kNoNode; id = walk.NextAfter(id)) {
+    if (tree->GetParentId(id) != firstParent) return lastSeen;
+    if (EndsWithCarriageReturn(tree, id)) return id;
+    lastSeen = id;
+  }
+  return lastSeen;
+}
+
+bool ParaEndLineFinder::EndsWithCarriageReturn(const LTree* tree, uint16_t line) {
+  const uint16_t lastChar = tree->GetLastChildId(line);
+  if (!tree->IsLive(lastChar)) return false;
+  const LNODE c = tree->GetAt(lastChar);
+  return c.kind() == LN_CHAR && c.charCode() == kCarriageReturn;
+}
+
 int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {
   const uint16_t kind = tree_->GetAt(id).kind();
   if (kind == LN_PARAGRAPH) return WALK_SKIP;
@@ -223,13 +246,9 @@ int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {
       result_ = lastSeen_;
       return WALK_STOP;
     }
-    const uint16_t lastChar = tree_->GetLastChildId(id);
-    if (tree_->IsLive(lastChar)) {
-      const LNODE c = tree_->GetAt(lastChar);
-      if (c.kind() == LN_CHAR && c.charCode() == kCarriageReturn) {
-        result_ = id;
-        return WALK_STOP;
-      }
+    if (EndsWithCarriageReturn(tree_, id)) {
+      result_ = id;
+      return WALK_STOP;
     }
     lastSeen_ = id;
   }
