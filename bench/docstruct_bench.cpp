@@ -29,11 +29,15 @@
 //                whether both forms gave the same bytes; then the rise of
 //                the cost per node from the smallest to the largest size
 //                of each family. Minimum of interleaved runs.
+//   --stages     the time of each stage, literal and indexed (minimum
+//                of the rounds), to see where a page's time goes.
 //   --scaling    pages per second at 1, 2, 4 and 8 threads.
 //   --search=N   N random shapes within the 65535-node limit, timed in
 //                both modes; prints the slowest as shape initialisers.
 // Options of the modes: --literal-max=N (pages above N input nodes run
-// only indexed; 0: no literal runs), --filter=TEXT (shapes whose name
+// only indexed; 0: no literal runs), --literal-forms=MASK (the
+// ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
+// the stage-3 searches alone), --filter=TEXT (shapes whose name
 // contains TEXT), --rounds=N (interleaved rounds per page, default 5),
 // --seconds=S (per thread count in --scaling, default 2).
 //
@@ -72,6 +76,7 @@ double MsSince(Clock::time_point t0) {
 // Options of the modes (see the file comment).
 struct Settings {
   int64_t literalMax = 12000;
+  uint32_t literalForms = ds::kLiteralAll;
   std::string filter;
   int32_t rounds = 5;
   double seconds = 2.0;
@@ -480,7 +485,7 @@ Row MeasureRow(const ShapePage& sp, uint16_t options) {
     // The first literal run gives the output to compare; slow pages (more
     // than two seconds) are timed by that run alone.
     const Clock::time_point t0 = Clock::now();
-    row.literal.code = Analyse(sp.page, options, ds::kLiteralAll, &outLiteral);
+    row.literal.code = Analyse(sp.page, options, g_settings.literalForms, &outLiteral);
     row.literal.ms = MsSince(t0);
     row.same = row.literal.code == row.indexed.code && outLiteral.size() == outIndexed.size() &&
                std::memcmp(outLiteral.data(), outIndexed.data(),
@@ -492,7 +497,7 @@ Row MeasureRow(const ShapePage& sp, uint16_t options) {
   for (int32_t r = 0; r < g_settings.rounds; ++r) {
     row.floorMs = std::min(row.floorMs, floor.MinMs(1));
     TimeOnce(sp, options, ds::kLiteralNone, row.indexed);
-    if (literalRounds) TimeOnce(sp, options, ds::kLiteralAll, row.literal);
+    if (literalRounds) TimeOnce(sp, options, g_settings.literalForms, row.literal);
   }
   return row;
 }
@@ -561,6 +566,72 @@ int RunTable() {
   }
   if (failures > 0) std::printf("\n%d page(s) gave different bytes in the two forms\n", failures);
   return failures > 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------
+// --stages
+
+struct StageMs {
+  double ms[3] = {1e300, 1e300, 1e300};
+};
+
+// One run of the three stages with the given literal forms, each timed;
+// keeps the minimum per stage in `t`. False when a stage failed.
+bool TimeStages(const dstest::SyntheticPage& page, uint16_t options, uint32_t forms, StageMs& t) {
+  tagIOD iod = IodOf(page);
+  XOD xod;
+  SLD sld;
+  UDA uda;
+  CIod2Xod s1;
+  Xod2Sld s2;
+  Sld2Uda s3;
+  s1.options = options;
+  s2.options = static_cast<uint16_t>(options & 1);
+  s3.options = options;
+  s1.literalForms = s2.literalForms = s3.literalForms = forms;
+  Clock::time_point t0 = Clock::now();
+  if (!s1.Execute(&iod, &xod)) return false;
+  t.ms[0] = std::min(t.ms[0], MsSince(t0));
+  t0 = Clock::now();
+  if (!s2.UnderstandLayout(&xod, &sld)) return false;
+  t.ms[1] = std::min(t.ms[1], MsSince(t0));
+  t0 = Clock::now();
+  if (!s3.RestoreLayout(&sld, &uda)) return false;
+  t.ms[2] = std::min(t.ms[2], MsSince(t0));
+  return true;
+}
+
+int RunStages() {
+  std::printf("| shape | mode | literal: stage 1 | stage 2 | stage 3 | indexed: stage 1 | stage 2 | "
+              "stage 3 |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
+  for (const ShapePage& sp : ShapePages()) {
+    if (!Selected(sp.shape)) continue;
+    for (bool regions : {false, true}) {
+      const uint16_t options = OptionsOf(sp.shape, regions);
+      const bool literal = static_cast<int64_t>(sp.page.nodes.size()) <= g_settings.literalMax;
+      StageMs lit, idx;
+      bool ok = true;
+      for (int32_t r = 0; r < g_settings.rounds && ok; ++r) {
+        ok = TimeStages(sp.page, options, ds::kLiteralNone, idx) &&
+             (!literal || TimeStages(sp.page, options, g_settings.literalForms, lit));
+      }
+      if (!ok) {
+        std::printf("| %s | %s | a stage failed |\n", sp.shape.name, ModeName(options));
+        continue;
+      }
+      const auto cell = [&](const StageMs& m, int i) {
+        char buf[32];
+        if (!literal && &m == &lit) return std::string("–");
+        std::snprintf(buf, sizeof buf, "%.2f", m.ms[i]);
+        return std::string(buf);
+      };
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", sp.shape.name, ModeName(options),
+                  cell(lit, 0).c_str(), cell(lit, 1).c_str(), cell(lit, 2).c_str(),
+                  cell(idx, 0).c_str(), cell(idx, 1).c_str(), cell(idx, 2).c_str());
+      std::fflush(stdout);
+    }
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------------
@@ -695,7 +766,7 @@ int RunSearch(int32_t tries) {
 }
 
 // Takes our own flags out of argv; the rest goes to Google Benchmark.
-// Returns the mode: 0 benchmarks, 1 table, 2 scaling, 3 search.
+// Returns the mode: 0 benchmarks, 1 table, 2 scaling, 3 search, 4 stages.
 int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
   int mode = 0;
   int kept = 1;
@@ -709,9 +780,13 @@ int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
       mode = 1;
     } else if (a == "--scaling") {
       mode = 2;
+    } else if (a == "--stages") {
+      mode = 4;
     } else if (const char* tries = value("--search=")) {
       mode = 3;
       searchTries = std::atoi(tries);
+    } else if (const char* forms = value("--literal-forms=")) {
+      g_settings.literalForms = static_cast<uint32_t>(std::strtoul(forms, nullptr, 0));
     } else if (const char* max = value("--literal-max=")) {
       g_settings.literalMax = std::atoll(max);
     } else if (const char* text = value("--filter=")) {
@@ -747,6 +822,8 @@ int main(int argc, char** argv) {
       return RunScaling();
     case 3:
       return RunSearch(searchTries);
+    case 4:
+      return RunStages();
     default:
       break;
   }

@@ -110,16 +110,35 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
   LNODE block = tree_->IsLive(blockId) ? tree_->GetAt(blockId) : LNODE{};
   JudgeParaType(&node, first, last);
   JudgeParaAlign(&node, &block);
-  const uint16_t para = tree_->AddLastBelow(node, blockId);
+  const uint16_t para = AppendBelow(node, blockId);
   if (para == ds::kNoNode) return false;
+  // Each line goes to the end of the paragraph: straight after the line
+  // moved before it, which is the paragraph's last child.
+  const bool literal = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
+  uint16_t moved = ds::kNoNode;
   uint16_t x = first;
   for (;;) {
     const uint16_t next = tree_->GetNextId(x);
-    tree_->MoveLastBelow(x, para);
+    const int ok = literal || moved == ds::kNoNode ? tree_->MoveLastBelow(x, para)
+                                                    : tree_->MoveAfter(x, moved);
+    moved = ok ? x : ds::kNoNode;
     if (x == last || !tree_->IsLive(next) || !IsLine(tree_->GetAt(next).kind())) break;
     x = next;
   }
   return true;
+}
+
+uint16_t ColumnParaCoiner::AppendBelow(LNODE& node, uint16_t block) {
+  // The block's last child is the paragraph made for it last, as long as
+  // nothing followed it: lines only leave the block, from its front.
+  const bool known = !ds::UseLiteral(literalForms, ds::kLiteralCharAppend) &&
+                     block == lastBlock_ && tree_->IsLive(lastPara_) &&
+                     tree_->GetParentId(lastPara_) == block &&
+                     !tree_->IsLive(tree_->GetNextId(lastPara_));
+  const uint16_t para = known ? tree_->AddAfter(node, lastPara_) : tree_->AddLastBelow(node, block);
+  lastBlock_ = block;
+  lastPara_ = para;
+  return para;
 }
 
 void ColumnParaCoiner::JudgeParaType(LNODE* node, uint16_t first, uint16_t last) {

@@ -50,10 +50,16 @@ class ColumnParaCoiner {
   void ParaConsistencyCheck();
 
   // ds::LiteralForm bits; kLiteralNextLine walks from the set's start for
-  // every next line and paragraph end.
+  // every next line and paragraph end, kLiteralCharAppend looks for the
+  // last child of a block or paragraph for every append.
   uint32_t literalForms = 0;
 
  private:
+  // Inserts `node` as the last child of `block`; its id, or 65535.
+  uint16_t AppendBelow(LNODE& node, uint16_t block);
+
+  uint16_t lastBlock_ = ds::kNoNode;  // the block of the last paragraph made
+  uint16_t lastPara_ = ds::kNoNode;
   LTree* tree_ = nullptr;
   uint16_t columnSet_ = 0;
 };

@@ -80,7 +80,13 @@ class TreeGroupLines {
   TreeGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
   // The group of the coming sweep; `group` is read through ForGroupLines.
-  void Select(const SimilarBlockGroup& group) { group_ = &group; }
+  // Always true: the literal form takes every sweep.
+  bool Select(const SimilarBlockGroup& group) {
+    group_ = &group;
+    return true;
+  }
+  void ClearChanged() {}
+  static bool Changed() { return true; }
   template <typename F>
   void ForEach(F f) {
     group_->ForGroupLines([&](uint16_t l) { f(l); });
@@ -137,10 +143,21 @@ class TableGroupLines {
     return true;
   }
 
-  // Takes the blocks that are members of `group` now.
-  void Select(const SimilarBlockGroup& group) {
-    for (int32_t i = 0; i < spans_.count; ++i) spans_[i].selected = group.InGroup(spans_[i].block);
+  // Takes the blocks that are members of `group` now; true when they are
+  // not the ones of the last call (always on the first).
+  bool Select(const SimilarBlockGroup& group) {
+    bool changed = !selectedOnce_;
+    selectedOnce_ = true;
+    for (int32_t i = 0; i < spans_.count; ++i) {
+      const bool in = group.InGroup(spans_[i].block);
+      if (in != spans_[i].selected) changed = true;
+      spans_[i].selected = in;
+    }
+    return changed;
   }
+  // Whether an end changed since ClearChanged.
+  void ClearChanged() { changed_ = false; }
+  bool Changed() const { return changed_; }
   template <typename F>
   void ForEach(F f) {
     for (int32_t i = 0; i < spans_.count; ++i) {
@@ -151,6 +168,7 @@ class TableGroupLines {
   }
   static int32_t End(const Entry& e) { return e.end; }
   void SetEnd(Entry& e, int32_t end) {
+    if (e.end != end) changed_ = true;
     e.end = end;
     StoreLineEnd<Ends>(tree_, e.line, vertical_, end);
   }
@@ -169,6 +187,8 @@ class TableGroupLines {
 
   LTree* tree_;
   bool vertical_;
+  bool selectedOnce_ = false;
+  bool changed_ = false;
   CSimpleArray<Span> spans_{64, 1};
   CSimpleArray<Entry> entries_{1024, 1};
 };

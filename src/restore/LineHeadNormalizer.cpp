@@ -65,10 +65,7 @@ class ColumnHeads : SimilarBlockGroup {
       : SimilarBlockGroup(tree, column, vertical, LineHeadNormalizer::kGroupMark), lines_(lines) {}
 
   void Run() {
-    ForEachBlock([this](int32_t tol) {
-      lines_.Select(*this);
-      Sweep(tol);
-    });
+    ForEachSweep(lines_, [this](int32_t tol) { Sweep(tol); });
   }
 
  private:

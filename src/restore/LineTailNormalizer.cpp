@@ -62,10 +62,7 @@ class ColumnTails : SimilarBlockGroup {
       : SimilarBlockGroup(tree, column, vertical, LineTailNormalizer::kGroupMark), lines_(lines) {}
 
   void Run() {
-    ForEachBlock([this](int32_t tol) {
-      lines_.Select(*this);
-      Sweep(tol);
-    });
+    ForEachSweep(lines_, [this](int32_t tol) { Sweep(tol); });
   }
 
  private:

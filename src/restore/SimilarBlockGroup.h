@@ -78,6 +78,33 @@ class SimilarBlockGroup {
     }
   }
 
+  // ForEachBlock for a sweep over `lines` (GroupLines): before each sweep
+  // the lines are told the group; a sweep is passed over when, since the
+  // group last changed, a sweep with the same tol has changed no line end
+  // and no sweep has changed one since. A sweep reads nothing but the
+  // group, its blocks' extent, tol and the group's lines (ends and visible
+  // characters), so on the same state it would again change nothing.
+  template <class Lines, typename F>
+  void ForEachSweep(Lines& lines, F sweep) {
+    // The tols of the idle sweeps on the present state (blocks of one
+    // group differ a little in size, so a few tols take turns).
+    constexpr int32_t kIdleTols = 8;
+    int32_t idle[kIdleTols];
+    int32_t idleCount = 0;
+    ForEachBlock([&](int32_t tol) {
+      if (lines.Select(*this)) idleCount = 0;
+      for (int32_t i = 0; i < idleCount; ++i)
+        if (idle[i] == tol) return;
+      lines.ClearChanged();
+      sweep(tol);
+      if (lines.Changed()) {
+        idleCount = 0;
+      } else if (idleCount < kIdleTols) {
+        idle[idleCount++] = tol;
+      }
+    });
+  }
+
   // lo = the least head and hi = the greatest tail of the group's blocks
   // (hi starts at 0); false when there is nothing to sweep (lo >= hi).
   bool Extent(int32_t& lo, int32_t& hi) const {

@@ -356,15 +356,14 @@ PageShape SizedShape(PageShape shape, int32_t targetNodes) {
   const int64_t at20 = static_cast<int64_t>(MakePage(shape).nodes.size());
   const int64_t perLine = std::max<int64_t>(1, (at20 - at10) / 10);
   shape.linesPerColumn = static_cast<int32_t>(std::max<int64_t>(1, 10 + (targetNodes - at10) / perLine));
-  while (shape.linesPerColumn > 1 &&
-         static_cast<int64_t>(MakePage(shape).nodes.size()) > targetNodes)
-    --shape.linesPerColumn;
-  return shape;
+  for (;;) {
+    const int64_t excess = static_cast<int64_t>(MakePage(shape).nodes.size()) - targetNodes;
+    if (excess <= 0 || shape.linesPerColumn <= 1) return shape;
+    const int64_t fewer = std::max<int64_t>(1, excess / perLine);
+    shape.linesPerColumn = static_cast<int32_t>(std::max<int64_t>(1, shape.linesPerColumn - fewer));
+  }
 }
 
-namespace {
-
-// The families of the benchmark, each at its base parameters.
 std::vector<PageShape> BenchFamilies() {
   std::vector<PageShape> v;
   PageShape s;
@@ -387,6 +386,15 @@ std::vector<PageShape> BenchFamilies() {
   s.charsPerLine = 8;
   s.paragraphLines = 0;
   s.regionLines = 5;
+  s.title = false;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "long column";  // one column of short lines in paragraphs of 6
+  s.seed = 213;
+  s.columns = 1;
+  s.charsPerLine = 8;
+  s.paragraphLines = 6;
   s.title = false;
   v.push_back(s);
 
@@ -479,6 +487,8 @@ std::vector<PageShape> BenchFamilies() {
   v.push_back(s);
   return v;
 }
+
+namespace {
 
 // Names of the sized shapes ("<family>/<size>"), kept for the life of the
 // program since shapes hold their name as a plain pointer.

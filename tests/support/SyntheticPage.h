@@ -70,13 +70,17 @@ SyntheticPage MakePage(const PageShape& shape);
 std::vector<PageShape> StandardShapes();
 
 // The benchmark's shapes: ordinary body text, one input region per
-// paragraph, grids of short lines, tiny type, many narrow columns,
+// paragraph, grids of short lines, one long column of short lines, tiny type, many narrow columns,
 // Korean, vertical pages, lines of blanks, negative and large
 // coordinates, header and footer bands, tables and pictures among the
 // text, each at about 5k, 20k and 60k input nodes, then the slowest pages
 // found by a search over the shape parameters. Names are
 // "<family>/<size>", e.g. "grid/20k".
 std::vector<PageShape> BenchShapes();
+
+// The families of BenchShapes at their base parameters (named by family;
+// linesPerColumn is set by SizedShape).
+std::vector<PageShape> BenchFamilies();
 
 // `shape` with linesPerColumn chosen so that the page has about
 // `targetNodes` input nodes (at least one line per column).
