@@ -32,8 +32,10 @@
 //   --stages     the time of each stage, literal and indexed (minimum
 //                of the rounds), to see where a page's time goes.
 //   --scaling    pages per second at 1, 2, 4 and 8 threads.
-//   --search=N   N random shapes within the 65535-node limit, timed in
-//                both modes; prints the slowest as shape initialisers.
+//   --search=N   N random shapes of about --search-nodes input nodes
+//                (default 15000; at most 65535), timed in both modes;
+//                prints the slowest with their parameters, to be added to
+//                the benchmark's shapes and measured at every size.
 // Options of the modes: --literal-max=N (pages above N input nodes run
 // only indexed; 0: no literal runs), --literal-forms=MASK (the
 // ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
@@ -77,6 +79,7 @@ double MsSince(Clock::time_point t0) {
 struct Settings {
   int64_t literalMax = 12000;
   uint32_t literalForms = ds::kLiteralAll;
+  int32_t searchNodes = 15000;
   std::string filter;
   int32_t rounds = 5;
   double seconds = 2.0;
@@ -717,7 +720,7 @@ dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
     s.offsetX = offsets[r.In(0, 5)];
     s.offsetY = offsets[r.In(0, 5)];
   }
-  return dstest::SizedShape(s, r.In(30000, 64000));
+  return dstest::SizedShape(s, g_settings.searchNodes);
 }
 
 void PrintShape(const dstest::PageShape& s) {
@@ -787,6 +790,8 @@ int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
       searchTries = std::atoi(tries);
     } else if (const char* forms = value("--literal-forms=")) {
       g_settings.literalForms = static_cast<uint32_t>(std::strtoul(forms, nullptr, 0));
+    } else if (const char* size = value("--search-nodes=")) {
+      g_settings.searchNodes = std::min(65535, std::max(100, std::atoi(size)));
     } else if (const char* max = value("--literal-max=")) {
       g_settings.literalMax = std::atoll(max);
     } else if (const char* text = value("--filter=")) {

@@ -28,6 +28,7 @@
 #include "restore/KoreanCharClass.h"
 #include "restore/SimilarBlockGroup.h"
 #include "tree/CSimpleArray.h"
+#include "tree/PassForm.h"
 
 // The head of a line (left, or top): drawn to a window's mean when its
 // first visible character ends within 2 tol after the mean and, in
@@ -192,5 +193,22 @@ class TableGroupLines {
   CSimpleArray<Span> spans_{64, 1};
   CSimpleArray<Entry> entries_{1024, 1};
 };
+
+// Runs a pass's column algorithm, Column<Lines>(tree, column, vertical,
+// lines).Run(), over the table of the column's lines, or over the tree
+// when `literalForms` asks for the literal form (ds::kLiteralLineEnds) or
+// the table's storage cannot be had.
+template <template <class> class Column, class Ends>
+void SweepColumnLines(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms) {
+  if (!ds::UseLiteral(literalForms, ds::kLiteralLineEnds)) {
+    TableGroupLines<Ends> table(tree, vertical);
+    if (table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK)) {
+      Column<TableGroupLines<Ends>>(tree, column, vertical, table).Run();
+      return;
+    }
+  }
+  TreeGroupLines<Ends> lines(tree, vertical);
+  Column<TreeGroupLines<Ends>>(tree, column, vertical, lines).Run();
+}
 
 #endif  // DOCSTRUCT_RESTORE_GROUPLINES_H_

@@ -46,7 +46,6 @@
 #include "restore/GroupLines.h"
 #include "restore/Sld2Uda.h"
 #include "restore/SimilarBlockGroup.h"
-#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -132,18 +131,6 @@ class ColumnHeads : SimilarBlockGroup {
   Lines& lines_;
 };
 
-void NormalizeColumn(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms) {
-  if (!ds::UseLiteral(literalForms, ds::kLiteralLineEnds)) {
-    TableGroupLines<HeadEnds> table(tree, vertical);
-    if (table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK)) {
-      ColumnHeads<TableGroupLines<HeadEnds>>(tree, column, vertical, table).Run();
-      return;
-    }
-  }
-  TreeGroupLines<HeadEnds> lines(tree, vertical);
-  ColumnHeads<TreeGroupLines<HeadEnds>>(tree, column, vertical, lines).Run();
-}
-
 }  // namespace
 
 void LineHeadNormalizer::Execute() { RunWalk(tree_, this); }
@@ -167,12 +154,12 @@ void LineHeadNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint
 
 void LineHeadNormalizer::NormalizeHColumnLineHead(LTree* tree, uint16_t column,
                                                   uint32_t literalForms) {
-  NormalizeColumn(tree, column, false, literalForms);
+  SweepColumnLines<ColumnHeads, HeadEnds>(tree, column, false, literalForms);
 }
 
 void LineHeadNormalizer::NormalizeVColumnLineHead(LTree* tree, uint16_t column,
                                                   uint32_t literalForms) {
-  NormalizeColumn(tree, column, true, literalForms);
+  SweepColumnLines<ColumnHeads, HeadEnds>(tree, column, true, literalForms);
 }
 
 void Sld2Uda::NormalizeLineHead(LTree* tree) {

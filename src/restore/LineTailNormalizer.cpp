@@ -45,7 +45,6 @@
 #include "restore/GroupLines.h"
 #include "restore/Sld2Uda.h"
 #include "restore/SimilarBlockGroup.h"
-#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -130,18 +129,6 @@ class ColumnTails : SimilarBlockGroup {
   Lines& lines_;
 };
 
-void NormalizeColumn(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms) {
-  if (!ds::UseLiteral(literalForms, ds::kLiteralLineEnds)) {
-    TableGroupLines<TailEnds> table(tree, vertical);
-    if (table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK)) {
-      ColumnTails<TableGroupLines<TailEnds>>(tree, column, vertical, table).Run();
-      return;
-    }
-  }
-  TreeGroupLines<TailEnds> lines(tree, vertical);
-  ColumnTails<TreeGroupLines<TailEnds>>(tree, column, vertical, lines).Run();
-}
-
 }  // namespace
 
 void LineTailNormalizer::Execute() { RunWalk(tree_, this); }
@@ -165,12 +152,12 @@ void LineTailNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint
 
 void LineTailNormalizer::NormalizeHColumnLineTail(LTree* tree, uint16_t column,
                                                   uint32_t literalForms) {
-  NormalizeColumn(tree, column, false, literalForms);
+  SweepColumnLines<ColumnTails, TailEnds>(tree, column, false, literalForms);
 }
 
 void LineTailNormalizer::NormalizeVColumnLineTail(LTree* tree, uint16_t column,
                                                   uint32_t literalForms) {
-  NormalizeColumn(tree, column, true, literalForms);
+  SweepColumnLines<ColumnTails, TailEnds>(tree, column, true, literalForms);
 }
 
 void Sld2Uda::NormalizeLineTail(LTree* tree) {
