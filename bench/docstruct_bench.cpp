@@ -33,7 +33,8 @@
 //                of the rounds), to see where a page's time goes.
 //   --scaling    pages per second at 1, 2, 4 and 8 threads.
 //   --search=N   N random shapes of about --search-nodes input nodes
-//                (default 15000; at most 65535), timed in both modes;
+//                (default 15000; at most 65535), timed in both modes
+//                (--search-modes=grow or regions: one of them);
 //                prints the slowest with their parameters, to be added to
 //                the benchmark's shapes and measured at every size.
 // Options of the modes: --literal-max=N (pages above N input nodes run
@@ -41,6 +42,8 @@
 // ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
 // the stage-3 searches alone), --filter=TEXT (shapes whose name
 // contains TEXT), --rounds=N (interleaved rounds per page, default 5),
+// --budget=S (--table: once a page takes more than S seconds, default 10,
+// the larger sizes of its family in that mode are left out),
 // --seconds=S (per thread count in --scaling, default 2).
 //
 // Results only mean something in an optimised build; the program prints
@@ -80,6 +83,8 @@ struct Settings {
   int64_t literalMax = 12000;
   uint32_t literalForms = ds::kLiteralAll;
   int32_t searchNodes = 15000;
+  int32_t searchModes = 2;  // 0 grow, 1 regions, 2 both
+  double budgetMs = 10000;  // --table: larger sizes of a family and mode skipped beyond this
   std::string filter;
   int32_t rounds = 5;
   double seconds = 2.0;
@@ -440,6 +445,10 @@ void RegisterBenchmarks() {
   const std::vector<ShapePage>& pages = ShapePages();
   for (size_t i = 0; i < pages.size(); ++i) {
     if (!Selected(pages[i].shape)) continue;
+    // The slowest shapes' largest pages take minutes in grow mode until
+    // every search is indexed; --table measures them within its budget.
+    const std::string name = pages[i].shape.name;
+    if (name.compare(0, 5, "slow ") == 0 && pages[i].page.nodes.size() > 30000) continue;
     const int64_t at = static_cast<int64_t>(i);
     floor->Args({at, 0});
     for (int64_t regions : {0, 1}) {
@@ -485,8 +494,7 @@ Row MeasureRow(const ShapePage& sp, uint16_t options) {
   row.indexed.code = Analyse(sp.page, options, ds::kLiteralNone, &outIndexed);
   const bool literal = static_cast<int64_t>(sp.page.nodes.size()) <= g_settings.literalMax;
   if (literal) {
-    // The first literal run gives the output to compare; slow pages (more
-    // than two seconds) are timed by that run alone.
+    // The first literal run gives the output to compare.
     const Clock::time_point t0 = Clock::now();
     row.literal.code = Analyse(sp.page, options, g_settings.literalForms, &outLiteral);
     row.literal.ms = MsSince(t0);
@@ -496,10 +504,15 @@ Row MeasureRow(const ShapePage& sp, uint16_t options) {
   }
   Floor floor(sp.page, outIndexed);
   row.floorMs = 1e300;
+  // Pages slower than two seconds are timed by their first run alone.
+  const Clock::time_point t0 = Clock::now();
+  row.indexed.code = Analyse(sp.page, options, ds::kLiteralNone);
+  row.indexed.ms = MsSince(t0);
+  const bool indexedRounds = row.indexed.ms < 2000;
   const bool literalRounds = literal && row.literal.ms < 2000;
   for (int32_t r = 0; r < g_settings.rounds; ++r) {
     row.floorMs = std::min(row.floorMs, floor.MinMs(1));
-    TimeOnce(sp, options, ds::kLiteralNone, row.indexed);
+    if (indexedRounds) TimeOnce(sp, options, ds::kLiteralNone, row.indexed);
     if (literalRounds) TimeOnce(sp, options, g_settings.literalForms, row.literal);
   }
   return row;
@@ -523,10 +536,22 @@ int RunTable() {
   std::printf("| shape | nodes | mode | ms literal | ms indexed | ms per 1k nodes | floor ms | "
               "ratio to floor | same bytes |\n");
   std::printf("|---|---:|---|---:|---:|---:|---:|---:|---|\n");
+  std::vector<std::string> overBudget;  // "<family>/<mode>" past the budget
   for (const ShapePage& sp : ShapePages()) {
     if (!Selected(sp.shape)) continue;
+    const std::string name = sp.shape.name;
+    const std::string family = name.substr(0, name.find('/'));
     for (bool regions : {false, true}) {
-      const Row row = MeasureRow(sp, OptionsOf(sp.shape, regions));
+      const uint16_t options = OptionsOf(sp.shape, regions);
+      const std::string key = family + "/" + ModeName(options);
+      if (std::find(overBudget.begin(), overBudget.end(), key) != overBudget.end()) {
+        std::printf("| %s | %zu | %s | | | | | | over the time budget |\n", sp.shape.name,
+                    sp.page.nodes.size(), ModeName(options));
+        continue;
+      }
+      const Row row = MeasureRow(sp, options);
+      if (row.indexed.ms > g_settings.budgetMs || row.literal.ms > g_settings.budgetMs)
+        overBudget.push_back(key);
       const double n = static_cast<double>(sp.page.nodes.size());
       std::printf("| %s | %zu | %s | %s | %s | %.3f | %.3f | %.1f | %s |\n", sp.shape.name,
                   sp.page.nodes.size(), ModeName(row.options), Ms(row.literal).c_str(),
@@ -749,6 +774,7 @@ int RunSearch(int32_t tries) {
     const dstest::SyntheticPage page = dstest::MakePage(s);
     if (page.nodes.size() > 65535) continue;
     for (bool regions : {false, true}) {
+      if (g_settings.searchModes != 2 && g_settings.searchModes != (regions ? 1 : 0)) continue;
       const uint16_t options = OptionsOf(s, regions);
       const Clock::time_point t0 = Clock::now();
       const int32_t code = Analyse(page, options, ds::kLiteralNone);
@@ -760,10 +786,15 @@ int RunSearch(int32_t tries) {
     }
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.ms > b.ms; });
-  std::printf("\nslowest pages:\n");
-  for (size_t i = 0; i < std::min<size_t>(10, found.size()); ++i) {
-    std::printf("%.2f ms, %zu nodes, %s:\n", found[i].ms, found[i].nodes, ModeName(found[i].options));
-    PrintShape(found[i].shape);
+  for (bool regions : {false, true}) {
+    std::printf("\nslowest pages in %s mode:\n", regions ? "region" : "grow");
+    int listed = 0;
+    for (const Found& f : found) {
+      if (((f.options & OPTION_KEEP_REGIONS) != 0) != regions) continue;
+      if (listed++ == 5) break;
+      std::printf("%.2f ms, %zu nodes:\n", f.ms, f.nodes);
+      PrintShape(f.shape);
+    }
   }
   return 0;
 }
@@ -790,6 +821,11 @@ int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
       searchTries = std::atoi(tries);
     } else if (const char* forms = value("--literal-forms=")) {
       g_settings.literalForms = static_cast<uint32_t>(std::strtoul(forms, nullptr, 0));
+    } else if (const char* budget = value("--budget=")) {
+      g_settings.budgetMs = std::atof(budget) * 1000.0;
+    } else if (const char* modes = value("--search-modes=")) {
+      const std::string m = modes;
+      g_settings.searchModes = m == "grow" ? 0 : m == "regions" ? 1 : 2;
     } else if (const char* size = value("--search-nodes=")) {
       g_settings.searchNodes = std::min(65535, std::max(100, std::atoi(size)));
     } else if (const char* max = value("--literal-max=")) {

@@ -15,6 +15,12 @@
 // the same order (blocks in child order, lines in child order), with the
 // same answers, and both write every new end into the tree at once.
 //
+// The table also tells whether the group or any end changed, so that a
+// sweep that would only repeat an idle one is passed over, and which font
+// sizes the column's blocks were marked for already, so that a marking
+// that would change nothing is passed over (SimilarBlockGroup::
+// ForEachSweep); the literal form claims neither.
+//
 // The table's storage comes from the memory service; when it cannot be
 // had the column is swept in the literal form (same result).
 //
@@ -88,6 +94,8 @@ class TreeGroupLines {
   }
   void ClearChanged() {}
   static bool Changed() { return true; }
+  // Never: the literal form marks for every block.
+  static bool Marked(uint16_t) { return false; }
   template <typename F>
   void ForEach(F f) {
     group_->ForGroupLines([&](uint16_t l) { f(l); });
@@ -159,6 +167,16 @@ class TableGroupLines {
   // Whether an end changed since ClearChanged.
   void ClearChanged() { changed_ = false; }
   bool Changed() const { return changed_; }
+
+  // Whether the blocks similar to `fontSize` were marked for already in
+  // this column; notes the size when not (unless the note cannot be
+  // stored, which only costs a marking more).
+  bool Marked(uint16_t fontSize) {
+    for (int32_t i = 0; i < markedSizes_.count; ++i)
+      if (markedSizes_[i] == fontSize) return true;
+    markedSizes_.Add(fontSize);
+    return false;
+  }
   template <typename F>
   void ForEach(F f) {
     for (int32_t i = 0; i < spans_.count; ++i) {
@@ -190,6 +208,7 @@ class TableGroupLines {
   bool vertical_;
   bool selectedOnce_ = false;
   bool changed_ = false;
+  CSimpleArray<uint16_t> markedSizes_{16, 16};
   CSimpleArray<Span> spans_{64, 1};
   CSimpleArray<Entry> entries_{1024, 1};
 };

@@ -485,6 +485,67 @@ std::vector<PageShape> BenchFamilies() {
   s.pictures = 3;
   s.headerFooter = true;
   v.push_back(s);
+
+  // The slowest pages a search over the shape parameters found (at about
+  // 15k nodes): bands of two-character vertical lines and columns of
+  // three-character lines in grow mode; a region per line of vertical
+  // text and thin type in short regions in region mode.
+  s = PageShape{};
+  s.name = "slow vertical";
+  s.seed = 1070;
+  s.columns = 58;
+  s.charsPerLine = 2;
+  s.paragraphLines = 4;
+  s.verticalText = true;
+  s.charWidth = 23;
+  s.charHeight = 27;
+  s.linePitch = 44;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow short lines";
+  s.seed = 1067;
+  s.columns = 34;
+  s.charsPerLine = 3;
+  s.paragraphLines = 9;
+  s.title = false;
+  s.tableRows = 1;
+  s.tableCols = 3;
+  s.charWidth = 17;
+  s.charHeight = 19;
+  s.linePitch = 20;
+  s.headerFooter = true;
+  s.bandLines = 2;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow region lines";
+  s.seed = 1114;
+  s.columns = 25;
+  s.charsPerLine = 4;
+  s.paragraphLines = 7;
+  s.regionLines = 1;
+  s.verticalText = true;
+  s.tableRows = 1;
+  s.tableCols = 8;
+  s.pictures = 3;
+  s.charWidth = 6;
+  s.charHeight = 13;
+  s.linePitch = 45;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow thin type";
+  s.seed = 1094;
+  s.columns = 19;
+  s.charsPerLine = 3;
+  s.paragraphLines = 2;
+  s.regionLines = 4;
+  s.title = false;
+  s.charWidth = 3;
+  s.charHeight = 12;
+  s.linePitch = 15;
+  v.push_back(s);
   return v;
 }
 

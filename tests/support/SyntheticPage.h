@@ -70,12 +70,12 @@ SyntheticPage MakePage(const PageShape& shape);
 std::vector<PageShape> StandardShapes();
 
 // The benchmark's shapes: ordinary body text, one input region per
-// paragraph, grids of short lines, one long column of short lines, tiny type, many narrow columns,
-// Korean, vertical pages, lines of blanks, negative and large
-// coordinates, header and footer bands, tables and pictures among the
-// text, each at about 5k, 20k and 60k input nodes, then the slowest pages
-// found by a search over the shape parameters. Names are
-// "<family>/<size>", e.g. "grid/20k".
+// paragraph, grids of short lines, one long column of short lines, tiny
+// type, many narrow columns, Korean, vertical pages, lines of blanks,
+// negative and large coordinates, header and footer bands, tables and
+// pictures among the text, and the slowest pages found by a search over
+// the shape parameters ("slow ..."), each at about 5k, 20k and 60k input
+// nodes. Names are "<family>/<size>", e.g. "grid/20k".
 std::vector<PageShape> BenchShapes();
 
 // The families of BenchShapes at their base parameters (named by family;
