@@ -553,10 +553,15 @@ int RunTable() {
       if (row.indexed.ms > g_settings.budgetMs || row.literal.ms > g_settings.budgetMs)
         overBudget.push_back(key);
       const double n = static_cast<double>(sp.page.nodes.size());
-      std::printf("| %s | %zu | %s | %s | %s | %.3f | %.3f | %.1f | %s |\n", sp.shape.name,
+      char per1k[32] = "–";
+      char ratio[32] = "–";
+      if (row.indexed.code == DS_OK) {
+        std::snprintf(per1k, sizeof per1k, "%.3f", row.indexed.ms / n * 1000.0);
+        std::snprintf(ratio, sizeof ratio, "%.1f", row.indexed.ms / row.floorMs);
+      }
+      std::printf("| %s | %zu | %s | %s | %s | %s | %.3f | %s | %s |\n", sp.shape.name,
                   sp.page.nodes.size(), ModeName(row.options), Ms(row.literal).c_str(),
-                  Ms(row.indexed).c_str(), row.indexed.ms / n * 1000.0, row.floorMs,
-                  row.indexed.ms / row.floorMs,
+                  Ms(row.indexed).c_str(), per1k, row.floorMs, ratio,
                   row.literal.ms < 0 ? "–" : row.same ? "yes" : "NO");
       std::fflush(stdout);
       rows.push_back(row);
@@ -575,10 +580,12 @@ int RunTable() {
   int failures = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].same) ++failures;
+    if (rows[i].indexed.code != DS_OK) continue;
     bool first = true, later = false;
     size_t last = i;
     for (size_t j = 0; j < rows.size(); ++j) {
-      if (j == i || family(rows[j]) != family(rows[i]) || rows[j].options != rows[i].options)
+      if (j == i || family(rows[j]) != family(rows[i]) || rows[j].options != rows[i].options ||
+          rows[j].indexed.code != DS_OK)
         continue;
       if (j < i) first = false;
       if (j > i) {
