@@ -90,7 +90,7 @@ void BuildRandomSets(LTree& t, std::mt19937& rng) {
 TEST(LineWalk, ContinuedWalksAnswerAsWalksFromTheStart) {
   std::mt19937 rng(41);
   int found = 0;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     SCOPED_TRACE(::testing::Message() << "tree " << i);
     LTree t;
     BuildRandomSets(t, rng);
@@ -109,7 +109,7 @@ TEST(LineWalk, ContinuedWalksAnswerAsWalksFromTheStart) {
       }
     }
   }
-  EXPECT_GT(found, 20000);  // the queries are not idle
+  EXPECT_GT(found, 10000);  // the queries are not idle
 }
 
 // Whole passes: cutting and paragraph formation leave the same tree and

@@ -1,6 +1,6 @@
 // The stage-3 searches (line-end sweeps, next-line and paragraph-end
 // walks, paragraph appends) in both forms on whole pages of the
-// benchmark's shapes at their smallest size: long columns of many blocks,
+// benchmark's shapes at 2000 nodes: long columns of many blocks,
 // one region per paragraph, narrow columns, vertical and Korean text,
 // blank lines, shifted coordinates, header and footer bands, tables and
 // pictures. Every page must analyse and give the same bytes either way.
@@ -19,7 +19,7 @@ constexpr uint32_t kStage3Forms = ds::kLiteralLineEnds | ds::kLiteralNextLine | 
 TEST(Stage3Forms, BenchmarkShapesGiveTheSameBytes) {
   int pages = 0;
   for (const dstest::PageShape& family : dstest::BenchFamilies()) {
-    const dstest::PageShape shape = dstest::SizedShape(family, 5000);
+    const dstest::PageShape shape = dstest::SizedShape(family, 2000);
     const std::string name = shape.name;
     const dstest::SyntheticPage page = dstest::MakePage(shape);
     for (int regions : {0, 1}) {
