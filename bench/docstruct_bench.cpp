@@ -42,16 +42,16 @@
 // ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
 // the stage-3 searches alone), --filter=TEXT (shapes whose name
 // contains TEXT), --rounds=N (interleaved rounds per page, default 5),
-// --budget=S (--table: once a page takes more than S seconds, default 10,
-// the larger sizes of its family in that mode are left out),
-// --seconds=S (per thread count in --scaling, default 2).
+// --budget=S (--table: a larger size of a family is left out in a mode
+// when the last size, grown with the square of the page, would take more
+// than S seconds; default 10),
+// --seconds=S (--scaling: about how long one thread takes, default 2).
 //
 // Results only mean something in an optimised build; the program prints
 // the build type and warns otherwise.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -379,7 +379,8 @@ void BM_Floor(benchmark::State& state) {
 }
 
 // The pages of the thread benchmarks: the 5k and 20k size of every family,
-// in both modes.
+// in both modes, that take at most 100 ms (so that the one a thread is
+// still working on when the time is up weighs little).
 struct Job {
   const dstest::SyntheticPage* page;
   uint16_t options;
@@ -391,7 +392,12 @@ std::vector<Job> ThreadJobs() {
     const std::string name = sp.shape.name;
     if (name.find("/5k") == std::string::npos && name.find("/20k") == std::string::npos) continue;
     if (!Selected(sp.shape)) continue;
-    for (bool regions : {false, true}) jobs.push_back({&sp.page, OptionsOf(sp.shape, regions)});
+    for (bool regions : {false, true}) {
+      const Job job{&sp.page, OptionsOf(sp.shape, regions)};
+      const Clock::time_point t0 = Clock::now();
+      Analyse(*job.page, job.options, ds::kLiteralNone);
+      if (MsSince(t0) <= 100) jobs.push_back(job);
+    }
   }
   return jobs;
 }
@@ -511,7 +517,7 @@ Row MeasureRow(const ShapePage& sp, uint16_t options) {
   const bool indexedRounds = row.indexed.ms < 2000;
   const bool literalRounds = literal && row.literal.ms < 2000;
   for (int32_t r = 0; r < g_settings.rounds; ++r) {
-    row.floorMs = std::min(row.floorMs, floor.MinMs(1));
+    row.floorMs = std::min(row.floorMs, floor.MinMs(3));
     if (indexedRounds) TimeOnce(sp, options, ds::kLiteralNone, row.indexed);
     if (literalRounds) TimeOnce(sp, options, g_settings.literalForms, row.literal);
   }
@@ -536,7 +542,13 @@ int RunTable() {
   std::printf("| shape | nodes | mode | ms literal | ms indexed | ms per 1k nodes | floor ms | "
               "ratio to floor | same bytes |\n");
   std::printf("|---|---:|---|---:|---:|---:|---:|---:|---|\n");
-  std::vector<std::string> overBudget;  // "<family>/<mode>" past the budget
+  // Per "<family>/<mode>": the nodes and time of its last page measured.
+  struct Last {
+    std::string key;
+    double nodes;
+    double ms;
+  };
+  std::vector<Last> lastSeen;
   for (const ShapePage& sp : ShapePages()) {
     if (!Selected(sp.shape)) continue;
     const std::string name = sp.shape.name;
@@ -544,15 +556,26 @@ int RunTable() {
     for (bool regions : {false, true}) {
       const uint16_t options = OptionsOf(sp.shape, regions);
       const std::string key = family + "/" + ModeName(options);
-      if (std::find(overBudget.begin(), overBudget.end(), key) != overBudget.end()) {
-        std::printf("| %s | %zu | %s | | | | | | over the time budget |\n", sp.shape.name,
-                    sp.page.nodes.size(), ModeName(options));
-        continue;
+      const double n = static_cast<double>(sp.page.nodes.size());
+      auto seen = std::find_if(lastSeen.begin(), lastSeen.end(),
+                               [&](const Last& l) { return l.key == key; });
+      // Left out when the last size, grown with the square of the page,
+      // would take longer than the budget.
+      if (seen != lastSeen.end()) {
+        const double expected = seen->ms * (n / seen->nodes) * (n / seen->nodes);
+        if (expected > g_settings.budgetMs) {
+          std::printf("| %s | %zu | %s | | | | | | left out: over %.0f s expected |\n",
+                      sp.shape.name, sp.page.nodes.size(), ModeName(options), expected / 1000.0);
+          continue;
+        }
       }
       const Row row = MeasureRow(sp, options);
-      if (row.indexed.ms > g_settings.budgetMs || row.literal.ms > g_settings.budgetMs)
-        overBudget.push_back(key);
-      const double n = static_cast<double>(sp.page.nodes.size());
+      const double ms = std::max(row.indexed.ms, row.literal.ms);
+      if (seen == lastSeen.end()) {
+        lastSeen.push_back({key, n, ms});
+      } else {
+        *seen = {key, n, ms};
+      }
       char per1k[32] = "–";
       char ratio[32] = "–";
       if (row.indexed.code == DS_OK) {
@@ -675,29 +698,34 @@ int RunStages() {
 int RunScaling() {
   const std::vector<Job> jobs = ThreadJobs();
   if (jobs.empty()) return 1;
-  std::printf("%zu pages (the 5k and 20k shapes, both modes), %.1f s per thread count\n\n",
-              jobs.size(), g_settings.seconds);
+  // Every thread analyses the whole list the same number of times, so
+  // each thread count does the same work per thread; the count of passes
+  // is chosen so that one thread takes about --seconds.
+  const Clock::time_point probe = Clock::now();
+  for (const Job& j : jobs) Analyse(*j.page, j.options, ds::kLiteralNone);
+  const double passMs = std::max(1.0, MsSince(probe));
+  const int32_t passes = std::max(1, static_cast<int32_t>(g_settings.seconds * 1000.0 / passMs));
+  std::printf("%zu pages (the 5k and 20k shapes, both modes, of at most 100 ms), %d passes "
+              "over them per thread\n\n",
+              jobs.size(), passes);
   std::printf("| threads | pages per second | speed-up |\n|---:|---:|---:|\n");
   double one = 0;
   for (int threads : {1, 2, 4, 8}) {
-    std::atomic<int64_t> done{0};
-    std::atomic<bool> stop{false};
     std::vector<std::thread> pool;
     const Clock::time_point t0 = Clock::now();
     for (int t = 0; t < threads; ++t) {
       pool.emplace_back([&, t] {
-        size_t next = static_cast<size_t>(t) * 7;
-        while (!stop.load(std::memory_order_relaxed)) {
-          const Job& j = jobs[next++ % jobs.size()];
-          Analyse(*j.page, j.options, ds::kLiteralNone);
-          done.fetch_add(1, std::memory_order_relaxed);
-        }
+        const size_t start = static_cast<size_t>(t) * 7;
+        for (int32_t p = 0; p < passes; ++p)
+          for (size_t k = 0; k < jobs.size(); ++k) {
+            const Job& j = jobs[(start + k) % jobs.size()];
+            Analyse(*j.page, j.options, ds::kLiteralNone);
+          }
       });
     }
-    std::this_thread::sleep_for(std::chrono::duration<double>(g_settings.seconds));
-    stop = true;
     for (std::thread& th : pool) th.join();
-    const double rate = static_cast<double>(done.load()) / (MsSince(t0) / 1000.0);
+    const double pages = static_cast<double>(threads) * passes * static_cast<double>(jobs.size());
+    const double rate = pages / (MsSince(t0) / 1000.0);
     if (threads == 1) one = rate;
     std::printf("| %d | %.1f | %.2f× |\n", threads, rate, rate / one);
     std::fflush(stdout);
