@@ -17,7 +17,8 @@
 //   BM_Floor     the floor of a page: decoding the input into the first
 //                tree (stage 1's tree build) plus copying an output of the
 //                page's size out (the driver's copy-out);
-//   BM_Threads   pages per second of the 5k and 20k shapes on 1, 2, 4 and
+//   BM_Threads   pages per second of the 5k and 20k shapes (slow families
+//                and pages over 100 ms left out) on 1, 2, 4 and
 //                8 threads.
 // Counters: "pages" (rate), "in" and "out" (input and output nodes),
 // "msPer1k" (milliseconds per 1000 input nodes), "floorMs" and "xFloor"
@@ -378,8 +379,8 @@ void BM_Floor(benchmark::State& state) {
   state.counters["in"] = static_cast<double>(sp.page.nodes.size());
 }
 
-// The pages of the thread benchmarks: the 5k and 20k size of every family,
-// in both modes, that take at most 100 ms (so that the one a thread is
+// The pages of the thread benchmarks: the 5k and 20k size of every family
+// but the slow ones, in both modes, that take at most 100 ms (so that the one a thread is
 // still working on when the time is up weighs little).
 struct Job {
   const dstest::SyntheticPage* page;
@@ -391,6 +392,7 @@ std::vector<Job> ThreadJobs() {
   for (const ShapePage& sp : ShapePages()) {
     const std::string name = sp.shape.name;
     if (name.find("/5k") == std::string::npos && name.find("/20k") == std::string::npos) continue;
+    if (name.compare(0, 5, "slow ") == 0) continue;  // seconds a page in grow mode
     if (!Selected(sp.shape)) continue;
     for (bool regions : {false, true}) {
       const Job job{&sp.page, OptionsOf(sp.shape, regions)};
