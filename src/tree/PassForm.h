@@ -22,7 +22,7 @@ enum LiteralForm : uint32_t {
   kLiteralColumnUnion = 1u << 0,     // column union checks (column growth and merge)
   kLiteralLineSearch = 1u << 1,      // text-block growth: seed, next-line, extension, obstacles
   kLiteralComplexBlock = 1u << 2,    // complex text blocks
-  kLiteralCharAppend = 1u << 3,      // appending characters and lines to the end of a parent
+  kLiteralCharAppend = 1u << 3,      // appending to the end of a parent (characters, lines, blocks, paragraphs)
   kLiteralBlockStats = 1u << 4,      // text-block statistics after each added line
   kLiteralArticle = 1u << 5,         // article growth's title and column-set checks
   kLiteralBlockNeighbors = 1u << 6,  // side neighbours of root text blocks
