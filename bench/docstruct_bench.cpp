@@ -1,18 +1,64 @@
-// Benchmarks: time per page of the whole analysis (UnderstandDocStruct) in
-// grow mode and region mode, and of each stage on its own, on synthetic
-// pages of four sizes (tests/support/SyntheticPage.h; fixed seeds).
+// Benchmarks of the whole analysis on synthetic pages (fixed seeds).
 //
-// Counters: "pages" (rate: pages per second), "in" and "out" (input and
-// output nodes), and, measured once per page outside the timed loop,
-// "docKiB" (storage of the three documents, which are all alive while the
-// last stage runs) and "blocks" (live blocks of the memory service at the
-// end of the last stage).
+// Without a mode flag the program is a Google Benchmark binary:
+//   BM_Page      the standard pages (tests/support/SyntheticPage.h) in the
+//                four option words, through UnderstandDocStruct;
+//   BM_Stage1/2/3  each stage alone on the standard pages;
+//   BM_Shape     every benchmark shape (BenchShapes: body text, one region
+//                per paragraph, grids of short lines, tiny type, narrow
+//                columns, Korean, vertical, blank lines, negative and
+//                large coordinates, header and footer bands, mixed pages,
+//                the slowest pages found) in grow and region mode, with the
+//                searches indexed (the library's own form);
+//   BM_ShapeLiteral  the same with every search in its literal form, for
+//                the pages of at most --literal-max input nodes (default
+//                12000: the literal form of the large grids takes tens of
+//                seconds a page);
+//   BM_Floor     the floor of a page: decoding the input into the first
+//                tree (stage 1's tree build) plus copying an output of the
+//                page's size out (the driver's copy-out);
+//   BM_Threads   pages per second of the 5k and 20k shapes on 1, 2, 4 and
+//                8 threads.
+// Counters: "pages" (rate), "in" and "out" (input and output nodes),
+// "msPer1k" (milliseconds per 1000 input nodes), "floorMs" and "xFloor"
+// (the floor measured in the same run, and the page's ratio to it).
+//
+// Modes of our own (plain text, not Google Benchmark):
+//   --table      a markdown table: shape, nodes, mode, ms literal, ms
+//                indexed, ms per 1k nodes, floor, ratio to the floor, and
+//                whether both forms gave the same bytes; then the rise of
+//                the cost per node from the smallest to the largest size
+//                of each family. Minimum of interleaved runs.
+//   --stages     the time of each stage, literal and indexed (minimum
+//                of the rounds), to see where a page's time goes.
+//   --scaling    pages per second at 1, 2, 4 and 8 threads.
+//   --search=N   N random shapes of about --search-nodes input nodes
+//                (default 15000; at most 65535), timed in both modes
+//                (--search-modes=grow or regions: one of them);
+//                prints the slowest with their parameters, to be added to
+//                the benchmark's shapes and measured at every size.
+// Options of the modes: --literal-max=N (pages above N input nodes run
+// only indexed; 0: no literal runs), --literal-forms=MASK (the
+// ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
+// the stage-3 searches alone), --filter=TEXT (shapes whose name
+// contains TEXT), --rounds=N (interleaved rounds per page, default 5),
+// --budget=S (--table: once a page takes more than S seconds, default 10,
+// the larger sizes of its family in that mode are left out),
+// --seconds=S (per thread count in --scaling, default 2).
 //
 // Results only mean something in an optimised build; the program prints
 // the build type and warns otherwise.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "api/O2U.h"
@@ -22,8 +68,28 @@
 #include "platform/QPMemory.h"
 #include "restore/Sld2Uda.h"
 #include "support/SyntheticPage.h"
+#include "tree/PassForm.h"
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Options of the modes (see the file comment).
+struct Settings {
+  int64_t literalMax = 12000;
+  uint32_t literalForms = ds::kLiteralAll;
+  int32_t searchNodes = 15000;
+  int32_t searchModes = 2;  // 0 grow, 1 regions, 2 both
+  double budgetMs = 10000;  // --table: larger sizes of a family and mode skipped beyond this
+  std::string filter;
+  int32_t rounds = 5;
+  double seconds = 2.0;
+};
+Settings g_settings;
 
 const std::vector<dstest::SyntheticPage>& Pages() {
   static const std::vector<dstest::SyntheticPage> pages = [] {
@@ -46,6 +112,73 @@ tagIOD IodOf(const dstest::SyntheticPage& p) {
   return iod;
 }
 
+// The call's option word for a shape in grow or region mode: Korean pages
+// are read with the Korean word rules.
+uint16_t OptionsOf(const dstest::PageShape& shape, bool regions) {
+  uint16_t o = regions ? OPTION_KEEP_REGIONS : 0;
+  if (shape.hangul) o = static_cast<uint16_t>(o | OPTION_KOREAN_WORDS);
+  return o;
+}
+
+const char* ModeName(uint16_t options) {
+  return (options & OPTION_KEEP_REGIONS) ? "regions" : "grow";
+}
+
+// One whole call through the driver with the chosen literal forms, as
+// UnderstandDocStruct makes it: the pipeline, then the copy-out and its
+// release. Returns the result code; `out`, when given, receives the output.
+int32_t Analyse(const dstest::SyntheticPage& page, uint16_t options, uint32_t literalForms,
+                std::vector<QP_NODE_T>* out = nullptr) {
+  O2U driver;
+  driver.literalForms = literalForms;
+  tagIOD iod = IodOf(page);
+  if (!driver.GenerateStructDoc(&iod, options)) return driver.errorCode;
+  QP_NODE_T* nodes = nullptr;
+  int32_t count = 0;
+  if (!driver.ConvertNodeArray(driver.GetFinalUda(), nodes, count)) return driver.errorCode;
+  if (out != nullptr) out->assign(nodes, nodes + count);
+  O2U::SafeFreeNodeArray(nodes);
+  return DS_OK;
+}
+
+// The floor of a page: the input decoded into the first tree (stage 1's
+// tree build, with the tree's release) and `output` copied out into the
+// caller's array (with its release). Every analysis does at least this.
+class Floor {
+ public:
+  Floor(const dstest::SyntheticPage& page, const std::vector<QP_NODE_T>& output) : page_(page) {
+    for (const QP_NODE_T& n : output) uda_.Add(JNODE::FromNode(n));
+  }
+  // One run; false when the tree could not be built.
+  bool Run() {
+    XOD xod;
+    CIod2Xod stage;
+    tagIOD iod = IodOf(page_);
+    if (!stage.BuildXod(&iod, &xod)) return false;
+    QP_NODE_T* nodes = nullptr;
+    int32_t count = 0;
+    O2U driver;
+    if (!driver.ConvertNodeArray(&uda_, nodes, count)) return false;
+    benchmark::DoNotOptimize(nodes);
+    O2U::SafeFreeNodeArray(nodes);
+    return true;
+  }
+  // Minimum of `runs` runs, in milliseconds.
+  double MinMs(int32_t runs) {
+    double best = 1e300;
+    for (int32_t i = 0; i < runs; ++i) {
+      const Clock::time_point t0 = Clock::now();
+      Run();
+      best = std::min(best, MsSince(t0));
+    }
+    return best;
+  }
+
+ private:
+  const dstest::SyntheticPage& page_;
+  UDA uda_;
+};
+
 // Records the documents' storage at the end of each stage.
 class StorageObserver : public StageObserver {
  public:
@@ -65,8 +198,7 @@ class StorageObserver : public StageObserver {
 
 void SetLabel(benchmark::State& state, uint16_t options) {
   char label[64];
-  std::snprintf(label, sizeof label, "%s/%s", PageName(state.range(0)),
-                (options & OPTION_KEEP_REGIONS) ? "regions" : "grow");
+  std::snprintf(label, sizeof label, "%s/%s", PageName(state.range(0)), ModeName(options));
   state.SetLabel(label);
 }
 
@@ -174,31 +306,105 @@ void BM_Stage3(benchmark::State& state) {
                                                benchmark::Counter::kIsRate);
 }
 
-// Pages of many short lines (columns of three-character lines): the
-// next-line searches of grow mode test every other line as an obstacle, so
-// their cost grows faster than the number of lines. Arguments: the number
-// of lines and the option word.
-void BM_ShortLines(benchmark::State& state) {
+// ---------------------------------------------------------------------
+// The benchmark shapes.
+
+struct ShapePage {
   dstest::PageShape shape;
-  shape.name = "short lines";
-  shape.seed = 77;
-  shape.linesPerColumn = 100;
-  shape.columns = static_cast<int32_t>(state.range(0) / shape.linesPerColumn);
-  shape.charsPerLine = 3;
-  shape.paragraphLines = 0;
-  shape.title = false;
-  dstest::SyntheticPage page = dstest::MakePage(shape);
-  const uint16_t options = static_cast<uint16_t>(state.range(1));
-  state.SetLabel((options & OPTION_KEEP_REGIONS) ? "regions" : "grow");
+  dstest::SyntheticPage page;
+};
+
+const std::vector<ShapePage>& ShapePages() {
+  static const std::vector<ShapePage> pages = [] {
+    std::vector<ShapePage> v;
+    for (const dstest::PageShape& s : dstest::BenchShapes()) v.push_back({s, dstest::MakePage(s)});
+    return v;
+  }();
+  return pages;
+}
+
+bool Selected(const dstest::PageShape& shape) {
+  return g_settings.filter.empty() || std::string(shape.name).find(g_settings.filter) != std::string::npos;
+}
+
+// BM_Shape and BM_ShapeLiteral: arguments are the shape's index and the
+// region-mode flag; the literal forms are fixed per registration.
+void RunShape(benchmark::State& state, uint32_t literalForms) {
+  const ShapePage& sp = ShapePages()[static_cast<size_t>(state.range(0))];
+  const uint16_t options = OptionsOf(sp.shape, state.range(1) != 0);
+  char label[96];
+  std::snprintf(label, sizeof label, "%s/%s", sp.shape.name, ModeName(options));
+  state.SetLabel(label);
+  std::vector<QP_NODE_T> out;
+  if (Analyse(sp.page, options, literalForms, &out) != DS_OK) {
+    state.SkipWithError("the analysis failed on this page");
+    return;
+  }
+  Floor floor(sp.page, out);
+  const double floorMs = floor.MinMs(5);
+  double totalMs = 0;
   for (auto _ : state) {
-    tagDSREQUEST req = page.Request(options);
-    if (UnderstandDocStruct(&req) != DS_OK) {
-      state.SkipWithError("UnderstandDocStruct failed");
+    const Clock::time_point t0 = Clock::now();
+    if (Analyse(sp.page, options, literalForms) != DS_OK) {
+      state.SkipWithError("the analysis failed on this page");
       return;
     }
-    SafeFreeNodes(req.outNodes);
+    totalMs += MsSince(t0);
   }
-  state.counters["in"] = static_cast<double>(page.nodes.size());
+  const double n = static_cast<double>(sp.page.nodes.size());
+  const double perPage = totalMs / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
+  state.counters["in"] = n;
+  state.counters["out"] = static_cast<double>(out.size());
+  state.counters["msPer1k"] = perPage / n * 1000.0;
+  state.counters["floorMs"] = floorMs;
+  state.counters["xFloor"] = perPage / floorMs;
+}
+
+void BM_Shape(benchmark::State& state) { RunShape(state, ds::kLiteralNone); }
+void BM_ShapeLiteral(benchmark::State& state) { RunShape(state, ds::kLiteralAll); }
+
+void BM_Floor(benchmark::State& state) {
+  const ShapePage& sp = ShapePages()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(sp.shape.name);
+  std::vector<QP_NODE_T> out;
+  if (Analyse(sp.page, OptionsOf(sp.shape, false), ds::kLiteralNone, &out) != DS_OK) {
+    state.SkipWithError("the analysis failed on this page");
+    return;
+  }
+  Floor floor(sp.page, out);
+  for (auto _ : state) floor.Run();
+  state.counters["in"] = static_cast<double>(sp.page.nodes.size());
+}
+
+// The pages of the thread benchmarks: the 5k and 20k size of every family,
+// in both modes.
+struct Job {
+  const dstest::SyntheticPage* page;
+  uint16_t options;
+};
+
+std::vector<Job> ThreadJobs() {
+  std::vector<Job> jobs;
+  for (const ShapePage& sp : ShapePages()) {
+    const std::string name = sp.shape.name;
+    if (name.find("/5k") == std::string::npos && name.find("/20k") == std::string::npos) continue;
+    if (!Selected(sp.shape)) continue;
+    for (bool regions : {false, true}) jobs.push_back({&sp.page, OptionsOf(sp.shape, regions)});
+  }
+  return jobs;
+}
+
+void BM_Threads(benchmark::State& state) {
+  static const std::vector<Job> jobs = ThreadJobs();
+  size_t next = static_cast<size_t>(state.thread_index()) * 7;
+  for (auto _ : state) {
+    const Job& j = jobs[next++ % jobs.size()];
+    Analyse(*j.page, j.options, ds::kLiteralNone);
+  }
+  state.counters["pages"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                               benchmark::Counter::kIsRate);
 }
 
 void PageArgs(benchmark::internal::Benchmark* b) {
@@ -224,14 +430,426 @@ void StageArgs(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(BM_Page)->Apply(PageArgs);
-BENCHMARK(BM_Stage1)->Apply(Stage1Args);
-BENCHMARK(BM_Stage2)->Apply(StageArgs);
-BENCHMARK(BM_Stage3)->Apply(StageArgs);
-BENCHMARK(BM_ShortLines)
-    ->ArgNames({"lines", "options"})
-    ->ArgsProduct({{400, 800, 1600, 3200}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+void RegisterBenchmarks() {
+  benchmark::RegisterBenchmark("BM_Page", BM_Page)->Apply(PageArgs);
+  benchmark::RegisterBenchmark("BM_Stage1", BM_Stage1)->Apply(Stage1Args);
+  benchmark::RegisterBenchmark("BM_Stage2", BM_Stage2)->Apply(StageArgs);
+  benchmark::RegisterBenchmark("BM_Stage3", BM_Stage3)->Apply(StageArgs);
+  auto* indexed = benchmark::RegisterBenchmark("BM_Shape", BM_Shape);
+  auto* literal = benchmark::RegisterBenchmark("BM_ShapeLiteral", BM_ShapeLiteral);
+  auto* floor = benchmark::RegisterBenchmark("BM_Floor", BM_Floor);
+  for (auto* b : {indexed, literal, floor}) {
+    b->ArgNames({"shape", "regions"});
+    b->Unit(benchmark::kMillisecond);
+  }
+  const std::vector<ShapePage>& pages = ShapePages();
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (!Selected(pages[i].shape)) continue;
+    // The slowest shapes' largest pages take minutes in grow mode until
+    // every search is indexed; --table measures them within its budget.
+    const std::string name = pages[i].shape.name;
+    if (name.compare(0, 5, "slow ") == 0 && pages[i].page.nodes.size() > 30000) continue;
+    const int64_t at = static_cast<int64_t>(i);
+    floor->Args({at, 0});
+    for (int64_t regions : {0, 1}) {
+      indexed->Args({at, regions});
+      if (static_cast<int64_t>(pages[i].page.nodes.size()) <= g_settings.literalMax)
+        literal->Args({at, regions});
+    }
+  }
+  benchmark::RegisterBenchmark("BM_Threads", BM_Threads)
+      ->ThreadRange(1, 8)
+      ->UseRealTime()
+      ->Unit(benchmark::kMillisecond);
+}
+
+// ---------------------------------------------------------------------
+// --table
+
+struct Timing {
+  int32_t code = 0;
+  double ms = -1;  // minimum; -1 when not run
+};
+
+struct Row {
+  const ShapePage* sp;
+  uint16_t options;
+  Timing literal, indexed;
+  double floorMs = 0;
+  bool same = true;
+};
+
+// Minimum time of one page in one form over the rounds, runs interleaved
+// with the other form and the floor by the caller.
+void TimeOnce(const ShapePage& sp, uint16_t options, uint32_t forms, Timing& t) {
+  const Clock::time_point t0 = Clock::now();
+  t.code = Analyse(sp.page, options, forms);
+  const double ms = MsSince(t0);
+  if (t.ms < 0 || ms < t.ms) t.ms = ms;
+}
+
+Row MeasureRow(const ShapePage& sp, uint16_t options) {
+  Row row{&sp, options, {}, {}, 0, true};
+  std::vector<QP_NODE_T> outIndexed, outLiteral;
+  row.indexed.code = Analyse(sp.page, options, ds::kLiteralNone, &outIndexed);
+  const bool literal = static_cast<int64_t>(sp.page.nodes.size()) <= g_settings.literalMax;
+  if (literal) {
+    // The first literal run gives the output to compare.
+    const Clock::time_point t0 = Clock::now();
+    row.literal.code = Analyse(sp.page, options, g_settings.literalForms, &outLiteral);
+    row.literal.ms = MsSince(t0);
+    row.same = row.literal.code == row.indexed.code && outLiteral.size() == outIndexed.size() &&
+               std::memcmp(outLiteral.data(), outIndexed.data(),
+                           outIndexed.size() * sizeof(QP_NODE_T)) == 0;
+  }
+  Floor floor(sp.page, outIndexed);
+  row.floorMs = 1e300;
+  // Pages slower than two seconds are timed by their first run alone.
+  const Clock::time_point t0 = Clock::now();
+  row.indexed.code = Analyse(sp.page, options, ds::kLiteralNone);
+  row.indexed.ms = MsSince(t0);
+  const bool indexedRounds = row.indexed.ms < 2000;
+  const bool literalRounds = literal && row.literal.ms < 2000;
+  for (int32_t r = 0; r < g_settings.rounds; ++r) {
+    row.floorMs = std::min(row.floorMs, floor.MinMs(1));
+    if (indexedRounds) TimeOnce(sp, options, ds::kLiteralNone, row.indexed);
+    if (literalRounds) TimeOnce(sp, options, g_settings.literalForms, row.literal);
+  }
+  return row;
+}
+
+std::string Ms(const Timing& t) {
+  if (t.ms < 0) return "–";
+  char buf[48];
+  if (t.code != DS_OK) {
+    std::snprintf(buf, sizeof buf, "fails (%d)", t.code);
+  } else if (t.ms >= 100) {
+    std::snprintf(buf, sizeof buf, "%.0f", t.ms);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2f", t.ms);
+  }
+  return buf;
+}
+
+int RunTable() {
+  std::vector<Row> rows;
+  std::printf("| shape | nodes | mode | ms literal | ms indexed | ms per 1k nodes | floor ms | "
+              "ratio to floor | same bytes |\n");
+  std::printf("|---|---:|---|---:|---:|---:|---:|---:|---|\n");
+  std::vector<std::string> overBudget;  // "<family>/<mode>" past the budget
+  for (const ShapePage& sp : ShapePages()) {
+    if (!Selected(sp.shape)) continue;
+    const std::string name = sp.shape.name;
+    const std::string family = name.substr(0, name.find('/'));
+    for (bool regions : {false, true}) {
+      const uint16_t options = OptionsOf(sp.shape, regions);
+      const std::string key = family + "/" + ModeName(options);
+      if (std::find(overBudget.begin(), overBudget.end(), key) != overBudget.end()) {
+        std::printf("| %s | %zu | %s | | | | | | over the time budget |\n", sp.shape.name,
+                    sp.page.nodes.size(), ModeName(options));
+        continue;
+      }
+      const Row row = MeasureRow(sp, options);
+      if (row.indexed.ms > g_settings.budgetMs || row.literal.ms > g_settings.budgetMs)
+        overBudget.push_back(key);
+      const double n = static_cast<double>(sp.page.nodes.size());
+      char per1k[32] = "–";
+      char ratio[32] = "–";
+      if (row.indexed.code == DS_OK) {
+        std::snprintf(per1k, sizeof per1k, "%.3f", row.indexed.ms / n * 1000.0);
+        std::snprintf(ratio, sizeof ratio, "%.1f", row.indexed.ms / row.floorMs);
+      }
+      std::printf("| %s | %zu | %s | %s | %s | %s | %.3f | %s | %s |\n", sp.shape.name,
+                  sp.page.nodes.size(), ModeName(row.options), Ms(row.literal).c_str(),
+                  Ms(row.indexed).c_str(), per1k, row.floorMs, ratio,
+                  row.literal.ms < 0 ? "–" : row.same ? "yes" : "NO");
+      std::fflush(stdout);
+      rows.push_back(row);
+    }
+  }
+  // The rise of the cost per node within each family and mode, from its
+  // smallest page to its largest.
+  std::printf("\n| family | mode | nodes | ms per 1k nodes | rise |\n|---|---|---|---|---:|\n");
+  const auto family = [](const Row& r) {
+    const std::string name = r.sp->shape.name;
+    return name.substr(0, name.find('/'));
+  };
+  const auto per1k = [](const Row& r) {
+    return r.indexed.ms / static_cast<double>(r.sp->page.nodes.size()) * 1000.0;
+  };
+  int failures = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].same) ++failures;
+    if (rows[i].indexed.code != DS_OK) continue;
+    bool first = true, later = false;
+    size_t last = i;
+    for (size_t j = 0; j < rows.size(); ++j) {
+      if (j == i || family(rows[j]) != family(rows[i]) || rows[j].options != rows[i].options ||
+          rows[j].indexed.code != DS_OK)
+        continue;
+      if (j < i) first = false;
+      if (j > i) {
+        later = true;
+        last = j;
+      }
+    }
+    if (!first || !later) continue;
+    std::printf("| %s | %s | %zu → %zu | %.3f → %.3f | %.2f× |\n", family(rows[i]).c_str(),
+                ModeName(rows[i].options), rows[i].sp->page.nodes.size(),
+                rows[last].sp->page.nodes.size(), per1k(rows[i]), per1k(rows[last]),
+                per1k(rows[last]) / per1k(rows[i]));
+  }
+  if (failures > 0) std::printf("\n%d page(s) gave different bytes in the two forms\n", failures);
+  return failures > 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------
+// --stages
+
+struct StageMs {
+  double ms[3] = {1e300, 1e300, 1e300};
+};
+
+// One run of the three stages with the given literal forms, each timed;
+// keeps the minimum per stage in `t`. False when a stage failed.
+bool TimeStages(const dstest::SyntheticPage& page, uint16_t options, uint32_t forms, StageMs& t) {
+  tagIOD iod = IodOf(page);
+  XOD xod;
+  SLD sld;
+  UDA uda;
+  CIod2Xod s1;
+  Xod2Sld s2;
+  Sld2Uda s3;
+  s1.options = options;
+  s2.options = static_cast<uint16_t>(options & 1);
+  s3.options = options;
+  s1.literalForms = s2.literalForms = s3.literalForms = forms;
+  Clock::time_point t0 = Clock::now();
+  if (!s1.Execute(&iod, &xod)) return false;
+  t.ms[0] = std::min(t.ms[0], MsSince(t0));
+  t0 = Clock::now();
+  if (!s2.UnderstandLayout(&xod, &sld)) return false;
+  t.ms[1] = std::min(t.ms[1], MsSince(t0));
+  t0 = Clock::now();
+  if (!s3.RestoreLayout(&sld, &uda)) return false;
+  t.ms[2] = std::min(t.ms[2], MsSince(t0));
+  return true;
+}
+
+int RunStages() {
+  std::printf("| shape | mode | literal: stage 1 | stage 2 | stage 3 | indexed: stage 1 | stage 2 | "
+              "stage 3 |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
+  for (const ShapePage& sp : ShapePages()) {
+    if (!Selected(sp.shape)) continue;
+    for (bool regions : {false, true}) {
+      const uint16_t options = OptionsOf(sp.shape, regions);
+      const bool literal = static_cast<int64_t>(sp.page.nodes.size()) <= g_settings.literalMax;
+      StageMs lit, idx;
+      bool ok = true;
+      for (int32_t r = 0; r < g_settings.rounds && ok; ++r) {
+        ok = TimeStages(sp.page, options, ds::kLiteralNone, idx) &&
+             (!literal || TimeStages(sp.page, options, g_settings.literalForms, lit));
+      }
+      if (!ok) {
+        std::printf("| %s | %s | a stage failed |\n", sp.shape.name, ModeName(options));
+        continue;
+      }
+      const auto cell = [&](const StageMs& m, int i) {
+        char buf[32];
+        if (!literal && &m == &lit) return std::string("–");
+        std::snprintf(buf, sizeof buf, "%.2f", m.ms[i]);
+        return std::string(buf);
+      };
+      std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", sp.shape.name, ModeName(options),
+                  cell(lit, 0).c_str(), cell(lit, 1).c_str(), cell(lit, 2).c_str(),
+                  cell(idx, 0).c_str(), cell(idx, 1).c_str(), cell(idx, 2).c_str());
+      std::fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------
+// --scaling
+
+int RunScaling() {
+  const std::vector<Job> jobs = ThreadJobs();
+  if (jobs.empty()) return 1;
+  std::printf("%zu pages (the 5k and 20k shapes, both modes), %.1f s per thread count\n\n",
+              jobs.size(), g_settings.seconds);
+  std::printf("| threads | pages per second | speed-up |\n|---:|---:|---:|\n");
+  double one = 0;
+  for (int threads : {1, 2, 4, 8}) {
+    std::atomic<int64_t> done{0};
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> pool;
+    const Clock::time_point t0 = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([&, t] {
+        size_t next = static_cast<size_t>(t) * 7;
+        while (!stop.load(std::memory_order_relaxed)) {
+          const Job& j = jobs[next++ % jobs.size()];
+          Analyse(*j.page, j.options, ds::kLiteralNone);
+          done.fetch_add(1, std::memory_order_relaxed);
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(g_settings.seconds));
+    stop = true;
+    for (std::thread& th : pool) th.join();
+    const double rate = static_cast<double>(done.load()) / (MsSince(t0) / 1000.0);
+    if (threads == 1) one = rate;
+    std::printf("| %d | %.1f | %.2f× |\n", threads, rate, rate / one);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------
+// --search=N
+
+class SearchRng {
+ public:
+  explicit SearchRng(uint32_t seed) : s_(seed) {}
+  int32_t In(int32_t lo, int32_t hi) {
+    s_ ^= s_ << 13;
+    s_ ^= s_ >> 17;
+    s_ ^= s_ << 5;
+    return lo + static_cast<int32_t>(s_ % static_cast<uint32_t>(hi - lo + 1));
+  }
+  bool Chance(int32_t percent) { return In(0, 99) < percent; }
+
+ private:
+  uint32_t s_;
+};
+
+dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
+  dstest::PageShape s;
+  s.name = "search";
+  s.seed = seed;
+  s.columns = r.Chance(30) ? r.In(1, 4) : r.In(5, 60);
+  s.charsPerLine = r.Chance(50) ? r.In(2, 12) : r.In(13, 100);
+  s.paragraphLines = r.In(0, 12);
+  s.regionLines = r.Chance(50) ? 0 : r.In(1, 12);
+  s.title = r.Chance(50);
+  s.verticalLines = r.Chance(15) ? r.In(1, 20) : 0;
+  if (r.Chance(20)) {
+    s.tableRows = r.In(1, 30);
+    s.tableCols = r.In(1, 8);
+  }
+  s.pictures = r.Chance(20) ? r.In(1, 6) : 0;
+  s.hangul = r.Chance(20);
+  s.charWidth = r.Chance(30) ? r.In(1, 6) : r.In(7, 40);
+  s.charHeight = std::max(1, s.charWidth + r.In(-4, 12));
+  s.linePitch = s.charHeight + (r.Chance(30) ? r.In(0, 3) : r.In(4, 60));
+  s.skewPerMille = r.Chance(20) ? r.In(-30, 30) : 0;
+  s.headerFooter = r.Chance(30);
+  s.bandLines = r.In(1, 6);
+  s.blankEvery = r.Chance(20) ? r.In(2, 10) : 0;
+  s.verticalText = r.Chance(20);
+  if (r.Chance(20)) {
+    const int32_t offsets[] = {-100000, -5000, -200, 1 << 16, 1 << 24, 2000000000};
+    s.offsetX = offsets[r.In(0, 5)];
+    s.offsetY = offsets[r.In(0, 5)];
+  }
+  return dstest::SizedShape(s, g_settings.searchNodes);
+}
+
+void PrintShape(const dstest::PageShape& s) {
+  std::printf(
+      "  {seed %u, columns %d, linesPerColumn %d, charsPerLine %d, paragraphLines %d, "
+      "regionLines %d, title %d, verticalLines %d, table %dx%d, pictures %d, hangul %d, "
+      "char %dx%d, linePitch %d, skew %d, headerFooter %d, bandLines %d, blankEvery %d, "
+      "verticalText %d, offset (%d, %d)}\n",
+      s.seed, s.columns, s.linesPerColumn, s.charsPerLine, s.paragraphLines, s.regionLines,
+      s.title, s.verticalLines, s.tableRows, s.tableCols, s.pictures, s.hangul, s.charWidth,
+      s.charHeight, s.linePitch, s.skewPerMille, s.headerFooter, s.bandLines, s.blankEvery,
+      s.verticalText, s.offsetX, s.offsetY);
+}
+
+int RunSearch(int32_t tries) {
+  struct Found {
+    dstest::PageShape shape;
+    size_t nodes;
+    uint16_t options;
+    double ms;
+  };
+  std::vector<Found> found;
+  SearchRng r(12345);
+  for (int32_t i = 0; i < tries; ++i) {
+    const dstest::PageShape s = RandomShape(r, 1000u + static_cast<uint32_t>(i));
+    const dstest::SyntheticPage page = dstest::MakePage(s);
+    if (page.nodes.size() > 65535) continue;
+    for (bool regions : {false, true}) {
+      if (g_settings.searchModes != 2 && g_settings.searchModes != (regions ? 1 : 0)) continue;
+      const uint16_t options = OptionsOf(s, regions);
+      const Clock::time_point t0 = Clock::now();
+      const int32_t code = Analyse(page, options, ds::kLiteralNone);
+      const double ms = MsSince(t0);
+      if (code != DS_OK) continue;
+      found.push_back({s, page.nodes.size(), options, ms});
+      std::printf("%4d %6zu nodes %-7s %9.2f ms\n", i, page.nodes.size(), ModeName(options), ms);
+      std::fflush(stdout);
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.ms > b.ms; });
+  for (bool regions : {false, true}) {
+    std::printf("\nslowest pages in %s mode:\n", regions ? "region" : "grow");
+    int listed = 0;
+    for (const Found& f : found) {
+      if (((f.options & OPTION_KEEP_REGIONS) != 0) != regions) continue;
+      if (listed++ == 5) break;
+      std::printf("%.2f ms, %zu nodes:\n", f.ms, f.nodes);
+      PrintShape(f.shape);
+    }
+  }
+  return 0;
+}
+
+// Takes our own flags out of argv; the rest goes to Google Benchmark.
+// Returns the mode: 0 benchmarks, 1 table, 2 scaling, 3 search, 4 stages.
+int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
+  int mode = 0;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const auto value = [&](const char* flag) -> const char* {
+      const size_t n = std::strlen(flag);
+      return a.compare(0, n, flag) == 0 ? argv[i] + n : nullptr;
+    };
+    if (a == "--table") {
+      mode = 1;
+    } else if (a == "--scaling") {
+      mode = 2;
+    } else if (a == "--stages") {
+      mode = 4;
+    } else if (const char* tries = value("--search=")) {
+      mode = 3;
+      searchTries = std::atoi(tries);
+    } else if (const char* forms = value("--literal-forms=")) {
+      g_settings.literalForms = static_cast<uint32_t>(std::strtoul(forms, nullptr, 0));
+    } else if (const char* budget = value("--budget=")) {
+      g_settings.budgetMs = std::atof(budget) * 1000.0;
+    } else if (const char* modes = value("--search-modes=")) {
+      const std::string m = modes;
+      g_settings.searchModes = m == "grow" ? 0 : m == "regions" ? 1 : 2;
+    } else if (const char* size = value("--search-nodes=")) {
+      g_settings.searchNodes = std::min(65535, std::max(100, std::atoi(size)));
+    } else if (const char* max = value("--literal-max=")) {
+      g_settings.literalMax = std::atoll(max);
+    } else if (const char* text = value("--filter=")) {
+      g_settings.filter = text;
+    } else if (const char* rounds = value("--rounds=")) {
+      g_settings.rounds = std::max(1, std::atoi(rounds));
+    } else if (const char* seconds = value("--seconds=")) {
+      g_settings.seconds = std::max(0.1, std::atof(seconds));
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return mode;
+}
 
 }  // namespace
 
@@ -244,6 +862,20 @@ int main(int argc, char** argv) {
 #if !defined(NDEBUG)
   std::printf("WARNING: assertions are enabled.\n");
 #endif
+  int32_t searchTries = 0;
+  switch (ParseFlags(argc, argv, searchTries)) {
+    case 1:
+      return RunTable();
+    case 2:
+      return RunScaling();
+    case 3:
+      return RunSearch(searchTries);
+    case 4:
+      return RunStages();
+    default:
+      break;
+  }
+  RegisterBenchmarks();
   benchmark::AddCustomContext("docstruct_build_type", buildType[0] ? buildType : "(none)");
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -20,8 +20,10 @@
 #include <tuple>
 #include <vector>
 
+#include "api/O2U.h"
 #include "docstruct/docstruct.h"
 #include "platform/QPMemory.h"
+#include "tree/PassForm.h"
 
 namespace {
 
@@ -75,6 +77,30 @@ int32_t Sat(int64_t v) {
 }
 
 using CharKey = std::tuple<uint16_t, int32_t, int32_t, int32_t, int32_t>;
+
+// Largest page whose literal run is compared with the indexed one.
+constexpr size_t kLiteralCheckNodes = 6000;
+
+// The whole analysis through the driver with every search in its literal
+// form must give `rc` and, on success, the `count` records at `expected`.
+void CheckLiteralForms(std::vector<QP_NODE_T>& nodes, const tagDSREQUEST& req, int32_t rc,
+                       const QP_NODE_T* expected, int32_t count) {
+  O2U driver;
+  driver.literalForms = ds::kLiteralAll;
+  int32_t code = DS_OK;
+  QP_NODE_T* out = nullptr;
+  int32_t outCount = 0;
+  if (!driver.GenerateStructDoc(nodes.data(), static_cast<int32_t>(nodes.size()), req.resolution,
+                                req.pageHeight, req.pageWidth, req.options) ||
+      !driver.ConvertNodeArray(driver.GetFinalUda(), out, outCount))
+    code = driver.errorCode;
+  if (code != rc) __builtin_trap();
+  if (rc == DS_OK &&
+      (outCount != count ||
+       std::memcmp(out, expected, static_cast<size_t>(count) * sizeof(QP_NODE_T)) != 0))
+    __builtin_trap();
+  O2U::SafeFreeNodeArray(out);
+}
 
 }  // namespace
 
@@ -164,6 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int64_t liveBefore = QP_LiveBlocks();
   const int32_t rc = UnderstandDocStruct(&req);
   if (QP_LiveBlocks() != liveBefore) __builtin_trap();
+  if (nodes.size() <= kLiteralCheckNodes) {
+    CheckLiteralForms(nodes, req, rc, req.outNodes, req.outNodeCount);
+    if (QP_LiveBlocks() != liveBefore) __builtin_trap();
+  }
   if (rc != DS_OK) {
     if (rc != DS_ERR_NO_MEMORY) __builtin_trap();  // the order rules are kept
     return 0;

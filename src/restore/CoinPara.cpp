@@ -18,6 +18,7 @@ bool Sld2Uda::CoinPara(LTree* tree) {
     const uint16_t kind = tree->GetAt(set).kind();
     if (kind != LN_HCOLUMNSET && kind != LN_VCOLUMNSET) continue;
     ColumnParaCoiner coiner;
+    coiner.literalForms = literalForms;
     if (!coiner.Execute(tree, set)) {
       errorCode = DS_ERR_NO_MEMORY;
       return false;

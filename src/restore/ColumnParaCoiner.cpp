@@ -33,7 +33,9 @@
 #include "restore/ColumnParaCoiner.h"
 
 #include "platform/RectUtil.h"
+#include "restore/LineWalk.h"
 #include "restore/NextLineFinder.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -80,11 +82,12 @@ void ColumnParaCoiner::SetEndLineOfColumn() {
 }
 
 uint16_t ColumnParaCoiner::FindNextLine(uint16_t line) {
-  NextLineFinder finder;
-  return finder.Execute(tree_, columnSet_, line);
+  return NextLineFinder::Find(tree_, columnSet_, line, literalForms);
 }
 
 uint16_t ColumnParaCoiner::FindParaEndLine(uint16_t first) {
+  if (!ds::UseLiteral(literalForms, ds::kLiteralNextLine))
+    return ParaEndLineFinder::Continue(tree_, columnSet_, first);
   ParaEndLineFinder finder;
   return finder.Execute(tree_, columnSet_, first);
 }
@@ -107,16 +110,35 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
   LNODE block = tree_->IsLive(blockId) ? tree_->GetAt(blockId) : LNODE{};
   JudgeParaType(&node, first, last);
   JudgeParaAlign(&node, &block);
-  const uint16_t para = tree_->AddLastBelow(node, blockId);
+  const uint16_t para = AppendBelow(node, blockId);
   if (para == ds::kNoNode) return false;
+  // Each line goes to the end of the paragraph: straight after the line
+  // moved before it, which is the paragraph's last child.
+  const bool literal = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
+  uint16_t moved = ds::kNoNode;
   uint16_t x = first;
   for (;;) {
     const uint16_t next = tree_->GetNextId(x);
-    tree_->MoveLastBelow(x, para);
+    const int ok = literal || moved == ds::kNoNode ? tree_->MoveLastBelow(x, para)
+                                                    : tree_->MoveAfter(x, moved);
+    moved = ok ? x : ds::kNoNode;
     if (x == last || !tree_->IsLive(next) || !IsLine(tree_->GetAt(next).kind())) break;
     x = next;
   }
   return true;
+}
+
+uint16_t ColumnParaCoiner::AppendBelow(LNODE& node, uint16_t block) {
+  // The block's last child is the paragraph made for it last, as long as
+  // nothing followed it: lines only leave the block, from its front.
+  const bool known = !ds::UseLiteral(literalForms, ds::kLiteralCharAppend) &&
+                     block == lastBlock_ && tree_->IsLive(lastPara_) &&
+                     tree_->GetParentId(lastPara_) == block &&
+                     !tree_->IsLive(tree_->GetNextId(lastPara_));
+  const uint16_t para = known ? tree_->AddAfter(node, lastPara_) : tree_->AddLastBelow(node, block);
+  lastBlock_ = block;
+  lastPara_ = para;
+  return para;
 }
 
 void ColumnParaCoiner::JudgeParaType(LNODE* node, uint16_t first, uint16_t last) {
@@ -213,6 +235,26 @@ uint16_t ParaEndLineFinder::Execute(LTree* tree, uint16_t subtree, uint16_t firs
   return result_ == ds::kNoNode ? lastSeen_ : result_;
 }
 
+uint16_t ParaEndLineFinder::Continue(const LTree* tree, uint16_t subtree, uint16_t first) {
+  const LineWalk walk(tree, subtree, false);
+  if (!walk.Enters(first)) return first;
+  const uint16_t firstParent = tree->GetParentId(first);
+  uint16_t lastSeen = first;
+  for (uint16_t id = first; id != ds::kNoNode; id = walk.NextAfter(id)) {
+    if (tree->GetParentId(id) != firstParent) return lastSeen;
+    if (EndsWithCarriageReturn(tree, id)) return id;
+    lastSeen = id;
+  }
+  return lastSeen;
+}
+
+bool ParaEndLineFinder::EndsWithCarriageReturn(const LTree* tree, uint16_t line) {
+  const uint16_t lastChar = tree->GetLastChildId(line);
+  if (!tree->IsLive(lastChar)) return false;
+  const LNODE c = tree->GetAt(lastChar);
+  return c.kind() == LN_CHAR && c.charCode() == kCarriageReturn;
+}
+
 int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {
   const uint16_t kind = tree_->GetAt(id).kind();
   if (kind == LN_PARAGRAPH) return WALK_SKIP;
@@ -223,13 +265,9 @@ int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {
       result_ = lastSeen_;
       return WALK_STOP;
     }
-    const uint16_t lastChar = tree_->GetLastChildId(id);
-    if (tree_->IsLive(lastChar)) {
-      const LNODE c = tree_->GetAt(lastChar);
-      if (c.kind() == LN_CHAR && c.charCode() == kCarriageReturn) {
-        result_ = id;
-        return WALK_STOP;
-      }
+    if (EndsWithCarriageReturn(tree_, id)) {
+      result_ = id;
+      return WALK_STOP;
     }
     lastSeen_ = id;
   }

@@ -49,7 +49,17 @@ class ColumnParaCoiner {
   // start whole, and one that follows a finished one cannot continue.
   void ParaConsistencyCheck();
 
+  // ds::LiteralForm bits; kLiteralNextLine walks from the set's start for
+  // every next line and paragraph end, kLiteralCharAppend looks for the
+  // last child of a block or paragraph for every append.
+  uint32_t literalForms = 0;
+
  private:
+  // Inserts `node` as the last child of `block`; its id, or 65535.
+  uint16_t AppendBelow(LNODE& node, uint16_t block);
+
+  uint16_t lastBlock_ = ds::kNoNode;  // the block of the last paragraph made
+  uint16_t lastPara_ = ds::kNoNode;
   LTree* tree_ = nullptr;
   uint16_t columnSet_ = 0;
 };
@@ -65,10 +75,15 @@ class ParaEndLineFinder : JTreeClient {
   // first's block when the next line belongs to another block or the
   // walk ends.
   uint16_t Execute(LTree* tree, uint16_t subtree, uint16_t first);
+  // The same answer from a walk continued at `first` (LineWalk).
+  static uint16_t Continue(const LTree* tree, uint16_t subtree, uint16_t first);
 
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
+  // The line's last child is a carriage return (code 13).
+  static bool EndsWithCarriageReturn(const LTree* tree, uint16_t line);
+
   LTree* tree_ = nullptr;
   uint16_t first_ = ds::kNoNode;
   uint16_t lastSeen_ = ds::kNoNode;

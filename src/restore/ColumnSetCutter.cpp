@@ -99,8 +99,7 @@ bool ColumnSetCutter::Execute(LTree* tree, uint16_t columnSet) {
 }
 
 uint16_t ColumnSetCutter::FindNextLine(uint16_t line) {
-  NextLineFinder finder;
-  return finder.Execute(tree_, columnSet_, line);
+  return NextLineFinder::Find(tree_, columnSet_, line, literalForms);
 }
 
 bool ColumnSetCutter::HasSimilarFontSize(uint16_t a, uint16_t b) {

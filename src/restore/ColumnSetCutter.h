@@ -56,6 +56,10 @@ class ColumnSetCutter {
   // Appends the run-end mark to `line`; false when the insertion failed.
   bool CutParagraph(uint16_t line);
 
+  // ds::LiteralForm bits; kLiteralNextLine walks from the set's start for
+  // every next line.
+  uint32_t literalForms = 0;
+
  protected:
   ColumnSetCutter() = default;
   ~ColumnSetCutter() = default;

@@ -19,9 +19,11 @@ bool Sld2Uda::CutSection(LTree* tree) {
     bool ok = true;
     if (kind == LN_HCOLUMNSET) {
       HColumnSetCutter cutter;
+      cutter.literalForms = literalForms;
       ok = cutter.Execute(tree, set);
     } else if (kind == LN_VCOLUMNSET) {
       VColumnSetCutter cutter;
+      cutter.literalForms = literalForms;
       ok = cutter.Execute(tree, set);
     }
     if (!ok) {

@@ -32,12 +32,18 @@
 // behind for good, so a sweep takes at most as many windows as the group
 // has lines.
 //
+// The sweep reads the group's lines through GroupLines: by default from a
+// table of the column's lines made once (each line's head and the end of
+// its first visible character, when that may draw the line), in the
+// literal form straight from the tree, searching the characters again in
+// every window.
+//
 // Three heads at 100, 102, 103 with a block size of 96 eighths (tol 6)
 // share the window [100, 106) and become 101. A block with fontSize 0 is
 // never similar to anything and is left alone.
 #include "restore/LineHeadNormalizer.h"
 
-#include "restore/KoreanCharClass.h"
+#include "restore/GroupLines.h"
 #include "restore/Sld2Uda.h"
 #include "restore/SimilarBlockGroup.h"
 #include "tree/Wrap.h"
@@ -49,13 +55,16 @@ constexpr int32_t kMaxWindowPos = 65535;
 // "No head left ahead of the sweep": beyond every 32-bit coordinate.
 constexpr int64_t kNoHead = INT64_MAX;
 
+// The column algorithm over the group's lines as `Lines` gives them
+// (TreeGroupLines or TableGroupLines of HeadEnds).
+template <class Lines>
 class ColumnHeads : SimilarBlockGroup {
  public:
-  ColumnHeads(LTree* tree, uint16_t column, bool vertical)
-      : SimilarBlockGroup(tree, column, vertical, LineHeadNormalizer::kGroupMark) {}
+  ColumnHeads(LTree* tree, uint16_t column, bool vertical, Lines& lines)
+      : SimilarBlockGroup(tree, column, vertical, LineHeadNormalizer::kGroupMark), lines_(lines) {}
 
   void Run() {
-    ForEachBlock([this](int32_t tol) { Sweep(tol); });
+    ForEachSweep(lines_, [this](int32_t tol) { Sweep(tol); });
   }
 
  private:
@@ -78,29 +87,11 @@ class ColumnHeads : SimilarBlockGroup {
   // there is none.
   int64_t NextHead(int32_t from) {
     int64_t next = kNoHead;
-    ForGroupLines([&](uint16_t l) {
-      const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+    lines_.ForEach([&](typename Lines::Ref l) {
+      const int32_t h = lines_.End(l);
       if (h >= from && h < next) next = h;
     });
     return next;
-  }
-
-  void SetHead(uint16_t line, int32_t head) {
-    LNODE n = tree_->GetAt(line);
-    QP_RECT_T r = n.rect();
-    (vertical_ ? r.top : r.left) = head;
-    n.setRect(r);
-    tree_->SetAt(line, n);
-  }
-
-  // True when the line's first visible character ends close enough to
-  // `mean` to be a leading mark of a line that belongs at the group head.
-  bool LeadsWithMark(uint16_t line, int32_t mean, int32_t tol) {
-    const uint16_t c = FindFirstConcreteChar(tree_, line);
-    if (!tree_->IsLive(c)) return false;
-    const LNODE ch = tree_->GetAt(c);
-    if (Tail(ch.rect(), vertical_) > mean + 2 * tol) return false;
-    return vertical_ || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
   }
 
   // Normalises the window [pos, pos + tol) and returns the least head at
@@ -110,8 +101,8 @@ class ColumnHeads : SimilarBlockGroup {
     int64_t sum = 0;
     int32_t count = 0;
     int64_t next = kNoHead;
-    ForGroupLines([&](uint16_t l) {
-      const int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+    lines_.ForEach([&](typename Lines::Ref l) {
+      const int32_t h = lines_.End(l);
       if (pos <= h && h < end) {
         sum += h;
         ++count;
@@ -123,11 +114,13 @@ class ColumnHeads : SimilarBlockGroup {
     const uint16_t mean = ds::Lo16(sum / count);
     if (mean == 0) return next;
     next = kNoHead;
-    ForGroupLines([&](uint16_t l) {
-      int32_t h = Head(tree_->GetAt(l).rect(), vertical_);
+    // A line starting behind the window is pulled to the mean when its
+    // first visible character is a leading mark ending close to it.
+    lines_.ForEach([&](typename Lines::Ref l) {
+      int32_t h = lines_.End(l);
       if (h < pos) return;
-      if (h < end || LeadsWithMark(l, mean, tol)) {
-        SetHead(l, mean);
+      if (h < end || lines_.Draws(l, mean, tol)) {
+        lines_.SetEnd(l, mean);
         h = mean;
       }
       if (h >= end && h < next) next = h;
@@ -135,6 +128,7 @@ class ColumnHeads : SimilarBlockGroup {
     return next;
   }
 
+  Lines& lines_;
 };
 
 }  // namespace
@@ -144,10 +138,10 @@ void LineHeadNormalizer::Execute() { RunWalk(tree_, this); }
 int32_t LineHeadNormalizer::OnEnterNode(uint16_t id) {
   switch (tree_->GetAt(id).kind()) {
     case LN_HCOLUMN:
-      NormalizeHColumnLineHead(tree_, id);
+      NormalizeHColumnLineHead(tree_, id, literalForms_);
       return WALK_SKIP;
     case LN_VCOLUMN:
-      NormalizeVColumnLineHead(tree_, id);
+      NormalizeVColumnLineHead(tree_, id, literalForms_);
       return WALK_SKIP;
     default:
       return WALK_CONTINUE;
@@ -158,15 +152,17 @@ void LineHeadNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint
   SimilarBlockGroup::Mark(tree, column, fontSize, kGroupMark);
 }
 
-void LineHeadNormalizer::NormalizeHColumnLineHead(LTree* tree, uint16_t column) {
-  ColumnHeads(tree, column, false).Run();
+void LineHeadNormalizer::NormalizeHColumnLineHead(LTree* tree, uint16_t column,
+                                                  uint32_t literalForms) {
+  SweepColumnLines<ColumnHeads, HeadEnds>(tree, column, false, literalForms);
 }
 
-void LineHeadNormalizer::NormalizeVColumnLineHead(LTree* tree, uint16_t column) {
-  ColumnHeads(tree, column, true).Run();
+void LineHeadNormalizer::NormalizeVColumnLineHead(LTree* tree, uint16_t column,
+                                                  uint32_t literalForms) {
+  SweepColumnLines<ColumnHeads, HeadEnds>(tree, column, true, literalForms);
 }
 
 void Sld2Uda::NormalizeLineHead(LTree* tree) {
-  LineHeadNormalizer normalizer(tree);
+  LineHeadNormalizer normalizer(tree, literalForms);
   normalizer.Execute();
 }

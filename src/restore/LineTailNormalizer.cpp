@@ -32,12 +32,17 @@
 // behind for good, so a sweep takes at most as many windows as the group
 // has lines.
 //
+// The sweep reads the group's lines through GroupLines: by default from a
+// table of the column's lines made once (each line's tail and the start
+// of its last visible character), in the literal form straight from the
+// tree, searching the characters again in every window.
+//
 // Tails at 500, 498, 497 with a block size of 96 eighths (tol 6) share
 // the window (494, 500] and become 498; a line ending at 492 whose last
 // character starts at 488 (>= 498 - 12) is drawn out to 498 as well.
 #include "restore/LineTailNormalizer.h"
 
-#include "restore/KoreanCharClass.h"
+#include "restore/GroupLines.h"
 #include "restore/Sld2Uda.h"
 #include "restore/SimilarBlockGroup.h"
 #include "tree/Wrap.h"
@@ -47,13 +52,16 @@ namespace {
 // "No tail left ahead of the sweep": below every 32-bit coordinate.
 constexpr int64_t kNoTail = INT64_MIN;
 
+// The column algorithm over the group's lines as `Lines` gives them
+// (TreeGroupLines or TableGroupLines of TailEnds).
+template <class Lines>
 class ColumnTails : SimilarBlockGroup {
  public:
-  ColumnTails(LTree* tree, uint16_t column, bool vertical)
-      : SimilarBlockGroup(tree, column, vertical, LineTailNormalizer::kGroupMark) {}
+  ColumnTails(LTree* tree, uint16_t column, bool vertical, Lines& lines)
+      : SimilarBlockGroup(tree, column, vertical, LineTailNormalizer::kGroupMark), lines_(lines) {}
 
   void Run() {
-    ForEachBlock([this](int32_t tol) { Sweep(tol); });
+    ForEachSweep(lines_, [this](int32_t tol) { Sweep(tol); });
   }
 
  private:
@@ -76,27 +84,11 @@ class ColumnTails : SimilarBlockGroup {
   // when there is none.
   int64_t NextTail(int32_t from) {
     int64_t next = kNoTail;
-    ForGroupLines([&](uint16_t l) {
-      const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+    lines_.ForEach([&](typename Lines::Ref l) {
+      const int32_t t = lines_.End(l);
       if (t <= from && t > next) next = t;
     });
     return next;
-  }
-
-  void SetTail(uint16_t line, int32_t tail) {
-    LNODE n = tree_->GetAt(line);
-    QP_RECT_T r = n.rect();
-    (vertical_ ? r.bottom : r.right) = tail;
-    n.setRect(r);
-    tree_->SetAt(line, n);
-  }
-
-  // True when the line's last visible character starts close enough to
-  // `mean` for the line to belong at the group's tail.
-  bool EndsNear(uint16_t line, int32_t mean, int32_t tol) {
-    const uint16_t c = FindLastConcreteChar(tree_, line);
-    if (!tree_->IsLive(c)) return false;
-    return Head(tree_->GetAt(c).rect(), vertical_) >= mean - 2 * tol;
   }
 
   // Normalises the window (pos - tol, pos] and returns the greatest tail
@@ -107,8 +99,8 @@ class ColumnTails : SimilarBlockGroup {
     int64_t sum = 0;
     int32_t count = 0;
     int64_t next = kNoTail;
-    ForGroupLines([&](uint16_t l) {
-      const int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+    lines_.ForEach([&](typename Lines::Ref l) {
+      const int32_t t = lines_.End(l);
       if (start < t && t <= pos) {
         sum += t;
         ++count;
@@ -120,11 +112,13 @@ class ColumnTails : SimilarBlockGroup {
     const uint16_t mean = ds::Lo16(sum / count);
     if (mean == 0) return next;
     next = kNoTail;
-    ForGroupLines([&](uint16_t l) {
-      int32_t t = Tail(tree_->GetAt(l).rect(), vertical_);
+    // A line ending short of the window is drawn out to the mean when its
+    // last visible character starts close enough to it.
+    lines_.ForEach([&](typename Lines::Ref l) {
+      int32_t t = lines_.End(l);
       if (t > pos) return;
-      if (t > start || EndsNear(l, mean, tol)) {
-        SetTail(l, mean);
+      if (t > start || lines_.Draws(l, mean, tol)) {
+        lines_.SetEnd(l, mean);
         t = mean;
       }
       if (t <= start && t > next) next = t;
@@ -132,6 +126,7 @@ class ColumnTails : SimilarBlockGroup {
     return next;
   }
 
+  Lines& lines_;
 };
 
 }  // namespace
@@ -141,10 +136,10 @@ void LineTailNormalizer::Execute() { RunWalk(tree_, this); }
 int32_t LineTailNormalizer::OnEnterNode(uint16_t id) {
   switch (tree_->GetAt(id).kind()) {
     case LN_HCOLUMN:
-      NormalizeHColumnLineTail(tree_, id);
+      NormalizeHColumnLineTail(tree_, id, literalForms_);
       return WALK_SKIP;
     case LN_VCOLUMN:
-      NormalizeVColumnLineTail(tree_, id);
+      NormalizeVColumnLineTail(tree_, id, literalForms_);
       return WALK_SKIP;
     default:
       return WALK_CONTINUE;
@@ -155,15 +150,17 @@ void LineTailNormalizer::MarkSimilarTextBlock(LTree* tree, uint16_t column, uint
   SimilarBlockGroup::Mark(tree, column, fontSize, kGroupMark);
 }
 
-void LineTailNormalizer::NormalizeHColumnLineTail(LTree* tree, uint16_t column) {
-  ColumnTails(tree, column, false).Run();
+void LineTailNormalizer::NormalizeHColumnLineTail(LTree* tree, uint16_t column,
+                                                  uint32_t literalForms) {
+  SweepColumnLines<ColumnTails, TailEnds>(tree, column, false, literalForms);
 }
 
-void LineTailNormalizer::NormalizeVColumnLineTail(LTree* tree, uint16_t column) {
-  ColumnTails(tree, column, true).Run();
+void LineTailNormalizer::NormalizeVColumnLineTail(LTree* tree, uint16_t column,
+                                                  uint32_t literalForms) {
+  SweepColumnLines<ColumnTails, TailEnds>(tree, column, true, literalForms);
 }
 
 void Sld2Uda::NormalizeLineTail(LTree* tree) {
-  LineTailNormalizer normalizer(tree);
+  LineTailNormalizer normalizer(tree, literalForms);
   normalizer.Execute();
 }

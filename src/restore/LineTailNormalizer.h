@@ -6,7 +6,10 @@
 // rect of characters. Changes the tail coordinate of line rects and sets
 // the mark of text blocks that join a group to kGroupMark (marks are never
 // cleared; the head pass uses another value). Titles, pictures and tables
-// are never changed. Allocates nothing; cannot fail; ends on any input.
+// are never changed. Cannot fail; ends on any input. Unless the literal
+// form is asked for (ds::kLiteralLineEnds), each column's lines are first
+// gathered into a table from the memory service; without that storage
+// the column is swept in the literal form, with the same result.
 #ifndef DOCSTRUCT_RESTORE_LINETAILNORMALIZER_H_
 #define DOCSTRUCT_RESTORE_LINETAILNORMALIZER_H_
 
@@ -20,7 +23,10 @@ class LineTailNormalizer : public JTreeClient {
   // Mark of the text blocks that belong to the current group.
   static constexpr uint16_t kGroupMark = 300;
 
-  explicit LineTailNormalizer(LTree* tree) : tree_(tree) {}
+  // `literalForms`: ds::LiteralForm bits; kLiteralLineEnds selects the
+  // literal form of the sweep.
+  explicit LineTailNormalizer(LTree* tree, uint32_t literalForms = 0)
+      : tree_(tree), literalForms_(literalForms) {}
 
   // Walks the whole tree from the root; nothing happens when the tree has
   // no live root.
@@ -34,11 +40,12 @@ class LineTailNormalizer : public JTreeClient {
   // is within 5 % of `fontSize` (the reference) gets kGroupMark.
   static void MarkSimilarTextBlock(LTree* tree, uint16_t column, uint16_t fontSize);
   // The horizontal and vertical forms of the column algorithm.
-  static void NormalizeHColumnLineTail(LTree* tree, uint16_t column);
-  static void NormalizeVColumnLineTail(LTree* tree, uint16_t column);
+  static void NormalizeHColumnLineTail(LTree* tree, uint16_t column, uint32_t literalForms = 0);
+  static void NormalizeVColumnLineTail(LTree* tree, uint16_t column, uint32_t literalForms = 0);
 
  private:
   LTree* tree_;
+  uint32_t literalForms_;
 };
 
 #endif  // DOCSTRUCT_RESTORE_LINETAILNORMALIZER_H_

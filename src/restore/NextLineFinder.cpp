@@ -2,6 +2,9 @@
 // passed the previous line and stops at the first line after it.
 #include "restore/NextLineFinder.h"
 
+#include "restore/LineWalk.h"
+#include "tree/PassForm.h"
+
 uint16_t NextLineFinder::Execute(LTree* tree, uint16_t subtree, uint16_t prevLine) {
   tree_ = tree;
   prevLine_ = prevLine;
@@ -28,4 +31,17 @@ int32_t NextLineFinder::OnEnterNode(uint16_t id) {
     default:
       return WALK_CONTINUE;
   }
+}
+
+uint16_t NextLineFinder::Continue(const LTree* tree, uint16_t subtree, uint16_t prevLine) {
+  const LineWalk walk(tree, subtree, true);
+  if (prevLine == ds::kNoNode) return walk.First();
+  return walk.Enters(prevLine) ? walk.NextAfter(prevLine) : ds::kNoNode;
+}
+
+uint16_t NextLineFinder::Find(LTree* tree, uint16_t subtree, uint16_t prevLine,
+                              uint32_t literalForms) {
+  if (!ds::UseLiteral(literalForms, ds::kLiteralNextLine)) return Continue(tree, subtree, prevLine);
+  NextLineFinder finder;
+  return finder.Execute(tree, subtree, prevLine);
 }

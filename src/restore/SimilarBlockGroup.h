@@ -41,6 +41,22 @@ class SimilarBlockGroup {
     }
   }
 
+  // Whether the block `id` belongs to the group now: a text block of the
+  // column's direction carrying the group's mark.
+  bool InGroup(uint16_t id) const {
+    const LNODE n = tree_->GetAt(id);
+    return n.kind() == blockKind_ && n.mark() == mark_;
+  }
+
+  // Calls f(lineId) for every line of the group's blocks.
+  template <typename F>
+  void ForGroupLines(F f) const {
+    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (!InGroup(b)) continue;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
+    }
+  }
+
  protected:
   SimilarBlockGroup(LTree* tree, uint16_t column, bool vertical, uint16_t mark)
       : tree_(tree), column_(column), vertical_(vertical), mark_(mark),
@@ -51,29 +67,55 @@ class SimilarBlockGroup {
   // block's character size in whole pixels, at least 1.
   template <typename F>
   void ForEachBlock(F sweep) {
+    ForEachBlock([&](int32_t tol, bool) { sweep(tol); }, [](uint16_t) { return false; });
+  }
+
+  // The same, but the marking is left out when marked(fontSize) says that
+  // the blocks similar to that size are marked already (marks only ever
+  // take the group's value, so marking them again changes nothing);
+  // sweep(tol, remarked) learns whether the marking ran.
+  template <typename F, typename Marked>
+  void ForEachBlock(F sweep, Marked marked) {
     for (uint16_t x = tree_->GetFirstChildId(column_); tree_->IsLive(x);
          x = tree_->GetNextId(x)) {
       const LNODE block = tree_->GetAt(x);
       if (block.kind() != blockKind_) continue;
-      Mark(tree_, column_, block.fontSize(), mark_);
+      const bool remark = !marked(block.fontSize());
+      if (remark) Mark(tree_, column_, block.fontSize(), mark_);
       int32_t tol = (block.fontSize() >> 3) >> 1;
       if (tol == 0) tol = 1;
-      sweep(tol);
+      sweep(tol, remark);
     }
   }
 
-  bool InGroup(uint16_t id) const {
-    const LNODE n = tree_->GetAt(id);
-    return n.kind() == blockKind_ && n.mark() == mark_;
-  }
-
-  // Calls f(lineId) for every line of the group's blocks.
-  template <typename F>
-  void ForGroupLines(F f) {
-    for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!InGroup(b)) continue;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) f(l);
-    }
+  // ForEachBlock for a sweep over `lines` (GroupLines). The lines say
+  // which font sizes have been marked for already, and are told the group
+  // whenever the marking ran. A sweep is passed over when, since the group
+  // last changed, a sweep with the same tol has changed no line end and no
+  // sweep has changed one since: a sweep reads nothing but the group, its
+  // blocks' extent, tol and the group's lines (ends and visible
+  // characters), so on the same state it would again change nothing.
+  template <class Lines, typename F>
+  void ForEachSweep(Lines& lines, F sweep) {
+    // The tols of the idle sweeps on the present state (blocks of one
+    // group differ a little in size, so a few tols take turns).
+    constexpr int32_t kIdleTols = 8;
+    int32_t idle[kIdleTols];
+    int32_t idleCount = 0;
+    ForEachBlock(
+        [&](int32_t tol, bool remarked) {
+          if (remarked && lines.Select(*this)) idleCount = 0;
+          for (int32_t i = 0; i < idleCount; ++i)
+            if (idle[i] == tol) return;
+          lines.ClearChanged();
+          sweep(tol);
+          if (lines.Changed()) {
+            idleCount = 0;
+          } else if (idleCount < kIdleTols) {
+            idle[idleCount++] = tol;
+          }
+        },
+        [&](uint16_t fontSize) { return lines.Marked(fontSize); });
   }
 
   // lo = the least head and hi = the greatest tail of the group's blocks

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <string>
 
 namespace dstest {
 
@@ -41,13 +43,13 @@ class Writer {
 
   void Region(uint8_t kind, QP_RECT_T r) {
     QP_NODE_T n = Blank(NODE_REGION);
-    n.u.region.rect = r;
+    n.u.region.rect = Moved(r);
     n.u.region.regionKind = kind;
     out_.push_back(n);
   }
   void Cell(QP_RECT_T r) {
     QP_NODE_T n = Blank(NODE_CELL);
-    n.u.cell.rect = r;
+    n.u.cell.rect = Moved(r);
     out_.push_back(n);
   }
   void Line() {
@@ -60,7 +62,7 @@ class Writer {
   void Char(uint16_t code, QP_RECT_T r) {
     QP_NODE_T n = Blank(NODE_CHAR);
     n.u.chr.charCode = code;
-    if (code != 32) n.u.chr.rect = r;
+    if (code != 32) n.u.chr.rect = Moved(r);
     n.u.chr.charInfoB = static_cast<uint16_t>(code & 0xFF);
     n.u.chr.charInfoA = 100;
     out_.push_back(n);
@@ -100,9 +102,34 @@ class Writer {
     }
   }
 
+  // A vertical line of words and single spaces, like HorizontalText.
+  void VerticalWords(int32_t x, int32_t y, int32_t chars, int32_t w, int32_t h) {
+    Line();
+    int32_t word = rng_.In(2, 8);
+    int32_t cy = y;
+    for (int32_t i = 0; i < chars; ++i) {
+      const bool space = word == 0 && i + 1 < chars;
+      const int32_t left = x + rng_.In(0, 2);
+      Char(space ? static_cast<uint16_t>(32) : Letter(), QP_RECT_T{left, cy, left + w, cy + h});
+      cy += (space ? h / 2 : h) + 2;
+      word = space ? rng_.In(2, 8) : word - 1;
+    }
+  }
+
+  // A line of `chars` spaces: every character has an all-zero rect.
+  void BlankText(int32_t chars) {
+    Line();
+    for (int32_t i = 0; i < chars; ++i) Char(32, QP_RECT_T{0, 0, 0, 0});
+  }
+
   Rng& rng() { return rng_; }
 
  private:
+  QP_RECT_T Moved(QP_RECT_T r) const {
+    return QP_RECT_T{r.left + shape_.offsetX, r.top + shape_.offsetY, r.right + shape_.offsetX,
+                     r.bottom + shape_.offsetY};
+  }
+
   const PageShape& shape_;
   Rng rng_;
   std::vector<QP_NODE_T>& out_;
@@ -140,9 +167,11 @@ SyntheticPage MakePage(const PageShape& shape) {
   int32_t y = margin;
   if (shape.headerFooter) {
     const int32_t hw = cw * 3 / 4, hh = ch * 3 / 4;
-    w.Region(REGION_HTEXT, QP_RECT_T{margin, y, margin + 20 * (hw + 2), y + hh});
-    w.HorizontalText(margin, y, 20, hw, hh);
-    y += hh + 3 * shape.linePitch;
+    const int32_t band = std::max(1, shape.bandLines);
+    w.Region(REGION_HTEXT, QP_RECT_T{margin, y, margin + 20 * (hw + 2),
+                                     y + (band - 1) * shape.linePitch + hh});
+    for (int32_t l = 0; l < band; ++l) w.HorizontalText(margin, y + l * shape.linePitch, 20, hw, hh);
+    y += (band - 1) * shape.linePitch + hh + 3 * shape.linePitch;
   }
   if (shape.title) {
     const int32_t chars = std::max(4, shape.charsPerLine / 2);
@@ -153,22 +182,68 @@ SyntheticPage MakePage(const PageShape& shape) {
     y += th + shape.linePitch;
   }
 
-  // Columns of text, each one region with its paragraphs.
+  // Columns of text, each one region with its paragraphs (or one region
+  // every regionLines lines), or bands of vertical text.
   const int32_t textTop = y;
-  for (int32_t c = 0; c < shape.columns; ++c) {
-    const int32_t x0 = margin + c * (colWidth + gutter);
-    const int32_t bottom = textTop + shape.linesPerColumn * shape.linePitch;
-    w.Region(REGION_HTEXT, QP_RECT_T{x0, textTop, x0 + colWidth, bottom});
-    for (int32_t l = 0; l < shape.linesPerColumn; ++l) {
-      const int32_t inPara = shape.paragraphLines > 0 ? l % shape.paragraphLines : 1;
-      const bool last = shape.paragraphLines > 0 && inPara == shape.paragraphLines - 1;
-      const int32_t indent = inPara == 0 ? 2 : 0;
-      int32_t chars = shape.charsPerLine - indent;
-      if (last) chars = std::max(3, chars / 2 + w.rng().In(-3, 3));
-      w.HorizontalText(x0 + indent * (cw + 2), textTop + l * shape.linePitch, chars, cw, ch);
+  const int32_t lines = shape.linesPerColumn;
+  const auto regionStarts = [&](int32_t l) { return shape.regionLines > 0 && l % shape.regionLines == 0; };
+  const auto regionEnd = [&](int32_t l) { return std::min(lines, l + shape.regionLines); };
+  const auto blank = [&](int32_t l) { return shape.blankEvery > 0 && l % shape.blankEvery == shape.blankEvery - 1; };
+  // Characters of line l of a paragraph (first lines indented by 2, last
+  // lines short), and the indent.
+  const auto lineChars = [&](int32_t l, int32_t& indent) {
+    const int32_t inPara = shape.paragraphLines > 0 ? l % shape.paragraphLines : 1;
+    const bool last = shape.paragraphLines > 0 && inPara == shape.paragraphLines - 1;
+    indent = inPara == 0 ? 2 : 0;
+    int32_t chars = shape.charsPerLine - indent;
+    if (last) chars = std::max(3, chars / 2 + w.rng().In(-3, 3));
+    return chars;
+  };
+  if (!shape.verticalText) {
+    for (int32_t c = 0; c < shape.columns; ++c) {
+      const int32_t x0 = margin + c * (colWidth + gutter);
+      const int32_t bottom = textTop + lines * shape.linePitch;
+      if (shape.regionLines <= 0) w.Region(REGION_HTEXT, QP_RECT_T{x0, textTop, x0 + colWidth, bottom});
+      for (int32_t l = 0; l < lines; ++l) {
+        const int32_t top = textTop + l * shape.linePitch;
+        if (regionStarts(l)) {
+          w.Region(REGION_HTEXT, QP_RECT_T{x0, top, x0 + colWidth, textTop + regionEnd(l) * shape.linePitch});
+        }
+        if (blank(l)) {
+          w.BlankText(std::max(1, shape.charsPerLine / 2));
+          continue;
+        }
+        int32_t indent;
+        const int32_t chars = lineChars(l, indent);
+        w.HorizontalText(x0 + indent * (cw + 2), top, chars, cw, ch);
+      }
     }
+    y = textTop + lines * shape.linePitch + shape.linePitch;
+  } else {
+    // Bands top to bottom; in each band line 0 is the rightmost.
+    const int32_t bandHeight = shape.charsPerLine * (ch + 2);
+    const int32_t right = margin + lines * shape.linePitch;
+    page.width = std::max(page.width, right + margin);
+    for (int32_t c = 0; c < shape.columns; ++c) {
+      const int32_t y0 = textTop + c * (bandHeight + gutter);
+      if (shape.regionLines <= 0) w.Region(REGION_VTEXT, QP_RECT_T{margin, y0, right, y0 + bandHeight});
+      for (int32_t l = 0; l < lines; ++l) {
+        const int32_t x = right - (l + 1) * shape.linePitch;
+        if (regionStarts(l)) {
+          const int32_t left = right - regionEnd(l) * shape.linePitch;
+          w.Region(REGION_VTEXT, QP_RECT_T{left, y0, x + shape.linePitch, y0 + bandHeight});
+        }
+        if (blank(l)) {
+          w.BlankText(std::max(1, shape.charsPerLine / 2));
+          continue;
+        }
+        int32_t indent;
+        const int32_t chars = lineChars(l, indent);
+        w.VerticalWords(x, y0 + indent * (ch + 2), chars, ch, ch);
+      }
+    }
+    y = textTop + shape.columns * (bandHeight + gutter) + shape.linePitch;
   }
-  y = textTop + shape.linesPerColumn * shape.linePitch + shape.linePitch;
 
   // A vertical text block to the right of the columns.
   if (shape.verticalLines > 0) {
@@ -205,12 +280,21 @@ SyntheticPage MakePage(const PageShape& shape) {
   }
   if (shape.pictures > 0) y += 250 + shape.linePitch;
 
-  if (shape.headerFooter) {
+  if (shape.headerFooter && shape.bandLines <= 1) {
     y += 2 * shape.linePitch;
     const int32_t x0 = page.width / 2 - cw;
     w.Region(REGION_HTEXT, QP_RECT_T{x0, y, x0 + 2 * (cw + 2), y + ch});
     w.HorizontalText(x0, y, 2, cw, ch);
     y += ch;
+  } else if (shape.headerFooter) {
+    // A footer band of small lines.
+    y += 2 * shape.linePitch;
+    const int32_t hw = cw * 3 / 4, hh = ch * 3 / 4;
+    w.Region(REGION_HTEXT, QP_RECT_T{margin, y, margin + 20 * (hw + 2),
+                                     y + (shape.bandLines - 1) * shape.linePitch + hh});
+    for (int32_t l = 0; l < shape.bandLines; ++l)
+      w.HorizontalText(margin, y + l * shape.linePitch, 20, hw, hh);
+    y += (shape.bandLines - 1) * shape.linePitch + hh;
   }
   page.height = y + margin;
   page.width = std::max(page.width, margin * 2 + shape.pictures * 450);
@@ -260,6 +344,241 @@ std::vector<PageShape> StandardShapes() {
   s.tableCols = 4;
   s.pictures = 2;
   shapes.push_back(s);
+  return shapes;
+}
+
+PageShape SizedShape(PageShape shape, int32_t targetNodes) {
+  // The node count grows linearly with the lines per column: measure two
+  // sizes and interpolate, then step down while the page is too large.
+  shape.linesPerColumn = 10;
+  const int64_t at10 = static_cast<int64_t>(MakePage(shape).nodes.size());
+  shape.linesPerColumn = 20;
+  const int64_t at20 = static_cast<int64_t>(MakePage(shape).nodes.size());
+  const int64_t perLine = std::max<int64_t>(1, (at20 - at10) / 10);
+  shape.linesPerColumn = static_cast<int32_t>(std::max<int64_t>(1, 10 + (targetNodes - at10) / perLine));
+  for (;;) {
+    const int64_t excess = static_cast<int64_t>(MakePage(shape).nodes.size()) - targetNodes;
+    if (excess <= 0 || shape.linesPerColumn <= 1) return shape;
+    const int64_t fewer = std::max<int64_t>(1, excess / perLine);
+    shape.linesPerColumn = static_cast<int32_t>(std::max<int64_t>(1, shape.linesPerColumn - fewer));
+  }
+}
+
+std::vector<PageShape> BenchFamilies() {
+  std::vector<PageShape> v;
+  PageShape s;
+  s.name = "body";  // two columns of ordinary text, one region each
+  s.seed = 201;
+  s.columns = 2;
+  s.charsPerLine = 60;
+  s.paragraphLines = 8;
+  v.push_back(s);
+
+  s.name = "paragraph regions";  // the same, one input region per paragraph
+  s.seed = 202;
+  s.regionLines = s.paragraphLines;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "grid";  // 8-character lines in regions of 5 lines
+  s.seed = 203;
+  s.columns = 12;
+  s.charsPerLine = 8;
+  s.paragraphLines = 0;
+  s.regionLines = 5;
+  s.title = false;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "long column";  // one column of short lines in paragraphs of 6
+  s.seed = 213;
+  s.columns = 1;
+  s.charsPerLine = 8;
+  s.paragraphLines = 6;
+  s.title = false;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "tiny type";
+  s.seed = 204;
+  s.columns = 3;
+  s.charsPerLine = 80;
+  s.paragraphLines = 10;
+  s.charWidth = 3;
+  s.charHeight = 4;
+  s.linePitch = 7;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "narrow columns";
+  s.seed = 205;
+  s.columns = 24;
+  s.charsPerLine = 12;
+  s.paragraphLines = 4;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "korean";
+  s.seed = 206;
+  s.columns = 2;
+  s.charsPerLine = 40;
+  s.paragraphLines = 6;
+  s.hangul = true;
+  s.charWidth = 32;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "vertical";
+  s.seed = 207;
+  s.columns = 2;
+  s.charsPerLine = 40;
+  s.paragraphLines = 6;
+  s.verticalText = true;
+  s.hangul = true;
+  s.title = false;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "blank lines";  // every fourth line holds spaces only
+  s.seed = 208;
+  s.columns = 2;
+  s.charsPerLine = 60;
+  s.paragraphLines = 8;
+  s.blankEvery = 4;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "negative coordinates";
+  s.seed = 209;
+  s.columns = 2;
+  s.charsPerLine = 60;
+  s.paragraphLines = 8;
+  s.offsetX = -3000;
+  s.offsetY = -2000;
+  v.push_back(s);
+
+  s.name = "large coordinates";
+  s.seed = 210;
+  s.offsetX = 1 << 20;
+  s.offsetY = 1 << 20;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "bands";  // header and footer bands of three lines
+  s.seed = 211;
+  s.columns = 2;
+  s.charsPerLine = 60;
+  s.paragraphLines = 8;
+  s.headerFooter = true;
+  s.bandLines = 3;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "mixed";  // columns with a table, pictures and a vertical block
+  s.seed = 212;
+  s.columns = 3;
+  s.charsPerLine = 45;
+  s.paragraphLines = 6;
+  s.verticalLines = 6;
+  s.tableRows = 10;
+  s.tableCols = 4;
+  s.pictures = 3;
+  s.headerFooter = true;
+  v.push_back(s);
+
+  // The slowest pages a search over the shape parameters found (at about
+  // 15k nodes): bands of two-character vertical lines and columns of
+  // three-character lines in grow mode; a region per line of vertical
+  // text and thin type in short regions in region mode.
+  s = PageShape{};
+  s.name = "slow vertical";
+  s.seed = 1070;
+  s.columns = 58;
+  s.charsPerLine = 2;
+  s.paragraphLines = 4;
+  s.verticalText = true;
+  s.charWidth = 23;
+  s.charHeight = 27;
+  s.linePitch = 44;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow short lines";
+  s.seed = 1067;
+  s.columns = 34;
+  s.charsPerLine = 3;
+  s.paragraphLines = 9;
+  s.title = false;
+  s.tableRows = 1;
+  s.tableCols = 3;
+  s.charWidth = 17;
+  s.charHeight = 19;
+  s.linePitch = 20;
+  s.headerFooter = true;
+  s.bandLines = 2;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow region lines";
+  s.seed = 1114;
+  s.columns = 25;
+  s.charsPerLine = 4;
+  s.paragraphLines = 7;
+  s.regionLines = 1;
+  s.verticalText = true;
+  s.tableRows = 1;
+  s.tableCols = 8;
+  s.pictures = 3;
+  s.charWidth = 6;
+  s.charHeight = 13;
+  s.linePitch = 45;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow thin type";
+  s.seed = 1094;
+  s.columns = 19;
+  s.charsPerLine = 3;
+  s.paragraphLines = 2;
+  s.regionLines = 4;
+  s.title = false;
+  s.charWidth = 3;
+  s.charHeight = 12;
+  s.linePitch = 15;
+  v.push_back(s);
+  return v;
+}
+
+namespace {
+
+// Names of the sized shapes ("<family>/<size>"), kept for the life of the
+// program since shapes hold their name as a plain pointer.
+const char* KeepName(const std::string& name) {
+  static std::deque<std::string> names;
+  for (const std::string& n : names)
+    if (n == name) return n.c_str();
+  names.push_back(name);
+  return names.back().c_str();
+}
+
+}  // namespace
+
+std::vector<PageShape> BenchShapes() {
+  static const std::vector<PageShape> shapes = [] {
+    std::vector<PageShape> v;
+    const struct {
+      const char* label;
+      int32_t nodes;
+    } sizes[] = {{"5k", 5000}, {"20k", 20000}, {"60k", 60000}};
+    for (const PageShape& family : BenchFamilies()) {
+      for (const auto& size : sizes) {
+        PageShape s = SizedShape(family, size.nodes);
+        s.name = KeepName(std::string(family.name) + "/" + size.label);
+        v.push_back(s);
+      }
+    }
+    return v;
+  }();
   return shapes;
 }
 

@@ -2,12 +2,15 @@
 // allocation sweep, the hostile-page table and the concurrency test.
 //
 // A page is laid out as: an optional running head, an optional title line
-// across the top, N columns
-// of horizontal text regions (each holding one or more paragraphs of
-// lines made of words separated by spaces), optionally a block of
-// vertical text on the right, a table region with rows x cols cells of one
-// line each, picture regions along the bottom and an optional page number
-// under everything. Character sizes, word
+// across the top, N columns of horizontal text (each one input region, or
+// one region every few lines, holding paragraphs of lines made of words
+// separated by spaces; some lines may hold spaces only), or instead bands
+// of vertical text stacked top to bottom (lines read right to left),
+// optionally a block of vertical text on the right, a table region with
+// rows x cols cells of one line each, picture regions along the bottom and
+// an optional page number (or footer band) under everything. Every
+// coordinate may be moved by a fixed offset, below 0 or far beyond the
+// page. Character sizes, word
 // lengths, line lengths and a little jitter come from a small generator
 // seeded by the shape, so the same shape always gives the same nodes. No
 // memory service is used (the nodes live in a std::vector); the generator
@@ -41,6 +44,12 @@ struct PageShape {
   int32_t linePitch = 48;       // pixels from one line's top to the next
   int32_t skewPerMille = 0;     // vertical drift of characters along a line
   bool headerFooter = false;    // a running head above and a page number below
+  int32_t bandLines = 1;        // lines of the running head and of the footer (1: a page number)
+  int32_t regionLines = 0;      // a new input region every so many lines (0: one per column)
+  int32_t blankEvery = 0;       // every n-th line of a column holds spaces only (0: none)
+  bool verticalText = false;    // the columns are bands of vertical lines, read right to left
+  int32_t offsetX = 0;          // added to every x coordinate of the input
+  int32_t offsetY = 0;          // added to every y coordinate of the input
 };
 
 struct SyntheticPage {
@@ -59,6 +68,23 @@ SyntheticPage MakePage(const PageShape& shape);
 // (three columns, a table, pictures, a vertical block), "large" (about
 // 40000 nodes) and "huge" (close to the 65535-slot limit of a tree).
 std::vector<PageShape> StandardShapes();
+
+// The benchmark's shapes: ordinary body text, one input region per
+// paragraph, grids of short lines, one long column of short lines, tiny
+// type, many narrow columns, Korean, vertical pages, lines of blanks,
+// negative and large coordinates, header and footer bands, tables and
+// pictures among the text, and the slowest pages found by a search over
+// the shape parameters ("slow ..."), each at about 5k, 20k and 60k input
+// nodes. Names are "<family>/<size>", e.g. "grid/20k".
+std::vector<PageShape> BenchShapes();
+
+// The families of BenchShapes at their base parameters (named by family;
+// linesPerColumn is set by SizedShape).
+std::vector<PageShape> BenchFamilies();
+
+// `shape` with linesPerColumn chosen so that the page has about
+// `targetNodes` input nodes (at least one line per column).
+PageShape SizedShape(PageShape shape, int32_t targetNodes);
 
 }  // namespace dstest
 

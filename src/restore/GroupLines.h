@@ -1,0 +1,233 @@
+// GroupLines: the lines of a similar-block group as the line-end sweeps
+// read and change them, in two forms with one interface.
+//
+// A sweep asks, window after window, for every line of the group: where
+// does it end (its head, or its tail), and may a window's mean draw it
+// out (does its first, or last, visible character reach close enough to
+// the mean)? The literal form, TreeGroupLines, answers from the tree each
+// time: it follows the group's blocks and lines by their links and
+// searches the line's characters for the visible one anew in every
+// window. The indexed form, TableGroupLines, gathers the lines of all the
+// column's blocks of the sweep's direction once per column, each with its
+// end and the edge of its visible character, found once (characters do
+// not change while the ends are normalised); each sweep then picks the
+// group's blocks from that table. Both give the sweep the same lines, in
+// the same order (blocks in child order, lines in child order), with the
+// same answers, and both write every new end into the tree at once.
+//
+// The table also tells whether the group or any end changed, so that a
+// sweep that would only repeat an idle one is passed over, and which font
+// sizes the column's blocks were marked for already, so that a marking
+// that would change nothing is passed over (SimilarBlockGroup::
+// ForEachSweep); the literal form claims neither.
+//
+// The table's storage comes from the memory service; when it cannot be
+// had the column is swept in the literal form (same result).
+//
+// Ends is the pass's side of the line: HeadEnds or TailEnds (below).
+#ifndef DOCSTRUCT_RESTORE_GROUPLINES_H_
+#define DOCSTRUCT_RESTORE_GROUPLINES_H_
+
+#include <cstdint>
+
+#include "layout/SLD.h"
+#include "restore/KoreanCharClass.h"
+#include "restore/SimilarBlockGroup.h"
+#include "tree/CSimpleArray.h"
+#include "tree/PassForm.h"
+
+// The head of a line (left, or top): drawn to a window's mean when its
+// first visible character ends within 2 tol after the mean and, in
+// horizontal text, is no letter or digit (a leading mark).
+struct HeadEnds {
+  static int32_t End(const QP_RECT_T& r, bool vertical) { return SimilarBlockGroup::Head(r, vertical); }
+  static void SetEnd(QP_RECT_T& r, bool vertical, int32_t v) { (vertical ? r.top : r.left) = v; }
+  // The visible character that may draw the line: its id or 65535, and
+  // whether it qualifies at all; `edge` is its end that is compared.
+  static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge) {
+    const uint16_t c = FindFirstConcreteChar(tree, line);
+    if (!tree->IsLive(c)) return false;
+    const LNODE ch = tree->GetAt(c);
+    edge = SimilarBlockGroup::Tail(ch.rect(), vertical);
+    return vertical || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
+  }
+  static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge <= mean + 2 * tol; }
+};
+
+// The tail of a line (right, or bottom): drawn to a window's mean when its
+// last visible character starts within 2 tol before the mean.
+struct TailEnds {
+  static int32_t End(const QP_RECT_T& r, bool vertical) { return SimilarBlockGroup::Tail(r, vertical); }
+  static void SetEnd(QP_RECT_T& r, bool vertical, int32_t v) { (vertical ? r.bottom : r.right) = v; }
+  static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge) {
+    const uint16_t c = FindLastConcreteChar(tree, line);
+    if (!tree->IsLive(c)) return false;
+    edge = SimilarBlockGroup::Head(tree->GetAt(c).rect(), vertical);
+    return true;
+  }
+  static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge >= mean - 2 * tol; }
+};
+
+// Writes the end of `line` into the tree.
+template <class Ends>
+void StoreLineEnd(LTree* tree, uint16_t line, bool vertical, int32_t end) {
+  LNODE n = tree->GetAt(line);
+  QP_RECT_T r = n.rect();
+  Ends::SetEnd(r, vertical, end);
+  n.setRect(r);
+  tree->SetAt(line, n);
+}
+
+// The literal form: every question answered from the tree.
+template <class Ends>
+class TreeGroupLines {
+ public:
+  using Ref = uint16_t;  // the line's id
+
+  TreeGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
+
+  // The group of the coming sweep; `group` is read through ForGroupLines.
+  // Always true: the literal form takes every sweep.
+  bool Select(const SimilarBlockGroup& group) {
+    group_ = &group;
+    return true;
+  }
+  void ClearChanged() {}
+  static bool Changed() { return true; }
+  // Never: the literal form marks for every block.
+  static bool Marked(uint16_t) { return false; }
+  template <typename F>
+  void ForEach(F f) {
+    group_->ForGroupLines([&](uint16_t l) { f(l); });
+  }
+  int32_t End(Ref l) const { return Ends::End(tree_->GetAt(l).rect(), vertical_); }
+  void SetEnd(Ref l, int32_t end) { StoreLineEnd<Ends>(tree_, l, vertical_, end); }
+  bool Draws(Ref l, int32_t mean, int32_t tol) const {
+    int32_t edge = 0;
+    return Ends::Visible(tree_, l, vertical_, edge) && Ends::Draws(edge, mean, tol);
+  }
+
+ private:
+  LTree* tree_;
+  bool vertical_;
+  const SimilarBlockGroup* group_ = nullptr;
+};
+
+// The indexed form: the column's lines gathered once.
+template <class Ends>
+class TableGroupLines {
+ public:
+  struct Entry {
+    uint16_t line;
+    bool visible;  // a visible character that qualifies exists
+    int32_t end;   // the line's end as the sweeps leave it
+    int32_t edge;  // the compared edge of that character
+  };
+  using Ref = Entry&;
+
+  TableGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
+
+  // Gathers the lines of the blocks of kind `blockKind` of `column`; false
+  // when the storage could not be had (the table is then unusable).
+  bool Build(uint16_t column, uint16_t blockKind) {
+    int32_t blocks = 0;
+    int32_t lines = 0;
+    for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (tree_->GetAt(b).kind() != blockKind) continue;
+      ++blocks;
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
+    }
+    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines)) return false;
+    for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
+      if (tree_->GetAt(b).kind() != blockKind) continue;
+      Span s{b, false, entries_.count, entries_.count};
+      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
+        Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0};
+        e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
+        entries_.Add(e);
+        ++s.last;
+      }
+      spans_.Add(s);
+    }
+    return true;
+  }
+
+  // Takes the blocks that are members of `group` now; true when they are
+  // not the ones of the last call (always on the first).
+  bool Select(const SimilarBlockGroup& group) {
+    bool changed = !selectedOnce_;
+    selectedOnce_ = true;
+    for (int32_t i = 0; i < spans_.count; ++i) {
+      const bool in = group.InGroup(spans_[i].block);
+      if (in != spans_[i].selected) changed = true;
+      spans_[i].selected = in;
+    }
+    return changed;
+  }
+  // Whether an end changed since ClearChanged.
+  void ClearChanged() { changed_ = false; }
+  bool Changed() const { return changed_; }
+
+  // Whether the blocks similar to `fontSize` were marked for already in
+  // this column; notes the size when not (unless the note cannot be
+  // stored, which only costs a marking more).
+  bool Marked(uint16_t fontSize) {
+    for (int32_t i = 0; i < markedSizes_.count; ++i)
+      if (markedSizes_[i] == fontSize) return true;
+    markedSizes_.Add(fontSize);
+    return false;
+  }
+  template <typename F>
+  void ForEach(F f) {
+    for (int32_t i = 0; i < spans_.count; ++i) {
+      const Span& s = spans_[i];
+      if (!s.selected) continue;
+      for (int32_t k = s.first; k < s.last; ++k) f(entries_[k]);
+    }
+  }
+  static int32_t End(const Entry& e) { return e.end; }
+  void SetEnd(Entry& e, int32_t end) {
+    if (e.end != end) changed_ = true;
+    e.end = end;
+    StoreLineEnd<Ends>(tree_, e.line, vertical_, end);
+  }
+  static bool Draws(const Entry& e, int32_t mean, int32_t tol) {
+    return e.visible && Ends::Draws(e.edge, mean, tol);
+  }
+
+ private:
+  // One block's lines: entries [first, last).
+  struct Span {
+    uint16_t block;
+    bool selected;
+    int32_t first;
+    int32_t last;
+  };
+
+  LTree* tree_;
+  bool vertical_;
+  bool selectedOnce_ = false;
+  bool changed_ = false;
+  CSimpleArray<uint16_t> markedSizes_{16, 16};
+  CSimpleArray<Span> spans_{64, 1};
+  CSimpleArray<Entry> entries_{1024, 1};
+};
+
+// Runs a pass's column algorithm, Column<Lines>(tree, column, vertical,
+// lines).Run(), over the table of the column's lines, or over the tree
+// when `literalForms` asks for the literal form (ds::kLiteralLineEnds) or
+// the table's storage cannot be had.
+template <template <class> class Column, class Ends>
+void SweepColumnLines(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms) {
+  if (!ds::UseLiteral(literalForms, ds::kLiteralLineEnds)) {
+    TableGroupLines<Ends> table(tree, vertical);
+    if (table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK)) {
+      Column<TableGroupLines<Ends>>(tree, column, vertical, table).Run();
+      return;
+    }
+  }
+  TreeGroupLines<Ends> lines(tree, vertical);
+  Column<TreeGroupLines<Ends>>(tree, column, vertical, lines).Run();
+}
+
+#endif  // DOCSTRUCT_RESTORE_GROUPLINES_H_

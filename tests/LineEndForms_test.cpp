@@ -1,0 +1,60 @@
+// The line-end sweeps in their two forms: the table of each column's lines
+// (the default) and the literal walk of the tree leave the same tree on
+// random columns of every reach, also when the table's storage cannot be
+// had and the sweep falls back to the literal form.
+#include <gtest/gtest.h>
+
+#include "platform/QPMemory.h"
+#include "restore/LineHeadNormalizer.h"
+#include "restore/LineTailNormalizer.h"
+#include "restore/Sld2Uda.h"
+#include "support/LineEndFixtures.h"
+#include "tree/PassForm.h"
+
+namespace {
+
+// Runs one stage-3 normaliser on the whole tree with the given forms;
+// with `failing`, every allocation fails meanwhile.
+void RunPass(LTree& t, bool tails, uint32_t forms, bool failing) {
+  Sld2Uda stage;
+  stage.literalForms = forms;
+  if (failing) QP_FailAfter(1, true);
+  if (tails) {
+    stage.NormalizeLineTail(&t);
+  } else {
+    stage.NormalizeLineHead(&t);
+  }
+  QP_ClearFailure();
+}
+
+void LiteralColumn(LTree& t, uint16_t column, bool vertical, bool tails) {
+  if (tails) {
+    if (vertical) LineTailNormalizer::NormalizeVColumnLineTail(&t, column, ds::kLiteralLineEnds);
+    else LineTailNormalizer::NormalizeHColumnLineTail(&t, column, ds::kLiteralLineEnds);
+  } else {
+    if (vertical) LineHeadNormalizer::NormalizeVColumnLineHead(&t, column, ds::kLiteralLineEnds);
+    else LineHeadNormalizer::NormalizeHColumnLineHead(&t, column, ds::kLiteralLineEnds);
+  }
+}
+
+TEST(LineEndForms, TableAndLiteralSweepsLeaveTheSameTree) {
+  for (bool tails : {true, false}) {
+    SCOPED_TRACE(tails ? "tails" : "heads");
+    dstest::ExpectSameAsReference(
+        {11u, 12u, 13u, 14u}, [&](LTree& t) { RunPass(t, tails, ds::kLiteralNone, false); },
+        [&](LTree& t, uint16_t column, bool vertical) { LiteralColumn(t, column, vertical, tails); });
+  }
+}
+
+TEST(LineEndForms, WithoutStorageTheLiteralSweepRuns) {
+  const int64_t before = QP_LiveBlocks();
+  for (bool tails : {true, false}) {
+    SCOPED_TRACE(tails ? "tails" : "heads");
+    dstest::ExpectSameAsReference(
+        {11u, 12u}, [&](LTree& t) { RunPass(t, tails, ds::kLiteralNone, true); },
+        [&](LTree& t, uint16_t column, bool vertical) { LiteralColumn(t, column, vertical, tails); });
+  }
+  EXPECT_EQ(QP_LiveBlocks(), before);
+}
+
+}  // namespace
