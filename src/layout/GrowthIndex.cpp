@@ -229,27 +229,50 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
 }
 
 // The strip is [left, right] x [top, end of page] of the current line
-// (mirrored: [start of page, right] x [top, bottom]). With O the obstacle
-// found in it, the strip shortened to end just past O's top (begin just
+// (mirrored: [start of page, right] x [top, bottom]). With O any obstacle
+// meeting it, the strip shortened to end just past O's top (begin just
 // before O's right edge), and never past the line's own top (right edge),
 // still meets O; the span of the current line and a candidate with a
 // rectangle that is not empty holds this shorter strip as soon as the
 // candidate reaches its end. A candidate whose key is at or beyond that end
 // reaches it too and, lying beyond O's top (right edge), is not O.
+// Any obstacle gives a fence; the nearest gives the tightest, so the strip
+// is first searched a few line heights (widths) deep for the nearest of
+// all obstacles there, and only when that finds none, whole, for any.
 bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence) {
   if (!OwnsLine(current) || !NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical))
     return false;
   const QP_RECT_T cur = xod->GetAt(current).rect();
   if (RectEmpty(cur)) return false;
+  RectBuckets::Item found{{0, 0, 0, 0}, 65535, 65535, -1};
+  auto nearer = [&](const RectBuckets::Item& it) {
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.id == current) return RectBuckets::kPass;
+    if (found.id == 65535 ||
+        (vertical ? it.rect.right > found.rect.right : it.rect.top < found.rect.top))
+      found = it;
+    return RectBuckets::kPass;
+  };
   QP_RECT_T strip = cur;
   if (vertical) {
-    strip.left = INT32_MIN;
+    const int64_t depth = 3 * (static_cast<int64_t>(cur.right) - cur.left);
+    strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, cur.left - depth));
   } else {
-    strip.bottom = INT32_MAX;
+    const int64_t depth = 3 * (static_cast<int64_t>(cur.bottom) - cur.top);
+    strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, cur.bottom + depth));
   }
-  if (!XodObstacle(xod, strip, cur, current, current, false)) return false;
-  const QP_RECT_T o = lastXodHit.rect;  // the obstacle that answered
-  fence.obstacle = lastXodHit.id;
+  xodObstacles.AnyMeeting(strip, cur, nearer);
+  if (found.id == 65535) {
+    if (vertical) {
+      strip.left = INT32_MIN;
+    } else {
+      strip.bottom = INT32_MAX;
+    }
+    if (!XodObstacle(xod, strip, cur, current, current, false)) return false;
+    found = lastXodHit;  // the obstacle that answered
+  }
+  const QP_RECT_T o = found.rect;
+  fence.obstacle = found.id;
   if (vertical) {
     fence.edge = static_cast<int64_t>(std::min(o.right, cur.right)) - 1;
     fence.limit = -fence.edge;
