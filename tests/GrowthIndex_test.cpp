@@ -42,6 +42,8 @@ enum Shape {
   kNegative,            // the page around and left of / above the origin
   kExtreme,             // coordinates near the 32-bit limits
   kHeader,              // header and footer regions, a header already in the second tree
+  kShortLines,          // dozens of columns of 1-3 character lines, touching or overlapping,
+                        // some with a character size but an empty box; bands and a table
   kShapeCount,
 };
 
@@ -50,7 +52,7 @@ const char* ShapeName(int s) {
                                       "grid",     "vertical",
                                       "mixed",    "blanks",
                                       "negative", "extreme",
-                                      "header"};
+                                      "header",   "short lines"};
   return names[s];
 }
 
@@ -78,10 +80,12 @@ class PageMaker {
       default:
         origin_ = In(0, 200);
     }
-    const bool horizontal = shape_ != kVertical;
-    const bool vertical = shape_ == kVertical || shape_ == kMixed ||
-                          (shape_ != kGrid && In(0, shape_ == kBlanks ? 1 : 5) == 0);
-    if (shape_ == kHeader) MakeHeader(xb, sb);
+    const bool shortVertical = shape_ == kShortLines && In(0, 1) == 0;
+    const bool horizontal = shape_ != kVertical && !shortVertical;
+    const bool vertical = shape_ == kVertical || shape_ == kMixed || shortVertical ||
+                          (shape_ != kGrid && shape_ != kShortLines &&
+                           In(0, shape_ == kBlanks ? 1 : 5) == 0);
+    if (shape_ == kHeader || (shape_ == kShortLines && In(0, 1) == 0)) MakeHeader(xb, sb);
     if (horizontal) MakeText(xb, false);
     if (vertical) MakeText(xb, true);
     if (shape_ == kMixed || In(0, 3) == 0) MakeObstacles(xb);
@@ -105,9 +109,14 @@ class PageMaker {
       regionLines = static_cast<int>(In(4, 6));
       chars = 8;
     }
-    const int lines = static_cast<int>(In(3, shape_ == kGrid ? 12 : 16));
+    if (shape_ == kShortLines) {
+      columns = static_cast<int>(In(12, 30));
+      regionLines = static_cast<int>(In(0, 5));
+      chars = static_cast<int>(In(1, 3));
+    }
+    const int lines = static_cast<int>(In(3, shape_ == kGrid || shape_ == kShortLines ? 12 : 16));
     const int64_t size = In(12, 30);  // character height (horizontal) or width
-    const int64_t pitch = size + In(6, 20);
+    const int64_t pitch = size + (shape_ == kShortLines ? In(-3, 3) : In(6, 20));
     const int64_t length = chars * (size * 3 / 4);
     const bool aligned = shape_ == kGrid || In(0, 1) == 0;  // equal tops across columns
     for (int c = 0; c < columns; ++c) {
@@ -138,6 +147,14 @@ class PageMaker {
         }
         const bool blank = (shape_ == kBlanks && In(0, 4) == 0) || In(0, 40) == 0;
         if (blank) r = R(0, 0, 0, 0);
+        if (!blank && shape_ == kShortLines && In(0, 25) == 0) {
+          // A character size but no area: the pair's span is the other line alone.
+          if (vert) {
+            r.left = r.right;
+          } else {
+            r.bottom = r.top;
+          }
+        }
         const uint16_t centre = blank ? 0
                                       : Low16(vert ? 4 * (static_cast<int64_t>(r.left) + r.right)
                                                    : 4 * (static_cast<int64_t>(r.top) + r.bottom));

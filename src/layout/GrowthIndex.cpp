@@ -10,6 +10,8 @@
 // different nodes) and leaves the second document's checks to the walks.
 #include "layout/GrowthIndex.h"
 
+#include <algorithm>
+
 #include "layout/TextBlockLineSpace.h"
 #include "pagenorm/XNODE.h"
 
@@ -19,6 +21,7 @@ bool IsTextRegion(uint16_t kind) { return kind == XN_HREGION || kind == XN_VREGI
 bool IsXodLine(uint16_t kind) { return kind == XN_HLINE || kind == XN_VLINE; }
 bool IsSldLine(uint16_t kind) { return kind == LN_HLINE || kind == LN_VLINE; }
 bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
+bool RectEmpty(const QP_RECT_T& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 // Where the walks of one direction read a line: key (lower is preferred)
 // and whether the line's reading edge lies within its region's box.
@@ -91,10 +94,11 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
         if (xod->GetAt(c).kind() == lineKind) ++n;
     }
     d.offsideSized.RemoveAll();
+    d.emptySized.RemoveAll();
     d.offsideRegions.RemoveAll();
     d.rankId.RemoveAll();
     if (!d.seeds.Reserve(n) || !d.candidates.Reserve(n) || !d.rankId.Reserve(n > 0 ? n : 1) ||
-        !d.offsideSized.Reserve(n > 0 ? n : 1))
+        !d.offsideSized.Reserve(n > 0 ? n : 1) || !d.emptySized.Reserve(n > 0 ? n : 1))
       return false;
     int32_t rank = 0;
     for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
@@ -113,6 +117,7 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
         if (!marked) d.seeds.Set(rank, at.key);
         if (!at.inside) offside = true;
         if (!at.inside && line.fontSize() != 0) d.offsideSized.Add(c);
+        if (line.fontSize() != 0 && RectEmpty(line.rect())) d.emptySized.Add(c);
         ++rank;
       }
       if (offside && d.offsideRegions.Add(RegionRanks{r, first, rank}) < 0) return false;
@@ -221,6 +226,61 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
   }
   run(from, d.rankId.count);
   return best;
+}
+
+// The strip is [left, right] x [top, end of page] of the current line
+// (mirrored: [start of page, right] x [top, bottom]). With O any obstacle
+// meeting it, the strip shortened to end just past O's top (begin just
+// before O's right edge), and never past the line's own top (right edge),
+// still meets O; the span of the current line and a candidate with a
+// rectangle that is not empty holds this shorter strip as soon as the
+// candidate reaches its end. A candidate whose key is at or beyond that end
+// reaches it too and, lying beyond O's top (right edge), is not O.
+// Any obstacle gives a fence; the nearest gives the tightest, so the strip
+// is first searched a few line heights (widths) deep for the nearest of
+// all obstacles there, and only when that finds none, whole, for any.
+bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence) {
+  if (!OwnsLine(current) || !NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical))
+    return false;
+  const QP_RECT_T cur = xod->GetAt(current).rect();
+  if (RectEmpty(cur)) return false;
+  RectBuckets::Item found{{0, 0, 0, 0}, 65535, 65535, -1};
+  auto nearer = [&](const RectBuckets::Item& it) {
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.id == current) return RectBuckets::kPass;
+    if (found.id == 65535 ||
+        (vertical ? it.rect.right > found.rect.right : it.rect.top < found.rect.top))
+      found = it;
+    return RectBuckets::kPass;
+  };
+  QP_RECT_T strip = cur;
+  if (vertical) {
+    const int64_t depth = 3 * (static_cast<int64_t>(cur.right) - cur.left);
+    strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, cur.left - depth));
+  } else {
+    const int64_t depth = 3 * (static_cast<int64_t>(cur.bottom) - cur.top);
+    strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, cur.bottom + depth));
+  }
+  xodObstacles.AnyMeeting(strip, cur, nearer);
+  if (found.id == 65535) {
+    if (vertical) {
+      strip.left = INT32_MIN;
+    } else {
+      strip.bottom = INT32_MAX;
+    }
+    if (!XodObstacle(xod, strip, cur, current, current, false)) return false;
+    found = lastXodHit;  // the obstacle that answered
+  }
+  const QP_RECT_T o = found.rect;
+  fence.obstacle = found.id;
+  if (vertical) {
+    fence.edge = static_cast<int64_t>(std::min(o.right, cur.right)) - 1;
+    fence.limit = -fence.edge;
+  } else {
+    fence.edge = static_cast<int64_t>(std::max(o.top, cur.top)) + 1;
+    fence.limit = fence.edge;
+  }
+  return true;
 }
 
 bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,

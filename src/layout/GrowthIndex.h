@@ -82,6 +82,43 @@ class GrowthIndex {
         Key(bound, vertical), [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
   }
 
+  // FirstAccepted, ending before the first candidate whose key (top for
+  // horizontal lines, minus the right edge for vertical ones) is >=
+  // `limit`, which `accept` may lower while it runs.
+  template <typename Accept>
+  uint16_t FirstAcceptedBefore(const XTree* xod, bool vertical, int32_t bound,
+                               const int64_t& limit, Accept&& accept) {
+    return dirs[vertical ? 1 : 0].candidates.FirstBefore(
+        Key(bound, vertical), limit, [&](uint16_t id) { return IsLine(xod, id, vertical); },
+        accept);
+  }
+
+  // An obstacle of the first document across the reading path of a line:
+  // every candidate of the next-line search other than `obstacle` that
+  // reaches `edge` (bottom >= edge for a horizontal line, left <= edge for
+  // a vertical one) meets it in its obstacle check or, with an empty
+  // rectangle, has no character size; so does every candidate whose key is
+  // >= `limit`.
+  struct Fence {
+    int64_t limit = INT64_MAX;
+    int64_t edge = 0;
+    uint16_t obstacle = 65535;
+    bool Blocks(const QP_RECT_T& candidate, uint16_t id, bool vertical) const {
+      if (obstacle == 65535 || id == obstacle) return false;
+      return vertical ? candidate.left <= edge : candidate.bottom >= edge;
+    }
+  };
+  // The fence of `current` (a line of a text region with a rectangle that
+  // is not empty) from the nearest obstacle found under it (left of it,
+  // vertical): the strip of its width from its top down to the page's end
+  // (of its height from its right edge to the page's left end) lies inside
+  // the span of the current line and any candidate reaching the strip's
+  // end. False, and `fence` untouched, when there is no such obstacle or
+  // when a candidate with an empty rectangle and a character size is
+  // still in the first document (the span of such a pair is the current
+  // line alone). Only while CandidatesExact.
+  bool FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
+
   // FirstAccepted restricted to lines whose centre line lies in
   // [centreLo, centreHi]: the same answer whenever `accept` takes no line
   // outside the window. Only while CandidatesExact, as FirstAccepted.
@@ -136,6 +173,7 @@ class GrowthIndex {
     CSimpleArray<uint16_t> rankId{1024, 1};             // line of each walk rank
     CSimpleArray<RegionRanks> offsideRegions{1024, 1};  // regions holding lines outside their box
     CSimpleArray<uint16_t> offsideSized{1024, 1};       // such lines whose character size is not 0
+    CSimpleArray<uint16_t> emptySized{1024, 1};  // lines with an empty rectangle and a character size
   };
 
   // Walk preference of a top (horizontal) or right edge (vertical).

@@ -44,12 +44,29 @@ bool Continues(XTree* xod, LTree* sld, uint16_t current, uint16_t candidate,
 }
 
 // The indexed form: candidates nearest first, the first passing wins.
+// Once a candidate has failed, the fence of the current line (the nearest
+// obstacle across its reading path) is asked for once: candidates it
+// blocks would fail the first document's obstacle check, so they are
+// refused before the tests (the tests are pure and joined by "and", so
+// deciding one first changes nothing), and the search ends where every
+// later candidate is blocked. On pages of many columns this keeps the
+// search to the lines before the next line of the current one's column
+// instead of every line below it.
 uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* index,
                          bool vertical) {
   const XNODE cur = xod->GetAt(current);
   const int32_t bound = vertical ? cur.rect().left : cur.rect().bottom;
-  return index->FirstAccepted(xod, vertical, bound, [&](uint16_t candidate) {
-    return Continues(xod, sld, current, candidate, cur, xod->GetAt(candidate), index);
+  GrowthIndex::Fence fence;
+  bool fenced = false;
+  return index->FirstAcceptedBefore(xod, vertical, bound, fence.limit, [&](uint16_t candidate) {
+    const XNODE cand = xod->GetAt(candidate);
+    if (fence.Blocks(cand.rect(), candidate, vertical)) return false;
+    if (Continues(xod, sld, current, candidate, cur, cand, index)) return true;
+    if (!fenced) {
+      fenced = true;
+      index->FenceOf(xod, current, vertical, fence);
+    }
+    return false;
   });
 }
 

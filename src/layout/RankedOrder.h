@@ -55,7 +55,16 @@ class RankedOrder {
   // others are dropped) and `accept` takes; 65535 when none.
   template <typename Open, typename Accept>
   uint16_t First(int64_t from, Open&& open, Accept&& accept) {
-    for (int32_t i = NextOpen(LowerBound(from)); i < Size(); i = NextOpen(i + 1)) {
+    const int64_t none = INT64_MAX;
+    return FirstBefore(from, none, open, accept);
+  }
+
+  // First, ending before the first entry whose key is >= `limit`; `accept`
+  // may lower `limit` as it learns that no later entry can be taken.
+  template <typename Open, typename Accept>
+  uint16_t FirstBefore(int64_t from, const int64_t& limit, Open&& open, Accept&& accept) {
+    for (int32_t i = NextOpen(LowerBound(from)); i < Size() && entries[i].key < limit;
+         i = NextOpen(i + 1)) {
       const uint16_t id = entries[i].id;
       if (!open(id)) {
         Drop(i);
