@@ -7,16 +7,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "platform/QPMemory.h"
-
-namespace {
-
-template <typename T>
-T* Allocate(int32_t count) {
-  return static_cast<T*>(QP_Alloc(static_cast<uint32_t>(count) * sizeof(T)));
-}
-
-}  // namespace
+#include "tree/CSimpleArray.h"
 
 void ColumnCandidates::Free() {
   if (ids != nullptr) QP_Free(ids);
@@ -43,11 +34,11 @@ bool ColumnCandidates::Reset(const LTree* sld) {
     const int32_t slots = std::min<int32_t>(65536, sld->count + sld->count / 4 + 64);
     Free();
     const int32_t words = (slots + 63) / 64;
-    ids = Allocate<uint16_t>(slots);
-    links = Allocate<int32_t>(slots);
-    bits = Allocate<uint64_t>(words);
-    groupHead = Allocate<int32_t>(slots);
-    groups = Allocate<Group>(slots);
+    ids = QP_AllocRecords<uint16_t>(slots);
+    links = QP_AllocRecords<int32_t>(slots);
+    bits = QP_AllocRecords<uint64_t>(words);
+    groupHead = QP_AllocRecords<int32_t>(slots);
+    groups = QP_AllocRecords<Group>(slots);
     if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
         groups == nullptr) {
       Free();

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/QPMemory.h"
+#include "layout/TBfinder.h"
+#include "tree/CSimpleArray.h"
 
 void ColumnStarts::Release() {
   if (starts != nullptr) QP_Free(starts);
@@ -23,7 +24,7 @@ bool ColumnStarts::Collect(LTree* sld, bool isHorizontal, uint16_t wantedMark) {
   RunWalk(sld, this);
   const int32_t total = count;
   count = 0;
-  starts = static_cast<Start*>(QP_Alloc(static_cast<uint32_t>(std::max(total, 1)) * sizeof(Start)));
+  starts = QP_AllocRecords<Start>(total);
   if (starts == nullptr) return false;
   RunWalk(sld, this);
   std::sort(starts, starts + count, [](const Start& a, const Start& b) {
@@ -56,19 +57,5 @@ int32_t ColumnStarts::OnEnterNode(uint16_t id) {
     }
     return WALK_SKIP;
   }
-  switch (kind) {
-    case LN_PICTURE:
-    case LN_TABLE:
-    case LN_HTITLE:
-    case LN_VTITLE:
-    case LN_HCOLUMN:
-    case LN_VCOLUMN:
-    case LN_HTEXTBLOCK:
-    case LN_VTEXTBLOCK:
-    case LN_HEADER:
-    case LN_FOOTER:
-      return WALK_SKIP;
-    default:
-      return WALK_CONTINUE;
-  }
+  return TBfinderSkipsBelow(kind) ? WALK_SKIP : WALK_CONTINUE;
 }

@@ -34,6 +34,7 @@
 
 #include "platform/QPMemory.h"
 #include "platform/RectUtil.h"
+#include "tree/CSimpleArray.h"
 
 namespace {
 
@@ -71,13 +72,6 @@ CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size, int
 // span is empty or narrower than a cell.
 CellRange Inside(int64_t from, int64_t to, int64_t origin, int64_t size) {
   return CellRange{CeilDiv(from - origin, size), FloorDiv(to - origin, size) - 1};
-}
-
-template <typename T>
-T* Allocate(int64_t count) {
-  const int64_t bytes = std::max<int64_t>(1, count) * static_cast<int64_t>(sizeof(T));
-  if (bytes > INT32_MAX) return nullptr;
-  return static_cast<T*>(QP_Alloc(static_cast<uint32_t>(bytes)));
 }
 
 // Whether a and b overlap in a rectangle of positive area: the same as
@@ -130,7 +124,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     const QP_RECT_T r = node.rect();
     if (node.kind() == lineKind && !rgW32_IsRectEmpty(&r)) ++n;
   }
-  lines = Allocate<Line>(n);
+  lines = QP_AllocRecords<Line>(n);
   if (lines == nullptr) return false;
   int64_t right = 0;
   int64_t bottom = 0;
@@ -156,7 +150,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   // 2. The finest cells from the median line size, then the levels.
   int64_t cells = 0;
   if (n > 0) {
-    int64_t* sizes = Allocate<int64_t>(n);
+    int64_t* sizes = QP_AllocRecords<int64_t>(n);
     if (sizes == nullptr) {
       Release();
       return false;
@@ -219,7 +213,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     }
   }
 
-  cellStart = Allocate<uint32_t>(cells + 1);
+  cellStart = QP_AllocRecords<uint32_t>(cells + 1);
   if (cellStart == nullptr) {
     Release();
     return false;
@@ -235,7 +229,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
       for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) ++cellStart[level.base + cy * level.cellsX + cx];
   }
-  cellLines = Allocate<uint32_t>(entries);
+  cellLines = QP_AllocRecords<uint32_t>(entries);
   if (cellLines == nullptr) {
     Release();
     return false;
@@ -260,7 +254,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   uint16_t f = sld->freeHead;
   for (; f != ds::kNoNode && f < sld->count && frees < sld->count; ++frees)
     f = sld->entries[f].next;
-  freeList = Allocate<uint16_t>(frees);
+  freeList = QP_AllocRecords<uint16_t>(frees);
   if (freeList == nullptr) {
     Release();
     return false;

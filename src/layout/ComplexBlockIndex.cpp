@@ -7,27 +7,8 @@
 // A root holding any other kind is left to the walk.
 #include "layout/ComplexBlockIndex.h"
 
-namespace {
+#include "layout/TBfinder.h"
 
-bool StartSearchSkips(uint16_t kind) {
-  switch (kind) {
-    case LN_HTITLE:
-    case LN_VTITLE:
-    case LN_HCOLUMN:
-    case LN_VCOLUMN:
-    case LN_HTEXTBLOCK:
-    case LN_VTEXTBLOCK:
-    case LN_PICTURE:
-    case LN_TABLE:
-    case LN_HEADER:
-    case LN_FOOTER:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 bool ComplexBlockIndex::Build(const LTree* sld, bool vertical) {
   isVertical = vertical;
@@ -36,7 +17,7 @@ bool ComplexBlockIndex::Build(const LTree* sld, bool vertical) {
   int32_t n = 0;
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     const uint16_t k = sld->GetAt(c).kind();
-    if (!StartSearchSkips(k)) return false;
+    if (!TBfinderSkipsBelow(k)) return false;
     if (k == kind) ++n;
   }
   if (!starts.Reserve(n) || !candidates.Reserve(n)) return false;

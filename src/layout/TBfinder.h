@@ -25,6 +25,28 @@
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
 
+// The kinds whose subtrees the finders' walk never enters: pictures,
+// tables, titles, columns, text blocks of either direction, headers and
+// footers (a finder looks at such a node itself, never below it). The
+// indexes that stand in for these walks share the rule.
+inline bool TBfinderSkipsBelow(uint16_t kind) {
+  switch (kind) {
+    case LN_PICTURE:
+    case LN_TABLE:
+    case LN_HTITLE:
+    case LN_VTITLE:
+    case LN_HCOLUMN:
+    case LN_VCOLUMN:
+    case LN_HTEXTBLOCK:
+    case LN_VTEXTBLOCK:
+    case LN_HEADER:
+    case LN_FOOTER:
+      return true;
+    default:
+      return false;
+  }
+}
+
 class HTBfinder : JTreeClient {
  public:
   uint16_t Execute(LTree* tree, uint16_t wantedMark, uint16_t byOrder);

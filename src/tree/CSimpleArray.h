@@ -7,12 +7,25 @@
 #ifndef DOCSTRUCT_TREE_CSIMPLEARRAY_H_
 #define DOCSTRUCT_TREE_CSIMPLEARRAY_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
 
 #include "platform/QPMemory.h"
+
+// A fixed array of `count` records (room for at least one) from QP_Alloc,
+// for indexes that know their size when they are built; null when the
+// size does not fit one request or the storage is refused. The caller
+// frees it with QP_Free.
+template <typename T>
+T* QP_AllocRecords(int64_t count) {
+  static_assert(std::is_trivially_copyable_v<T>, "records are plain values");
+  const int64_t bytes = std::max<int64_t>(1, count) * static_cast<int64_t>(sizeof(T));
+  if (bytes > INT32_MAX) return nullptr;
+  return static_cast<T*>(QP_Alloc(static_cast<uint32_t>(bytes)));
+}
 
 template <typename T>
 class CSimpleArray {
