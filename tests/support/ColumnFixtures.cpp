@@ -4,6 +4,7 @@
 
 #include "layout/TextBlockNeighbors.h"
 #include "layout/Xod2Sld.h"
+#include "tree/Wrap.h"
 
 namespace dstest {
 
@@ -34,13 +35,13 @@ uint16_t ColumnPage::Block(uint16_t kind, QP_RECT_T rect, int lines, uint16_t pa
       r.top = rect.top + i * h;
       r.bottom = r.top + h;
       line.setKind(LN_HLINE);
-      line.setCenterLine(static_cast<uint16_t>(4 * (r.top + r.bottom)));
+      line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.top, r.bottom), 4)));
     } else {
       const int32_t w = (rect.right - rect.left) / lines;
       r.right = rect.right - i * w;
       r.left = r.right - w;
       line.setKind(LN_VLINE);
-      line.setCenterLine(static_cast<uint16_t>(4 * (r.left + r.right)));
+      line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.left, r.right), 4)));
     }
     line.setRect(r);
     line.setLineFontSize(fontSize);
