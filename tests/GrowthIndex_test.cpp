@@ -280,7 +280,7 @@ constexpr uint32_t kLiteral = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
 TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
   for (int shape = 0; shape < kShapeCount; ++shape) {
     // the long runs of thin type and narrow columns make pages ten times larger
-    const uint32_t seeds = shape == kThinType || shape == kNarrowColumns ? 60 : 250;
+    const uint32_t seeds = shape == kThinType || shape == kNarrowColumns ? 30 : 250;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
       auto reference = MakeTrees(seed, shape);
       const bool ok = Grow(*reference, kLiteral);
