@@ -44,6 +44,9 @@ enum Shape {
   kHeader,              // header and footer regions, a header already in the second tree
   kShortLines,          // dozens of columns of 1-3 character lines, touching or overlapping,
                         // some with a character size but an empty box; bands and a table
+  kThinType,            // columns of long runs of tiny 3-character lines in short regions,
+                        // pictures and tables beside them
+  kNarrowColumns,       // many narrow columns of long regular blocks, widths changing
   kShapeCount,
 };
 
@@ -52,7 +55,8 @@ const char* ShapeName(int s) {
                                       "grid",     "vertical",
                                       "mixed",    "blanks",
                                       "negative", "extreme",
-                                      "header",   "short lines"};
+                                      "header",   "short lines",
+                                      "thin type", "narrow columns"};
   return names[s];
 }
 
@@ -80,15 +84,15 @@ class PageMaker {
       default:
         origin_ = In(0, 200);
     }
-    const bool shortVertical = shape_ == kShortLines && In(0, 1) == 0;
+    const bool tiny = shape_ == kShortLines || shape_ == kThinType || shape_ == kNarrowColumns;
+    const bool shortVertical = tiny && In(0, 1) == 0;
     const bool horizontal = shape_ != kVertical && !shortVertical;
     const bool vertical = shape_ == kVertical || shape_ == kMixed || shortVertical ||
-                          (shape_ != kGrid && shape_ != kShortLines &&
-                           In(0, shape_ == kBlanks ? 1 : 5) == 0);
-    if (shape_ == kHeader || (shape_ == kShortLines && In(0, 1) == 0)) MakeHeader(xb, sb);
+                          (shape_ != kGrid && !tiny && In(0, shape_ == kBlanks ? 1 : 5) == 0);
+    if (shape_ == kHeader || (tiny && In(0, 1) == 0)) MakeHeader(xb, sb);
     if (horizontal) MakeText(xb, false);
     if (vertical) MakeText(xb, true);
-    if (shape_ == kMixed || In(0, 3) == 0) MakeObstacles(xb);
+    if (shape_ == kMixed || shape_ == kThinType || In(0, 3) == 0) MakeObstacles(xb);
   }
 
  private:
@@ -114,10 +118,25 @@ class PageMaker {
       regionLines = static_cast<int>(In(0, 5));
       chars = static_cast<int>(In(1, 3));
     }
-    const int lines = static_cast<int>(In(3, shape_ == kGrid || shape_ == kShortLines ? 12 : 16));
-    const int64_t size = In(12, 30);  // character height (horizontal) or width
-    const int64_t pitch = size + (shape_ == kShortLines ? In(-3, 3) : In(6, 20));
-    const int64_t length = chars * (size * 3 / 4);
+    const bool longRuns = shape_ == kThinType || shape_ == kNarrowColumns;
+    if (shape_ == kThinType) {
+      columns = static_cast<int>(In(6, 14));
+      regionLines = static_cast<int>(In(2, 4));
+      chars = 3;
+    }
+    if (shape_ == kNarrowColumns) {
+      columns = static_cast<int>(In(8, 16));
+      regionLines = In(0, 1) == 0 ? 0 : static_cast<int>(In(3, 8));
+      chars = static_cast<int>(In(2, 6));
+    }
+    const int lines = static_cast<int>(
+        In(3, longRuns ? 36 : shape_ == kGrid || shape_ == kShortLines ? 12 : 16));
+    // character height (horizontal) or width; thin type is 12 high, 3 wide
+    const int64_t size = shape_ == kThinType ? 12 : In(12, 30);
+    const int64_t pitch = size + (shape_ == kShortLines ? In(-3, 3)
+                                  : shape_ == kThinType ? In(2, 4)
+                                                        : In(6, 20));
+    const int64_t length = chars * (shape_ == kThinType ? 3 : size * 3 / 4);
     const bool aligned = shape_ == kGrid || In(0, 1) == 0;  // equal tops across columns
     for (int c = 0; c < columns; ++c) {
       const int64_t across = origin_ + c * (length + In(30, 80));
@@ -134,10 +153,11 @@ class PageMaker {
           if (l > 0) along += pitch / 2 + (aligned ? 0 : In(0, 10));
         }
         int64_t step = pitch;
-        if (In(0, 6) == 0) step += In(-pitch / 3, pitch);  // an irregular gap
+        if (In(0, longRuns ? 20 : 6) == 0) step += In(-pitch / 3, pitch);  // an irregular gap
         int64_t h = size;
         if (In(0, 9) == 0) h = size * 13 / 10;  // another type size
-        const int64_t len = In(0, 4) == 0 ? length / 2 : length;
+        int64_t len = In(0, 4) == 0 ? length / 2 : length;
+        if (longRuns && In(0, 6) == 0) len = length + In(1, length);  // the block widens
         QP_RECT_T r;
         if (!vert) {
           r = R(Clamp32(across), Clamp32(along), Clamp32(across + len), Clamp32(along + h));
@@ -145,7 +165,7 @@ class PageMaker {
           const int64_t right = origin_ + 2000 - (along - origin_);  // lines run leftwards
           r = R(Clamp32(right - h), Clamp32(across), Clamp32(right), Clamp32(across + len));
         }
-        const bool blank = (shape_ == kBlanks && In(0, 4) == 0) || In(0, 40) == 0;
+        const bool blank = (shape_ == kBlanks && In(0, 4) == 0) || In(0, longRuns ? 80 : 40) == 0;
         if (blank) r = R(0, 0, 0, 0);
         if (!blank && shape_ == kShortLines && In(0, 25) == 0) {
           // A character size but no area: the pair's span is the other line alone.
@@ -259,7 +279,9 @@ constexpr uint32_t kLiteral = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
 
 TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
   for (int shape = 0; shape < kShapeCount; ++shape) {
-    for (uint32_t seed = 1; seed <= 250; ++seed) {
+    // the long runs of thin type and narrow columns make pages ten times larger
+    const uint32_t seeds = shape == kThinType || shape == kNarrowColumns ? 30 : 250;
+    for (uint32_t seed = 1; seed <= seeds; ++seed) {
       auto reference = MakeTrees(seed, shape);
       const bool ok = Grow(*reference, kLiteral);
       for (uint32_t forms :
@@ -360,6 +382,45 @@ TEST(GrowthIndex, StepsAtTheToleranceEdgesMatchTheWalks) {
       EXPECT_EQ(walk, step >= 69 && step <= 91 ? second : 65535);
       EXPECT_EQ(asked, walk);
     }
+  }
+}
+
+// A foreign line inside a growing block's span that the checks pass over
+// only because its container's box misses the span (its region's box in
+// the first tree, its block's rect in the second) starts to count once
+// the block grows into that box: the span cleared for the block before
+// must not hide it. Lines 0..5 (tops 0, 20, ..., 100, x 0-100) grow one
+// block; the stray line (x 40-60, y 53-58, three times the size) lies
+// between lines 2 and 3, its container's box from y 75 down: line 3's
+// span misses the box, line 4's meets it, so the block ends at line 3.
+TEST(GrowthIndex, ContainerBoxesReachedLaterStillBlock) {
+  const QP_RECT_T box = R(0, 75, 100, 300);
+  const QP_RECT_T stray = R(40, 53, 60, 58);
+  for (const bool inSecondTree : {false, true}) {
+    SCOPED_TRACE(inSecondTree ? "stray line in the second tree" : "stray line in the first tree");
+    Trees walked, indexed;
+    for (Trees* t : {&walked, &indexed}) {
+      dstest::XodBuilder xb(t->xod.tree);
+      dstest::SldBuilder sb(t->sld.tree);
+      const uint16_t region = xb.Region(XN_HREGION, R(0, 0, 100, 112));
+      for (int i = 0; i < 6; ++i) {
+        const int32_t top = 20 * i;
+        xb.HLine(region, R(0, top, 100, top + 12), static_cast<uint16_t>(8 * top + 48), 96);
+      }
+      if (inSecondTree) {
+        const uint16_t block = sb.Block(LN_HTEXTBLOCK, box);
+        sb.Line(block, stray, 400, 288);
+        LNODE b = t->sld.tree.GetAt(block);
+        b.setRect(box);
+        t->sld.tree.SetAt(block, b);
+      } else {
+        xb.HLine(xb.Region(XN_HREGION, box), stray, 400, 288);
+      }
+    }
+    ASSERT_TRUE(Grow(walked, kLiteral));
+    ASSERT_TRUE(Grow(indexed, 0));
+    EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
+    EXPECT_EQ(FirstXodDifference(walked.xod.tree, indexed.xod.tree), "");
   }
 }
 

@@ -81,6 +81,16 @@ uint16_t StartBlock(XTree* xod, LTree* sld, uint16_t blockKind, const uint16_t (
   return blockId;
 }
 
+// The block's last child, found from `known` (a child of the block): the
+// line just appended follows it, so the chain of siblings is a step long
+// instead of the whole block.
+uint16_t LastChildFrom(const LTree* sld, uint16_t block, uint16_t known) {
+  if (!sld->IsLive(known) || sld->GetParentId(known) != block) return sld->GetLastChildId(block);
+  uint16_t c = known;
+  while (sld->IsLive(sld->GetNextId(c))) c = sld->GetNextId(c);
+  return c;
+}
+
 // One phase. Horizontal: HXLfinder / NextHXLtoHXLfinder / NextHXLtoHTBfinder
 // with gaps c1 - c0 and c2 - c1; vertical: the V classes with c0 - c1 and
 // c1 - c2.
@@ -114,10 +124,13 @@ uint16_t GrowPhase(XTree* xod, LTree* sld, uint16_t blockKind, uint32_t literalF
     }
     if (take < 3) continue;
     TBLineAppender appender(xod, sld, block, literalForms);
+    uint16_t last = sld->GetLastChildId(block);
     for (uint16_t next = extender.Execute(xod, sld, block, index); next != ds::kNoNode;
          next = extender.Execute(xod, sld, block, index)) {
       if (!appender.Add(next)) return kNoMemory;
-      if (index != nullptr) index->AddPlacedLine(sld, sld->GetLastChildId(block), block);
+      if (index == nullptr) continue;
+      last = LastChildFrom(sld, block, last);
+      index->AddPlacedLine(sld, last, block);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include "layout/GrowthIndex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "layout/TextBlockLineSpace.h"
 #include "pagenorm/XNODE.h"
@@ -30,6 +31,24 @@ struct Reading {
   bool inside;
 };
 
+// Calls query(part) for the parts of span outside `known` (inside span;
+// null: span whole) and says whether one of them answered true. The parts
+// are the bands above and below `known` and the pieces left and right of
+// it: whatever meets span but not `known` meets one of them.
+template <typename Query>
+bool AnyOutside(const QP_RECT_T& span, const QP_RECT_T* known, Query&& query) {
+  if (known == nullptr) return query(span);
+  const QP_RECT_T& k = *known;
+  const QP_RECT_T parts[4] = {{span.left, k.bottom, span.right, span.bottom},
+                              {span.left, span.top, span.right, k.top},
+                              {span.left, k.top, k.left, k.bottom},
+                              {k.right, k.top, span.right, k.bottom}};
+  for (const QP_RECT_T& part : parts) {
+    if (part.right > part.left && part.bottom > part.top && query(part)) return true;
+  }
+  return false;
+}
+
 Reading ReadLine(const QP_RECT_T& line, const QP_RECT_T& region, bool vertical) {
   if (vertical) {
     return {-static_cast<int64_t>(line.right),
@@ -44,6 +63,9 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
   ready = false;
   sldExact = false;
   lastXodHit.id = 65535;
+  firstDoc = xod;
+  pending = Cleared{};
+  proven = Cleared{};
   if (!xod->IsLive(0) || !sld->IsLive(0)) return false;
   owner.RemoveAll();
   if (!owner.Reserve(xod->count)) return false;
@@ -285,21 +307,32 @@ bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fen
 
 bool GrowthIndex::XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
                               uint16_t skipA, uint16_t skipB, bool gated) {
+  bool soft = false;
+  return XodObstacleOutside(xod, span, near, skipA, skipB, gated, nullptr, soft);
+}
+
+bool GrowthIndex::XodObstacleOutside(const XTree* xod, const QP_RECT_T& span,
+                                     const QP_RECT_T& near, uint16_t skipA, uint16_t skipB,
+                                     bool gated, const QP_RECT_T* known, bool& soft) {
   auto test = [&](const RectBuckets::Item& it) {
     if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
     if (it.id == skipA || it.id == skipB) return RectBuckets::kPass;
-    const bool hit = !gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span);
-    return hit ? RectBuckets::kHit : RectBuckets::kPass;
+    if (!gated || it.gate == 65535 || RectsMeet(xod->GetAt(it.gate).rect(), span))
+      return RectBuckets::kHit;
+    soft = true;
+    return RectBuckets::kPass;
   };
   // The candidates of one search often share their obstacle (a line between
   // the current line and every candidate beyond it): ask it first.
   if (lastXodHit.id != 65535 && RectsMeet(lastXodHit.rect, span) &&
       test(lastXodHit) == RectBuckets::kHit)
     return true;
-  return xodObstacles.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
-    const RectBuckets::Verdict v = test(it);
-    if (v == RectBuckets::kHit) lastXodHit = it;
-    return v;
+  return AnyOutside(span, known, [&](const QP_RECT_T& part) {
+    return xodObstacles.AnyMeeting(part, near, [&](const RectBuckets::Item& it) {
+      const RectBuckets::Verdict v = test(it);
+      if (v == RectBuckets::kHit) lastXodHit = it;
+      return v;
+    });
   });
 }
 
@@ -321,9 +354,62 @@ bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_
   return (linesOnly || block != growing.block) && growingLines.AnyMeeting(span, near, test);
 }
 
+const QP_RECT_T* GrowthIndex::ProvenInside(uint16_t block, const QP_RECT_T& span) const {
+  if (block != growing.block || proven.block != block) return nullptr;
+  const QP_RECT_T& k = proven.span;
+  const bool inside = span.left <= k.left && k.right <= span.right && span.top <= k.top &&
+                      k.bottom <= span.bottom;
+  return inside ? &k : nullptr;
+}
+
+bool GrowthIndex::BlockXodObstacle(const XTree* xod, const QP_RECT_T& span, uint16_t line,
+                                   uint16_t block) {
+  bool soft = false;
+  const QP_RECT_T near = xod->GetAt(line).rect();
+  if (XodObstacleOutside(xod, span, near, line, line, true, ProvenInside(block, span), soft))
+    return true;
+  pending = Cleared{block, line, span, near, !soft, false};
+  return false;
+}
+
+bool GrowthIndex::BlockSldObstacle(const LTree* sld, const QP_RECT_T& span,
+                                   const QP_RECT_T& near, uint16_t line, uint16_t block) {
+  bool soft = false;
+  auto test = [&](const RectBuckets::Item& it) {
+    const uint16_t kind = sld->IsLive(it.id) ? sld->GetAt(it.id).kind() : uint16_t{0};
+    if (sld->IsLive(it.id) && (IsSldLine(kind) || kind == LN_PICTURE)) {
+      if (it.gate == 65535) return RectBuckets::kHit;
+      if (it.gate == block) return RectBuckets::kPass;  // the block's own lines, for good
+      if (RectsMeet(sld->GetAt(it.gate).rect(), span)) return RectBuckets::kHit;
+    }
+    soft = true;
+    return RectBuckets::kPass;
+  };
+  const bool hit =
+      AnyOutside(span, ProvenInside(block, span),
+                 [&](const QP_RECT_T& part) { return sldObstacles.AnyMeeting(part, near, test); }) ||
+      (block != growing.block && growingLines.AnyMeeting(span, near, test));
+  if (hit) return true;
+  const bool same = pending.block == block && pending.line == line &&
+                    std::memcmp(&pending.span, &span, sizeof span) == 0;
+  if (same) pending.sldFree = !soft;
+  return false;
+}
+
 void GrowthIndex::AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block) {
   const uint16_t centre = sld->GetAt(line).centerLine();
+  // The candidate both checks cleared has now left the first document for
+  // this block: the span they searched holds no obstacle of the block any
+  // more, in either document.
+  const Cleared cleared = pending;
+  pending = Cleared{};
+  const QP_RECT_T placed = sld->GetAt(line).rect();
+  if (block == growing.block && cleared.block == block && cleared.xodFree && cleared.sldFree &&
+      firstDoc != nullptr && !firstDoc->IsLive(cleared.line) &&
+      std::memcmp(&cleared.lineRect, &placed, sizeof placed) == 0)
+    proven = cleared;
   if (block != growing.block) {
+    proven = Cleared{};
     for (int32_t i = 0; i < growingLines.Count() && sldExact; ++i) {
       const RectBuckets::Item& it = growingLines.ItemAt(i);
       if (!sldObstacles.Add(it.rect, it.id, it.gate)) sldExact = false;

@@ -138,6 +138,16 @@ class GrowthIndex {
   // pair): an obstacle next to it is found at once.
   bool XodObstacle(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near, uint16_t skipA,
                    uint16_t skipB, bool gated);
+  // The block extension's checks of `line` against `block`: XodObstacle
+  // gated, with the line passed over, and SldObstacle of the block. For the
+  // block growing now, the span both checks found free when the block took
+  // its last line is not searched again (nothing there can become an
+  // obstacle: placed lines never come back, the second document gains lines
+  // only in the growing block), so a check costs what the candidate adds
+  // to the block's span, not what the block holds.
+  bool BlockXodObstacle(const XTree* xod, const QP_RECT_T& span, uint16_t line, uint16_t block);
+  bool BlockSldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_RECT_T& near,
+                        uint16_t line, uint16_t block);
   // Obstacle in the second document. `linesOnly`: any line meeting `span`.
   // Otherwise any line or picture meeting it, except those of `block`,
   // a line in another text block counting only when that block's rect
@@ -161,6 +171,17 @@ class GrowthIndex {
     int32_t count = 0;
     int32_t firstCentre = 0, lastCentre = 0;
     bool whole = false;  // every line of it was reported, in child order
+  };
+  // A span the block checks found free for one block and candidate.
+  // Free means: every obstacle meeting it has left the first document, is
+  // the candidate, or is a line of the block itself; no test depended on a
+  // container's rect.
+  struct Cleared {
+    uint16_t block = 65535;
+    uint16_t line = 65535;  // the candidate (first document)
+    QP_RECT_T span{0, 0, 0, 0};
+    QP_RECT_T lineRect{0, 0, 0, 0};
+    bool xodFree = false, sldFree = false;
   };
   struct RegionRanks {
     uint16_t region;
@@ -186,6 +207,15 @@ class GrowthIndex {
   static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
     return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
   }
+  // XodObstacle, searching only the parts of span outside `known` (a
+  // rectangle inside span whose obstacles were all ruled out before, or
+  // null); `soft` is set when an item was passed over because of its
+  // region's box.
+  bool XodObstacleOutside(const XTree* xod, const QP_RECT_T& span, const QP_RECT_T& near,
+                          uint16_t skipA, uint16_t skipB, bool gated, const QP_RECT_T* known,
+                          bool& soft);
+  // The span proven free for `block` when it lies inside `span`, else null.
+  const QP_RECT_T* ProvenInside(uint16_t block, const QP_RECT_T& span) const;
   bool BuildOrders(const XTree* xod);
   bool BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
                          int32_t movable);
@@ -200,6 +230,9 @@ class GrowthIndex {
   RectBuckets sldObstacles;  // lines and pictures of the second document
   RectBuckets growingLines;  // but those of the block growing now
   Tail growing;
+  const XTree* firstDoc = nullptr;  // the first document the index was built from
+  Cleared pending;  // the last candidate whose block checks passed
+  Cleared proven;   // free span of the growing block (both checks), from its last line
 };
 
 #endif  // DOCSTRUCT_LAYOUT_GROWTHINDEX_H_

@@ -47,7 +47,7 @@ bool NextXLtoTBcheckerXOD::Execute(XTree* xtree, LTree* ltree, uint16_t line, ui
   passed = 1;
   if (!SpanOf(xtree, ltree, line, block, span)) return false;
   if (index != nullptr && index->Ready()) {
-    passed = index->XodObstacle(xod, span, xod->GetAt(line).rect(), line, line, true) ? 0 : 1;
+    passed = index->BlockXodObstacle(xod, span, line, block) ? 0 : 1;
     return passed != 0;
   }
   RunWalk(xod, this);
@@ -84,7 +84,7 @@ bool NextXLtoTBcheckerSLD::Execute(XTree* xtree, LTree* ltree, uint16_t line, ui
   passed = 1;
   if (!SpanOf(xtree, ltree, line, block, span)) return false;
   if (index != nullptr && index->SldExact()) {
-    passed = index->SldObstacle(sld, span, xtree->GetAt(line).rect(), blockId, false) ? 0 : 1;
+    passed = index->BlockSldObstacle(sld, span, xtree->GetAt(line).rect(), line, blockId) ? 0 : 1;
     return passed != 0;
   }
   RunWalk(sld, this);
