@@ -53,18 +53,14 @@ struct Times {
 
 // One call as UnderstandDocStruct makes it; false when it failed.
 bool TimeCall(const dstest::SyntheticPage& page, uint16_t options, Times& t) {
-  tagIOD iod;
-  iod.nodes = const_cast<QP_NODE_T*>(page.nodes.data());
-  iod.nodeCount = static_cast<int32_t>(page.nodes.size());
-  iod.resolution = page.resolution;
-  iod.pageWidth = page.width;
-  iod.pageHeight = page.height;
   const long faults0 = MinorFaults();
   StageClock clock;
   O2U driver;
   driver.observer = &clock;
+  driver.SetIodData(const_cast<QP_NODE_T*>(page.nodes.data()), static_cast<int32_t>(page.nodes.size()),
+                    page.resolution, page.height, page.width);
   clock.marks[0] = Clock::now();
-  if (!driver.GenerateStructDoc(&iod, options)) return false;
+  if (!driver.GenerateStructDoc(&driver.iod, options)) return false;
   QP_NODE_T* nodes = nullptr;
   int32_t count = 0;
   if (!driver.ConvertNodeArray(driver.GetFinalUda(), nodes, count)) return false;
