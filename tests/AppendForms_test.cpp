@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "api/O2U.h"
 #include "layout/TextLineTransfer.h"
 #include "layout/XTTransmitter.h"
 #include "layout/Xod2Sld.h"
@@ -310,6 +312,49 @@ TEST(TreeGrowth, SizedXodHasTheSlotsOfTheGrownOne) {
   QP_ClearFailure();
   EXPECT_EQ(refused.tree.capacity % 1024, 0) << "grown in the usual steps";
   EXPECT_EQ(CompareSlots(grown.tree, refused.tree), "");
+}
+
+// The output array's capacity once the last record is written, against
+// the SLD's slots at that moment.
+class OutputSize : public StageObserver {
+ public:
+  void AfterStage2(const SLD& sld) override { sld_ = &sld; }
+  void AfterStage3(const UDA& uda) override {
+    sldSlots = sld_->tree.count;
+    capacity = uda.nodes.capacity;
+  }
+  int32_t sldSlots = 0;
+  int32_t capacity = 0;
+
+ private:
+  const SLD* sld_ = nullptr;
+};
+
+// The output array is enlarged once, after the page record, for the SLD's
+// nodes and a word per four of them, instead of growing record block by
+// record block (the page record's first block must not undo the sizing);
+// the literal form grows in the usual steps, with the same records.
+TEST(TreeGrowth, OutputArraySizedOnceForThePage) {
+  std::vector<QP_NODE_T> nodes = FlatPage(150, 30);
+  tagIOD iod;
+  iod.nodes = nodes.data();
+  iod.nodeCount = static_cast<int32_t>(nodes.size());
+  for (const uint16_t options : {uint16_t{0}, uint16_t{OPTION_KEEP_REGIONS}}) {
+    OutputSize sized, grown;
+    O2U a, b;
+    a.observer = &sized;
+    b.observer = &grown;
+    b.literalForms = ds::kLiteralTreeGrowth;
+    ASSERT_TRUE(a.GenerateStructDoc(&iod, options));
+    ASSERT_TRUE(b.GenerateStructDoc(&iod, options));
+    EXPECT_EQ(sized.capacity, sized.sldSlots + sized.sldSlots / 4) << "options " << options;
+    EXPECT_GT(a.uda.GetCount(), 2048) << "the page needs more than the first blocks";
+    EXPECT_EQ(grown.capacity % 1024, 0) << "grown in the usual steps";
+    ASSERT_EQ(a.uda.GetCount(), b.uda.GetCount());
+    EXPECT_EQ(std::memcmp(a.uda.GetData(), b.uda.GetData(),
+                          sizeof(JNODE) * static_cast<size_t>(a.uda.GetCount())),
+              0);
+  }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 //     the region-mode bit);
 //  3. Sld2Uda::RestoreLayout fills the UDA from the SLD (whole word).
 // The first stage that fails stops the pipeline and its error code becomes
-// the driver's. After success both intermediate trees are released at
-// once; the documents and stage objects live only for this call.
+// the driver's. Stage 3 reads only the SLD, so the XOD is released as soon
+// as stage 2 has succeeded: the output array and stage 3's own lists then
+// take storage the call has already touched instead of fresh pages. The
+// SLD is released after stage 3; the documents and stage objects live only
+// for this call.
 //
 // ConvertNodeArray copies the UDA's records unchanged into one block from
 // the C allocator: that block is what the caller receives and frees.
@@ -66,6 +69,7 @@ bool O2U::GenerateStructDoc(const tagIOD* source, UDA* target, uint16_t options)
     return false;
   }
   if (observer != nullptr) observer->AfterStage2(sld);
+  xod.Free();
 
   Sld2Uda stage3;
   stage3.options = options;
@@ -76,7 +80,6 @@ bool O2U::GenerateStructDoc(const tagIOD* source, UDA* target, uint16_t options)
   }
   if (observer != nullptr) observer->AfterStage3(*target);
 
-  xod.Free();
   sld.Free();
   return true;
 }

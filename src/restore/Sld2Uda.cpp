@@ -27,12 +27,6 @@ bool Sld2Uda::RestoreLayout(SLD* sld, UDA* uda) {
   if (!CutSection(tree)) return false;
   if (!CoinPara(tree)) return false;
   AdjustLNodeSequence(tree);
-  // One output record per node of the SLD and one per word: the first
-  // block is sized for the nodes and a word per four of them, so the
-  // array seldom has to grow (a refused block only means it grows as
-  // usual).
-  if (!ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth))
-    uda->nodes.Reserve(ds::Add32(tree->count, tree->count / 4));
   if (BuildUda(sld, uda)) return true;
   // BuildUda alone reports a tree without a root with code 0; for the
   // stage that is a failed run like any other and must not read as
@@ -47,6 +41,13 @@ bool Sld2Uda::BuildUda(SLD* sld, UDA* uda) {
     errorCode = builder.errorCode;
     return false;
   }
+  // One output record per node of the SLD and one per word: the array is
+  // enlarged at once for the nodes and a word per four of them, so that
+  // it seldom has to grow (and be copied) record block by record block
+  // during the walk; a refused block only means it grows as usual. This
+  // comes after InitPhyView, which starts the array afresh.
+  if (!ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth))
+    uda->nodes.Reserve(ds::Add32(sld->tree.count, sld->tree.count / 4));
   builder.wordState = 0;
   switch (builder.Walk()) {
     case WalkResult::kCompleted:
