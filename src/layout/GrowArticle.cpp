@@ -68,39 +68,57 @@ bool IsColumnSet(uint16_t kind) { return kind == LN_HCOLUMNSET || kind == LN_VCO
 bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
 
 // Builds the article of the set `s`; false when it cannot be inserted.
-// `nextOfWalk` is the walk's next set candidate, moved on past titles that
-// go into the article.
-bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk) {
+// The article is appended by `*rootLast` when given, else after the root's
+// last child as found by walking its chain. `forEachTitle(take)` calls
+// take(c, rect) for every title that goes into the article, in root order:
+// the title joins the article (first, then after the previous one) and
+// widens its rectangle. `nextOfWalk` is the walk's next set candidate,
+// moved on past titles that go into the article.
+template <typename ForEachTitle>
+bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk, uint16_t* rootLast,
+                  ForEachTitle&& forEachTitle) {
   LNODE article;
   article.setKind(LN_ARTICLE);
   article.setRect(sld->GetAt(s).rect());
-  const uint16_t last = sld->GetLastChildId(0);
-  const uint16_t id = sld->IsLive(last) ? sld->AddAfter(article, last)
-                                        : sld->AddFirstBelow(article, 0);
+  uint16_t id = ds::kNoNode;
+  if (rootLast != nullptr) {
+    id = sld->AddLastBelowAfter(article, 0, rootLast);
+  } else {
+    const uint16_t last = sld->GetLastChildId(0);
+    id = sld->IsLive(last) ? sld->AddAfter(article, last) : sld->AddFirstBelow(article, 0);
+  }
   if (id == ds::kNoNode) return false;
   sld->MoveFirstBelow(s, id);
 
   uint16_t previous = ds::kNoNode;
-  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c);) {
+  forEachTitle([&](uint16_t c, const QP_RECT_T& tr) {
     const uint16_t next = sld->GetNextId(c);
-    const LNODE cn = sld->GetAt(c);
-    if (IsTitle(cn.kind()) && cn.titleColumnSet() == s) {
-      QP_RECT_T r = article.rect();
-      const QP_RECT_T tr = cn.rect();
-      rgW32_UnionRect(&r, &r, &tr);
-      article.setRect(r);
-      if (previous == ds::kNoNode) {
-        sld->MoveFirstBelow(c, id);
-      } else {
-        sld->MoveAfter(c, previous);
-      }
-      previous = c;
-      if (c == *nextOfWalk) *nextOfWalk = next;
+    QP_RECT_T r = article.rect();
+    rgW32_UnionRect(&r, &r, &tr);
+    article.setRect(r);
+    if (previous == ds::kNoNode) {
+      sld->MoveFirstBelow(c, id);
+    } else {
+      sld->MoveAfter(c, previous);
     }
-    c = next;
-  }
+    previous = c;
+    if (c == *nextOfWalk) *nextOfWalk = next;
+  });
   sld->SetAt(id, article);
   return true;
+}
+
+// The article of `s` with the root's titles that name it, found by a pass
+// over the root.
+bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk) {
+  return BuildArticle(sld, s, nextOfWalk, nullptr, [&](auto&& take) {
+    for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c);) {
+      const uint16_t next = sld->GetNextId(c);
+      const LNODE cn = sld->GetAt(c);
+      if (IsTitle(cn.kind()) && cn.titleColumnSet() == s) take(c, cn.rect());
+      c = next;
+    }
+  });
 }
 
 }  // namespace
@@ -282,39 +300,17 @@ bool GrowArticlesByWalks(LTree* sld) {
   return true;
 }
 
-// Builds the article of the set `s` from the titles listed for it, as
-// BuildArticle does from a pass over the root; the article is appended by
-// `*rootLast` when given.
+// The article of `s` with the titles listed for it.
 bool BuildListedArticle(LTree* sld, uint16_t s, const ArticleCandidates& candidates,
                         uint16_t* nextOfWalk, uint16_t* rootLast) {
-  LNODE article;
-  article.setKind(LN_ARTICLE);
-  article.setRect(sld->GetAt(s).rect());
-  const uint16_t id = rootLast != nullptr ? sld->AddLastBelowAfter(article, 0, rootLast)
-                                          : sld->AddLastBelow(article, 0);
-  if (id == ds::kNoNode) return false;
-  sld->MoveFirstBelow(s, id);
-
-  int32_t first = 0, end = 0;
-  candidates.TitlesOf(s, &first, &end);
-  uint16_t previous = ds::kNoNode;
-  for (int32_t k = first; k < end; ++k) {
-    const ArticleCandidates::Title& t = candidates.TitleAt(candidates.GroupedTitle(k));
-    const uint16_t c = t.id;
-    const uint16_t next = sld->GetNextId(c);
-    QP_RECT_T r = article.rect();
-    rgW32_UnionRect(&r, &r, &t.rect);
-    article.setRect(r);
-    if (previous == ds::kNoNode) {
-      sld->MoveFirstBelow(c, id);
-    } else {
-      sld->MoveAfter(c, previous);
+  return BuildArticle(sld, s, nextOfWalk, rootLast, [&](auto&& take) {
+    int32_t first = 0, end = 0;
+    candidates.TitlesOf(s, &first, &end);
+    for (int32_t k = first; k < end; ++k) {
+      const ArticleCandidates::Title& t = candidates.TitleAt(candidates.GroupedTitle(k));
+      take(t.id, t.rect);
     }
-    previous = c;
-    if (c == *nextOfWalk) *nextOfWalk = next;
-  }
-  sld->SetAt(id, article);
-  return true;
+  });
 }
 
 // The listed form. Choosing: each title against the sets that score above
