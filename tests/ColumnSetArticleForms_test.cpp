@@ -21,6 +21,12 @@ namespace {
 using dstest::CompareSlots;
 using dstest::R;
 
+// The rectangle with edges computed wide and held to the 32-bit range.
+QP_RECT_T Held(int64_t l, int64_t t, int64_t r, int64_t b) {
+  auto hold = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return R(hold(l), hold(t), hold(r), hold(b));
+}
+
 class Draw : public dstest::RandomDraw {
  public:
   using RandomDraw::RandomDraw;
@@ -72,12 +78,12 @@ struct SetPage {
         break;
     }
     auto column = [&](bool vertical) {
-      const int32_t along = shift + d.Int(0, 10) * pitch + (d.OneIn(3) ? 0 : d.Int(-3, 3));
+      const int64_t along = int64_t{shift} + d.Int(0, 10) * int64_t{pitch} + (d.OneIn(3) ? 0 : d.Int(-3, 3));
       const int32_t extent = size + (d.OneIn(3) ? 0 : d.Int(-size / 8, size / 8));
       const int32_t across = d.Int(0, 5) * d.Int(30, 200);
       const int32_t depth = d.Int(0, 400);
-      QP_RECT_T r = vertical ? R(across, along, across + depth, along + extent)
-                             : R(along, across, along + extent, across + depth);
+      QP_RECT_T r = vertical ? Held(across, along, across + depth, along + extent)
+                             : Held(along, across, along + extent, across + depth);
       // Near edge at the top of the range, far edge at the bottom: the
       // size and step wrap to small values, and such columns can join.
       const int32_t head = INT32_MAX - d.Int(0, 120), tail = INT32_MIN + d.Int(0, 120);
@@ -104,10 +110,11 @@ struct SetPage {
         // (vertical), or anywhere now and then.
         const bool vertical = what >= 28;
         const QP_RECT_T c = column(vertical);
-        QP_RECT_T r = vertical ? R(c.left - 20 + d.Int(0, 40), c.top + d.Int(0, 50),
-                                   c.left + 20 + d.Int(0, 40), c.bottom - d.Int(0, 50))
-                               : R(c.left + d.Int(-30, 30), c.top - d.Int(20, 200),
-                                   c.right + d.Int(-30, 30), c.top - d.Int(0, 19));
+        const int64_t l = c.left, top = c.top, right = c.right, bottom = c.bottom;
+        QP_RECT_T r = vertical ? Held(l - 20 + d.Int(0, 40), top + d.Int(0, 50), l + 20 + d.Int(0, 40),
+                                      bottom - d.Int(0, 50))
+                               : Held(l + d.Int(-30, 30), top - d.Int(20, 200), right + d.Int(-30, 30),
+                                      top - d.Int(0, 19));
         if (d.OneIn(10)) r = d.Odd();
         LNODE title = dstest::LNode(vertical ? LN_VTITLE : LN_HTITLE, r);
         if (d.OneIn(6) && !sets.empty()) title.setTitleColumnSet(sets[d.Int(0, int(sets.size()) - 1)]);
