@@ -19,9 +19,13 @@
 //     sets' order; the walk reaches them at the end and passes over them.
 //  A failed article insertion sets errorCode 2 and ends the pass; the
 //  articles built so far stay, everything else stays at the root.
-//  The checks of the choosing step are answered from a list of the text
-//  blocks (TitleColSetIndex) made at the first check, or by the walking
-//  checker under ds::kLiteralArticle or when the list cannot be had.
+//  The pass runs from lists (ArticleCandidates): each title is scored
+//  only against the sets whose reach holds its centre, best score first,
+//  the checks answered from a grid of the text blocks (TitleColSetIndex,
+//  made at the first check; the walking checker when it cannot be had),
+//  and each article takes the titles listed for its set. Under
+//  ds::kLiteralArticle, or when the lists cannot be had, it runs as
+//  described above, by passes over the root and walking checks.
 //
 // The scores are products of integer factors from membership functions:
 // a falling edge of width d from a to a + d is (a + d - x) x 100 / d at x,
@@ -30,8 +34,10 @@
 // of 0 is taken as 1 so that no factor divides by zero.
 #include "layout/GrowArticle.h"
 
+#include "layout/ArticleCandidates.h"
 #include "layout/Xod2Sld.h"
 #include "platform/RectUtil.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -62,39 +68,57 @@ bool IsColumnSet(uint16_t kind) { return kind == LN_HCOLUMNSET || kind == LN_VCO
 bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
 
 // Builds the article of the set `s`; false when it cannot be inserted.
-// `nextOfWalk` is the walk's next set candidate, moved on past titles that
-// go into the article.
-bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk) {
+// The article is appended by `*rootLast` when given, else after the root's
+// last child as found by walking its chain. `forEachTitle(take)` calls
+// take(c, rect) for every title that goes into the article, in root order:
+// the title joins the article (first, then after the previous one) and
+// widens its rectangle. `nextOfWalk` is the walk's next set candidate,
+// moved on past titles that go into the article.
+template <typename ForEachTitle>
+bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk, uint16_t* rootLast,
+                  ForEachTitle&& forEachTitle) {
   LNODE article;
   article.setKind(LN_ARTICLE);
   article.setRect(sld->GetAt(s).rect());
-  const uint16_t last = sld->GetLastChildId(0);
-  const uint16_t id = sld->IsLive(last) ? sld->AddAfter(article, last)
-                                        : sld->AddFirstBelow(article, 0);
+  uint16_t id = ds::kNoNode;
+  if (rootLast != nullptr) {
+    id = sld->AddLastBelowAfter(article, 0, rootLast);
+  } else {
+    const uint16_t last = sld->GetLastChildId(0);
+    id = sld->IsLive(last) ? sld->AddAfter(article, last) : sld->AddFirstBelow(article, 0);
+  }
   if (id == ds::kNoNode) return false;
   sld->MoveFirstBelow(s, id);
 
   uint16_t previous = ds::kNoNode;
-  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c);) {
+  forEachTitle([&](uint16_t c, const QP_RECT_T& tr) {
     const uint16_t next = sld->GetNextId(c);
-    const LNODE cn = sld->GetAt(c);
-    if (IsTitle(cn.kind()) && cn.titleColumnSet() == s) {
-      QP_RECT_T r = article.rect();
-      const QP_RECT_T tr = cn.rect();
-      rgW32_UnionRect(&r, &r, &tr);
-      article.setRect(r);
-      if (previous == ds::kNoNode) {
-        sld->MoveFirstBelow(c, id);
-      } else {
-        sld->MoveAfter(c, previous);
-      }
-      previous = c;
-      if (c == *nextOfWalk) *nextOfWalk = next;
+    QP_RECT_T r = article.rect();
+    rgW32_UnionRect(&r, &r, &tr);
+    article.setRect(r);
+    if (previous == ds::kNoNode) {
+      sld->MoveFirstBelow(c, id);
+    } else {
+      sld->MoveAfter(c, previous);
     }
-    c = next;
-  }
+    previous = c;
+    if (c == *nextOfWalk) *nextOfWalk = next;
+  });
   sld->SetAt(id, article);
   return true;
+}
+
+// The article of `s` with the root's titles that name it, found by a pass
+// over the root.
+bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk) {
+  return BuildArticle(sld, s, nextOfWalk, nullptr, [&](auto&& take) {
+    for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c);) {
+      const uint16_t next = sld->GetNextId(c);
+      const LNODE cn = sld->GetAt(c);
+      if (IsTitle(cn.kind()) && cn.titleColumnSet() == s) take(c, cn.rect());
+      c = next;
+    }
+  });
 }
 
 }  // namespace
@@ -188,6 +212,16 @@ bool TitleColSetIndex::Build(const LTree* tree) {
   blocks_.RemoveAll();
   bool ok = true;
   if (tree->IsLive(0)) Collect(tree, 0, &ok);
+  CornerGrid::Box* boxes = ok ? QP_AllocRecords<CornerGrid::Box>(blocks_.GetSize()) : nullptr;
+  ok = boxes != nullptr;
+  if (ok) {
+    for (int32_t i = 0; i < blocks_.GetSize(); ++i) {
+      const QP_RECT_T& r = blocks_[i].rect;
+      boxes[i] = CornerGrid::Box{r.left, r.top, r.right, r.bottom};
+    }
+    ok = grid_.Build(boxes, blocks_.GetSize());
+    QP_Free(boxes);
+  }
   if (!ok) blocks_.RemoveAll();
   return ok;
 }
@@ -214,32 +248,31 @@ bool TitleColSetIndex::Passes(const LTree* tree, uint16_t title, uint16_t column
     return rgW32_IntersectRect(&overlap, &r, &titleRect) != 0 ||
            rgW32_IntersectRect(&overlap, &r, &setRect) != 0;
   };
-  for (int32_t i = 0; i < blocks_.GetSize(); ++i) {
+  // A block meeting the union that touches neither rectangle fails the
+  // check unless the walk passes over one of its ancestors (at most
+  // `count` steps up, so a damaged chain ends).
+  const CornerGrid::Box span{unionRect.left, unionRect.top, unionRect.right, unionRect.bottom};
+  const bool blocked = grid_.AnyMeeting(span, [&](int32_t i) {
     const Block& b = blocks_[i];
-    QP_RECT_T overlap;
-    if (touchesEither(b.rect) || rgW32_IntersectRect(&overlap, &b.rect, &unionRect) == 0) continue;
-    // A covered block fails the check unless the walk passes over one of
-    // its ancestors (at most `count` steps up, so a damaged chain ends).
-    bool reached = true;
+    if (touchesEither(b.rect)) return false;
     uint16_t p = tree->GetParentId(b.id);
-    for (int32_t steps = 0; reached && tree->IsLive(p) && steps < tree->count; ++steps) {
+    for (int32_t steps = 0; tree->IsLive(p) && steps < tree->count; ++steps) {
       const LNODE pn = tree->GetAt(p);
       if (p == title || p == columnSet || (IsTextBlock(pn.kind()) && touchesEither(pn.rect())))
-        reached = false;
+        return false;
       p = tree->GetParentId(p);
     }
-    if (reached) return false;
-  }
-  return true;
+    return true;
+  });
+  return !blocked;
 }
 
-bool Xod2Sld::GrowArticle(LTree* sld) {
-  if (sld == nullptr || !sld->IsLive(0)) return true;
-  // The check runs from the block list unless the walking form is chosen
-  // or the list cannot be had; the list is made at the first check.
-  TitleColSetIndex index;
-  enum { kNotBuilt, kBuilt, kWalk } form =
-      ds::UseLiteral(literalForms, ds::kLiteralArticle) ? kWalk : kNotBuilt;
+namespace {
+
+// The plain form: every title scored against every set at the root, each
+// check a walk, and a pass over the root for the titles of every set.
+// False when an article cannot be inserted.
+bool GrowArticlesByWalks(LTree* sld) {
   for (uint16_t t = sld->GetFirstChildId(0); sld->IsLive(t); t = sld->GetNextId(t)) {
     LNODE tn = sld->GetAt(t);
     if (!IsTitle(tn.kind())) continue;
@@ -250,9 +283,8 @@ bool Xod2Sld::GrowArticle(LTree* sld) {
       const int32_t score = tn.kind() == LN_HTITLE ? HTitleArticleScore(tn.rect(), sn.rect())
                                                    : VTitleArticleScore(tn.rect(), sn.rect());
       if (score <= best) continue;
-      if (form == kNotBuilt) form = index.Build(sld) ? kBuilt : kWalk;
       TitleColSetChecker checker;
-      if (form == kBuilt ? index.Passes(sld, t, s) : checker.Execute(sld, t, s)) {
+      if (checker.Execute(sld, t, s)) {
         tn.setTitleColumnSet(s);
         sld->SetAt(t, tn);
         best = score;
@@ -262,11 +294,75 @@ bool Xod2Sld::GrowArticle(LTree* sld) {
 
   for (uint16_t s = sld->GetFirstChildId(0); sld->IsLive(s);) {
     uint16_t next = sld->GetNextId(s);
-    if (IsColumnSet(sld->GetAt(s).kind()) && !BuildArticle(sld, s, &next)) {
-      errorCode = 2;
-      return false;
-    }
+    if (IsColumnSet(sld->GetAt(s).kind()) && !BuildArticle(sld, s, &next)) return false;
     s = next;
   }
   return true;
+}
+
+// The article of `s` with the titles listed for it.
+bool BuildListedArticle(LTree* sld, uint16_t s, const ArticleCandidates& candidates,
+                        uint16_t* nextOfWalk, uint16_t* rootLast) {
+  return BuildArticle(sld, s, nextOfWalk, rootLast, [&](auto&& take) {
+    int32_t first = 0, end = 0;
+    candidates.TitlesOf(s, &first, &end);
+    for (int32_t k = first; k < end; ++k) {
+      const ArticleCandidates::Title& t = candidates.TitleAt(candidates.GroupedTitle(k));
+      take(t.id, t.rect);
+    }
+  });
+}
+
+// The listed form. Choosing: each title against the sets that score above
+// 0 for it, best first, the first passing check wins (the checks from the
+// block list, or walks when the list cannot be had). Building: the walk
+// over the root's sets as in the plain form, each article taking the
+// titles listed for its set.
+bool GrowArticlesFromLists(LTree* sld, ArticleCandidates* candidates, uint16_t* rootLast) {
+  TitleColSetIndex index;
+  enum { kNotBuilt, kBuilt, kWalk } form = kNotBuilt;
+  for (int32_t i = 0; i < candidates->TitleCount(); ++i) {
+    ArticleCandidates::Title& t = candidates->TitleAt(i);
+    const ArticleCandidates::Scored* scored = nullptr;
+    const int32_t n = candidates->Score(i, &scored);
+    for (int32_t k = 0; k < n; ++k) {
+      const uint16_t s = candidates->SetAt(scored[k].set).id;
+      if (form == kNotBuilt) form = index.Build(sld) ? kBuilt : kWalk;
+      TitleColSetChecker checker;
+      if (form == kBuilt ? index.Passes(sld, t.id, s) : checker.Execute(sld, t.id, s)) {
+        LNODE tn = sld->GetAt(t.id);
+        tn.setTitleColumnSet(s);
+        sld->SetAt(t.id, tn);
+        t.columnSet = s;
+        break;
+      }
+    }
+  }
+  candidates->GroupBySet();
+
+  for (uint16_t s = sld->GetFirstChildId(0); sld->IsLive(s);) {
+    uint16_t next = sld->GetNextId(s);
+    if (IsColumnSet(sld->GetAt(s).kind()) &&
+        !BuildListedArticle(sld, s, *candidates, &next, rootLast))
+      return false;
+    s = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Xod2Sld::GrowArticle(LTree* sld) {
+  if (sld == nullptr || !sld->IsLive(0)) return true;
+  bool built = true;
+  ArticleCandidates candidates;
+  if (!ds::UseLiteral(literalForms, ds::kLiteralArticle) && candidates.Build(sld)) {
+    uint16_t last = ds::kNoNode;
+    uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
+    built = GrowArticlesFromLists(sld, &candidates, rootLast);
+  } else {
+    built = GrowArticlesByWalks(sld);
+  }
+  if (!built) errorCode = 2;
+  return built;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "layout/CornerGrid.h"
 #include "layout/SLD.h"
 #include "tree/CSimpleArray.h"
 #include "tree/JTreeClient.h"
@@ -53,14 +54,15 @@ class TitleColSetChecker : JTreeClient {
 };
 
 // The same question as TitleColSetChecker, answered from a list of the
-// tree's text blocks made once, so that a check looks at the blocks only
-// and not at every line and character of the page. The answer is an
-// existence question (is there a block the walk would reach that covers
-// the union but neither rectangle?), so the order in which blocks are met
-// plays no part: a block is reached when none of its ancestors is the
-// title, the set or a text block touching either rectangle, which are the
-// subtrees the walk passes over. The list holds while no text block is
-// added, moved or given a new rectangle (the choosing phase only writes
+// tree's text blocks made once, so that a check looks only at the blocks
+// that meet the union (a CornerGrid of their rectangles) and not at every
+// line and character of the page. The answer is an existence question
+// (is there a block the walk would reach that covers the union but
+// neither rectangle?), so the order in which blocks are met plays no
+// part: a block is reached when none of its ancestors is the title, the
+// set or a text block touching either rectangle, which are the subtrees
+// the walk passes over. The list holds while no text block is added,
+// moved or given a new rectangle (the choosing phase only writes
 // titleColumnSet into titles).
 class TitleColSetIndex {
  public:
@@ -79,6 +81,7 @@ class TitleColSetIndex {
   void Collect(const LTree* tree, uint16_t id, bool* ok);
 
   CSimpleArray<Block> blocks_{256, 256};
+  CornerGrid grid_;  // box i: blocks_[i]
 };
 
 #endif  // DOCSTRUCT_LAYOUT_GROWARTICLE_H_

@@ -6,6 +6,10 @@
 //  2. The same with the topmost vertical column (VColumnFinder) and
 //     GrowVColumnSet.
 //  A failed set insertion sets errorCode 2 and ends the pass at once.
+//  Each phase runs from candidate lists (ColumnSetCandidates: the finder's
+//  starts from one walk, the root's columns by near edge), with the same
+//  sets; by the walks below under ds::kLiteralArticle or when the lists
+//  cannot be had.
 //
 // GrowHColumnSet makes the set and repeats passes over the root's children
 // in sibling order (next sibling read before a child is moved). A column
@@ -24,6 +28,7 @@
 #include "layout/GrowColumnSet.h"
 
 #include "layout/ColumnFinder.h"
+#include "layout/ColumnSetCandidates.h"
 #include "layout/GrowColumn.h"
 #include "layout/Xod2Sld.h"
 #include "platform/RectUtil.h"
@@ -128,23 +133,52 @@ bool GrowVColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast) {
   return GrowOneSet(sld, startBlock, false, rootLast);
 }
 
+namespace {
+
+// One phase by walks: the finder walks the tree for every set and the
+// set grows by passes over the root's children. False when a set node
+// cannot be inserted.
+bool GrowPhaseByWalks(LTree* sld, bool horizontal, uint16_t* rootLast) {
+  for (;;) {
+    uint16_t start = ds::kNoNode;
+    if (horizontal) {
+      HColumnFinder finder;
+      start = finder.Execute(sld, 0);
+    } else {
+      VColumnFinder finder;
+      start = finder.Execute(sld, 0);
+    }
+    if (start == ds::kNoNode) return true;
+    if (!(horizontal ? GrowHColumnSet(sld, start, rootLast) : GrowVColumnSet(sld, start, rootLast)))
+      return false;
+  }
+}
+
+// One phase from the candidate lists: the same sets, started in the same
+// order, with the same absorptions. Falls back to the walks when the
+// lists cannot be had (nothing has changed then).
+bool GrowPhase(LTree* sld, bool horizontal, uint16_t* rootLast) {
+  ColumnSetCandidates candidates;
+  if (!candidates.Collect(sld, horizontal)) return GrowPhaseByWalks(sld, horizontal, rootLast);
+  for (uint16_t start = candidates.NextStart(sld); start != ds::kNoNode;
+       start = candidates.NextStart(sld)) {
+    ColumnSetDraft set;
+    if (!StartColumnSet(sld, start, horizontal, &set, rootLast)) return false;
+    candidates.Grow(sld, &set);
+    sld->SetAt(set.id, set.record);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Xod2Sld::GrowColumnSet(LTree* sld) {
   uint16_t last = ds::kNoNode;
   uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
-  for (;;) {
-    HColumnFinder finder;
-    const uint16_t start = finder.Execute(sld, 0);
-    if (start == ds::kNoNode) break;
-    if (!GrowHColumnSet(sld, start, rootLast)) {
-      errorCode = 2;
-      return false;
-    }
-  }
-  for (;;) {
-    VColumnFinder finder;
-    const uint16_t start = finder.Execute(sld, 0);
-    if (start == ds::kNoNode) break;
-    if (!GrowVColumnSet(sld, start, rootLast)) {
+  const bool byWalks = ds::UseLiteral(literalForms, ds::kLiteralArticle);
+  for (const bool horizontal : {true, false}) {
+    if (!(byWalks ? GrowPhaseByWalks(sld, horizontal, rootLast)
+                  : GrowPhase(sld, horizontal, rootLast))) {
       errorCode = 2;
       return false;
     }

@@ -1,0 +1,96 @@
+// ArticleCandidates: the titles and column sets at the root for article
+// growth, so that a title is scored only against the sets it can fit and
+// each set's article takes its titles without a pass over the root.
+//
+// Choosing. A title goes to the set of greatest score above 0 whose check
+// passes, the earliest in sibling order among equal scores: the pass over
+// the sets checks a set only when its score beats the best passing one so
+// far, so the set it keeps last is exactly that one, and because the
+// check is pure (it reads kinds and rectangles, never titleColumnSet) the
+// sets may be checked in any order: best score first here, so that the
+// first passing set is the answer. A score above 0 needs every factor
+// above 0, which for coordinates well inside the 32-bit range (no step of
+// the score wraps) puts the title's centre inside the set's reach: across
+// from its left edge less a quarter width to its right edge plus a
+// quarter width, down from its top less half its height to its bottom.
+// Those reaches sit in a CornerGrid; sets with far coordinates or
+// inverted rectangles, and titles with far coordinates, are scored in
+// full.
+//
+// Building. The walk over the sets moves into each set's article the root
+// titles whose titleColumnSet names it, in root order. Titles only ever
+// leave the root, each into the article of the set it names, and the walk
+// meets each set once, so the titles for a set are those of the root list
+// made before choosing that name it, in their root order.
+#ifndef DOCSTRUCT_LAYOUT_ARTICLECANDIDATES_H_
+#define DOCSTRUCT_LAYOUT_ARTICLECANDIDATES_H_
+
+#include <cstdint>
+
+#include "layout/CornerGrid.h"
+#include "layout/SLD.h"
+
+class ArticleCandidates {
+ public:
+  struct Title {
+    QP_RECT_T rect;
+    uint16_t id;
+    uint16_t kind;
+    uint16_t columnSet;  // titleColumnSet: as found, then as chosen
+    bool far;            // scored against every set
+  };
+  struct Set {
+    QP_RECT_T rect;
+    int32_t rank;  // position among the root's sets
+    uint16_t id;
+  };
+  // A set that scores above 0 for the title being chosen.
+  struct Scored {
+    int32_t score;
+    int32_t set;  // index into the sets
+  };
+
+  ArticleCandidates() = default;
+  ArticleCandidates(const ArticleCandidates&) = delete;
+  ArticleCandidates& operator=(const ArticleCandidates&) = delete;
+  ~ArticleCandidates() { Release(); }
+
+  // Lists the root's titles and sets and places the sets' reaches. False
+  // when storage cannot be had (nothing is listed then).
+  bool Build(const LTree* sld);
+
+  int32_t TitleCount() const { return titleCount_; }
+  Title& TitleAt(int32_t i) { return titles_[i]; }
+  const Title& TitleAt(int32_t i) const { return titles_[i]; }
+  const Set& SetAt(int32_t i) const { return sets_[i]; }
+
+  // The sets that score above 0 for title i, best score first and the
+  // earlier set first among equal scores; returns their number.
+  int32_t Score(int32_t title, const Scored** scored);
+
+  // After choosing: orders the titles by the set they name (root order
+  // within one set).
+  void GroupBySet();
+  // The titles naming `set` after GroupBySet, as indexes into the titles:
+  // [*first, *end).
+  void TitlesOf(uint16_t set, int32_t* first, int32_t* end) const;
+  int32_t GroupedTitle(int32_t k) const { return byName_[k]; }
+
+ private:
+  void Release();
+  void Add(int32_t title, int32_t set);
+
+  Title* titles_ = nullptr;
+  int32_t titleCount_ = 0;
+  Set* sets_ = nullptr;
+  int32_t setCount_ = 0;
+  int32_t* farSets_ = nullptr;  // sets scored for every title
+  int32_t farCount_ = 0;
+  int32_t* gridSet_ = nullptr;  // grid box i: index of its set
+  CornerGrid reaches_;
+  Scored* scored_ = nullptr;    // room for every set
+  int32_t scoredCount_ = 0;
+  int32_t* byName_ = nullptr;   // title indexes by columnSet, then root order
+};
+
+#endif  // DOCSTRUCT_LAYOUT_ARTICLECANDIDATES_H_
