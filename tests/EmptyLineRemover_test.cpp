@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "pagenorm/CIod2Xod.h"
@@ -10,6 +12,7 @@
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 #include "support/PageNormFixtures.h"
+#include "tree/PassForm.h"
 
 namespace {
 
@@ -118,6 +121,56 @@ TEST(EmptyRemoval, AdjustRegionIndexWantsATextRegion) {
   EXPECT_FALSE(remover.AdjustRegionIndex(0)) << "the page";
   EXPECT_TRUE(remover.AdjustRegionIndex(1));
   EXPECT_EQ(RegionIndices(xod.tree), (std::vector<int32_t>{0, 0, 1}));
+}
+
+// Random pages of text regions (some left empty), tables and pictures:
+// renumbering in one pass leaves the tree exactly as renumbering region by
+// region does, slot bytes and free list included. A third of the pages
+// get a numbering other than 0, 1, 2, ... (gaps, repeats, descending),
+// which the one-pass form must leave to the step-by-step form.
+TEST(EmptyRemoval, OnePassRenumberingMatchesRegionByRegion) {
+  std::mt19937 rng(20261225);
+  int onePass = 0;
+  for (int seed = 0; seed < 400; ++seed) {
+    PageBuilder b;
+    b.Page();
+    const int regions = static_cast<int>(rng() % 40);
+    for (int r = 0; r < regions; ++r) {
+      switch (rng() % 6) {
+        case 0: b.Region(REGION_PICTURE, kBox); break;
+        case 1: b.Region(REGION_TABLE, kBox).Cell(kBox).Line(); break;
+        case 2: b.Region(REGION_VTEXT, kBox); break;
+        case 3: b.Region(REGION_HTEXT, kBox).Line(); break;  // emptied by the line pass
+        default: b.Region(REGION_HTEXT, kBox).Line().Char(65, kBox); break;
+      }
+    }
+    const bool renumber = rng() % 3 == 0;
+    const uint32_t numbering = static_cast<uint32_t>(rng());
+    XOD xods[2];
+    for (int form = 0; form < 2; ++form) {
+      ASSERT_EQ(BuildOnly(b, xods[form]), 0);
+      XTree& t = xods[form].tree;
+      if (renumber) {
+        int32_t k = 0;
+        for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c), ++k) {
+          XNODE n = t.GetAt(c);
+          n.setRegionIndex(numbering % 2 == 0 ? regions - k : k * static_cast<int32_t>(numbering % 4));
+          t.SetAt(c, n);
+        }
+      }
+      CIod2Xod stage;
+      stage.literalForms = form == 0 ? ds::kLiteralNone : ds::kLiteralRegionNumbers;
+      stage.RemoveEmptyLine(&t);
+      ASSERT_TRUE(stage.RemoveEmptyTextRegion(&t));
+    }
+    const XTree& a = xods[0].tree;
+    const XTree& l = xods[1].tree;
+    ASSERT_EQ(a.count, l.count) << "seed " << seed;
+    ASSERT_EQ(a.freeHead, l.freeHead) << "seed " << seed;
+    ASSERT_EQ(std::memcmp(a.entries, l.entries, sizeof(a.entries[0]) * a.count), 0) << "seed " << seed;
+    if (!renumber) ++onePass;
+  }
+  EXPECT_GT(onePass, 200);
 }
 
 }  // namespace

@@ -13,9 +13,18 @@
 // Because each removal renumbers before the next one is handled, the kept
 // regions end with the indices 0, 1, 2, ... in input order: of regions 0
 // to 4 where 1 and 3 are empty, the kept ones 0, 2 and 4 become 0, 1, 2.
+//
+// Step 3 costs a pass over the root's children per listed region. When
+// those children carry the indices 0, 1, 2, ... in sibling order (as the
+// tree is built), the indices stay distinct and in sibling order through
+// every step, so a region (kept or listed) is lowered once for each listed
+// region before it, and nothing else: RemoveInOnePass writes exactly those
+// values, then removes the listed regions in list order, which leaves the
+// tree as the step-by-step form does. Any other numbering takes step 3.
 #include "pagenorm/EmptyTextRegionRemover.h"
 
 #include "pagenorm/CIod2Xod.h"
+#include "tree/PassForm.h"
 
 int32_t EmptyTextRegionRemover::OnEnterNode(uint16_t id) {
   const XNODE node = xod->GetAt(id);
@@ -37,10 +46,35 @@ bool EmptyTextRegionRemover::Execute(XTree* tree) {
   xod = tree;
   regions_.count = 0;
   if (RunWalk(xod, this, 0) == WalkResult::kStopped) return false;
+  if (regions_.count == 0) return true;
+  if (!ds::UseLiteral(literalForms, ds::kLiteralRegionNumbers) && RemoveInOnePass()) return true;
   for (int32_t i = 0; i < regions_.count; ++i) {
     const uint16_t id = regions_[i];
     if (AdjustRegionIndex(id) && xod->IsLive(id)) xod->_RemoveAt(id);
   }
+  return true;
+}
+
+bool EmptyTextRegionRemover::RemoveInOnePass() {
+  // The walk lists the empty regions in sibling order; check that, and the
+  // numbering, before changing anything.
+  int32_t position = 0;
+  int32_t listed = 0;
+  for (uint16_t c = xod->GetFirstChildId(0); xod->IsLive(c); c = xod->GetNextId(c), ++position) {
+    if (xod->GetAt(c).regionIndex() != position) return false;
+    if (listed < regions_.count && regions_[listed] == c) ++listed;
+  }
+  if (listed != regions_.count) return false;
+  listed = 0;
+  for (uint16_t c = xod->GetFirstChildId(0); xod->IsLive(c); c = xod->GetNextId(c)) {
+    if (listed > 0) {
+      XNODE node = xod->GetAt(c);
+      node.setRegionIndex(node.regionIndex() - listed);
+      xod->SetAt(c, node);
+    }
+    if (listed < regions_.count && regions_[listed] == c) ++listed;
+  }
+  for (int32_t i = 0; i < regions_.count; ++i) xod->_RemoveAt(regions_[i]);
   return true;
 }
 
@@ -62,6 +96,7 @@ bool EmptyTextRegionRemover::AdjustRegionIndex(uint16_t region) {
 
 bool CIod2Xod::RemoveEmptyTextRegion(XTree* tree) {
   EmptyTextRegionRemover remover;
+  remover.literalForms = literalForms;
   if (!remover.Execute(tree)) {
     errorCode = DS_ERR_NO_MEMORY;
     return false;

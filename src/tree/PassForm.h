@@ -29,6 +29,7 @@ enum LiteralForm : uint32_t {
   kLiteralLineEnds = 1u << 7,        // line head and tail sweeps
   kLiteralNextLine = 1u << 8,        // stage-3 next-line walks
   kLiteralTreeGrowth = 1u << 9,      // tree storage sized from the input up front
+  kLiteralRegionNumbers = 1u << 10,  // region renumbering after empty text regions are removed
   kLiteralAll = 0xFFFFFFFFu,
 };
 
