@@ -30,7 +30,11 @@ using dstest::R;
 // select the passes) and the root appends.
 constexpr uint32_t kPlain = ds::kLiteralColumnUnion | ds::kLiteralCharAppend;
 
-enum class Shape { kStacks, kScattered, kNearZero, kExtreme };
+// kDense: many narrow stacks of short blocks (lines of two or three
+// characters), tops often equal across the stacks, gaps of a line or
+// less, with header and footer bands and a table whose lines the column
+// passes never reach.
+enum class Shape { kStacks, kScattered, kNearZero, kExtreme, kDense };
 
 class PageDraw : public dstest::RandomDraw {
  public:
@@ -62,7 +66,8 @@ class PageDraw : public dstest::RandomDraw {
         lr = R(0, 0, 0, 0);
       } else if (OneIn(12)) {
         lr = Rect();
-      } else if (shape_ == Shape::kStacks || shape_ == Shape::kScattered) {
+      } else if (shape_ == Shape::kStacks || shape_ == Shape::kScattered ||
+                 shape_ == Shape::kDense) {
         if (horizontal) {
           lr.top = r.top + (r.bottom - r.top) * i / lines;
           lr.bottom = r.top + (r.bottom - r.top) * (i + 1) / lines;
@@ -131,6 +136,8 @@ class PageDraw : public dstest::RandomDraw {
         const uint16_t other = vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
         Block(page, OneIn(12) ? other : (OneIn(10) ? title : own), r);
       }
+    } else if (shape_ == Shape::kDense) {
+      FillDense(page);
     } else {
       static constexpr uint16_t kKinds[] = {LN_HTEXTBLOCK, LN_HTEXTBLOCK, LN_HTEXTBLOCK,
                                             LN_VTEXTBLOCK, LN_VTEXTBLOCK, LN_HTITLE, LN_VTITLE};
@@ -143,6 +150,40 @@ class PageDraw : public dstest::RandomDraw {
   }
 
  private:
+  void FillDense(ColumnPage& page) {
+    const bool vertical = OneIn(3);
+    const int stacks = Int(8, 30);
+    const int perStack = Int(2, 10);
+    const int32_t pitch = Int(30, 70);      // across the stacks
+    const int32_t lineStep = Int(18, 26);   // along a stack, per line
+    const bool aligned = OneIn(2);          // equal tops across the stacks
+    for (const uint16_t band : {uint16_t{LN_HEADER}, uint16_t{LN_FOOTER}}) {
+      if (!OneIn(2)) continue;
+      const int32_t at = band == LN_HEADER ? 20 : 100 + perStack * 5 * lineStep;
+      const uint16_t node = page.Node(band, R(0, at, 100 + stacks * pitch, at + 40));
+      page.Node(vertical ? LN_VLINE : LN_HLINE, R(100, at, 100 + stacks * pitch, at + 20), node);
+    }
+    if (OneIn(3)) {
+      const uint16_t table = page.Region(LN_TABLE, R(100, 60, 100 + 3 * pitch, 90), 0);
+      page.Node(vertical ? LN_VLINE : LN_HLINE, R(100, 60, 100 + pitch, 90), table);
+    }
+    for (int k = 0; k < stacks * perStack; ++k) {
+      const int n = OneIn(3) ? Int(0, stacks * perStack - 1) : stacks * perStack - 1 - k;
+      const int s = n % stacks;
+      const int p = n / stacks;
+      const int lines = Int(1, 3);
+      const int32_t across = 100 + s * pitch + Int(-3, 3);
+      const int32_t along = 100 + p * 4 * lineStep + (aligned ? 0 : Int(0, 2 * lineStep));
+      const int32_t size = pitch - Int(4, 20);
+      const int32_t depth = lines * lineStep - Int(0, 4);
+      const QP_RECT_T r = vertical ? R(2800 - along - depth, across, 2800 - along, across + size)
+                                   : R(across, along, across + size, along + depth);
+      Block(page, OneIn(40) ? (vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK)
+                            : (vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK),
+            r);
+    }
+  }
+
   Shape shape_;
 };
 
@@ -158,7 +199,8 @@ void RunPage(uint32_t seed, Shape shape, bool regionMode, uint32_t forms, Outcom
 }
 
 TEST(ColumnGrowthForms, RandomPagesComeOutSlotForSlotAsWithThePlainPasses) {
-  for (Shape shape : {Shape::kStacks, Shape::kScattered, Shape::kNearZero, Shape::kExtreme}) {
+  for (Shape shape :
+       {Shape::kStacks, Shape::kScattered, Shape::kNearZero, Shape::kExtreme, Shape::kDense}) {
     for (uint32_t seed = 1; seed <= 700; ++seed) {
       for (bool regionMode : {false, true}) {
         SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " seed " +
@@ -194,6 +236,48 @@ TEST(ColumnGrowthForms, ARefusalUndoneByAWrappedEdgeIsOfferedAgain) {
     trees[fast] = page.Outline();
   }
   EXPECT_EQ(trees[0], trees[1]);
+}
+
+// A column leaves out the blocks beyond the nearest foreign line below
+// (left of) it, except that line's owner: here the nearest line belongs to
+// a block that lies wholly beyond it (its line stands outside its box), so
+// the union covers only the block's own line and the block joins; a block
+// beyond a line of a third block stays out.
+TEST(ColumnGrowthForms, TheOwnerOfTheNearestLineBeyondIsStillOffered) {
+  for (const bool horizontal : {true, false}) {
+    SCOPED_TRACE(horizontal ? "horizontal" : "vertical");
+    const uint16_t kind = horizontal ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
+    const uint16_t lineKind = horizontal ? LN_HLINE : LN_VLINE;
+    // Rectangles along the growth direction, turned for vertical writing.
+    const auto at = [&](int32_t from, int32_t to) {
+      return horizontal ? R(100, from, 400, to) : R(1000 - to, 100, 1000 - from, 400);
+    };
+    std::string trees[2];
+    uint16_t parents[2][2] = {};
+    for (int fast = 0; fast < 2; ++fast) {
+      ColumnPage page;
+      const uint16_t start = page.Block(kind, at(0, 50));
+      const uint16_t owner = page.Block(kind, at(100, 150), 0);
+      page.Node(lineKind, at(60, 90), owner);  // its line, above (right of) its box
+      // A narrow row block the lone column refuses; its line blocks `third`.
+      const uint16_t row =
+          page.Block(kind, horizontal ? R(100, 200, 150, 230) : R(770, 100, 800, 150));
+      page.Edit(row, [](LNODE& n) { n.setNeighborCount(1); });
+      const uint16_t third = page.Block(kind, at(300, 350));
+      ColumnUnionChecks checks(fast != 0 ? ds::kLiteralNone : ds::kLiteralColumnUnion);
+      ColumnCandidates candidates;
+      ColumnCandidates* list = fast != 0 ? &candidates : nullptr;
+      const bool grown = horizontal ? GrowHColumn(&page.tree(), start, &checks, list)
+                                    : GrowVColumn(&page.tree(), start, &checks, list);
+      ASSERT_TRUE(grown);
+      parents[fast][0] = page.Get(page->GetParentId(owner)).kind();
+      parents[fast][1] = page.Get(page->GetParentId(third)).kind();
+      trees[fast] = page.Outline();
+    }
+    EXPECT_EQ(parents[1][0], horizontal ? LN_HCOLUMN : LN_VCOLUMN);
+    EXPECT_EQ(parents[1][1], LN_ROOT);
+    EXPECT_EQ(trees[0], trees[1]);
+  }
 }
 
 // Each allocation of the column stages failing in turn: a run that still

@@ -228,7 +228,39 @@ void Change(RandomTree& t) {
   }
 }
 
+// What column growth concludes from the nearest line beyond a column:
+// every text block at the root with a rectangle, other than the line's
+// owner, lying wholly beyond the line, is refused by the walk. The line
+// lies in the column's lane and is a line of the direction. Returns the
+// number of blocks so checked.
+int CheckNearest(LTree* tree, ColumnUnionIndex& index, uint16_t column, bool horizontal) {
+  const QP_RECT_T cr = tree->GetAt(column).rect();
+  if (rgW32_IsRectEmpty(&cr)) return 0;
+  uint16_t line = ds::kNoNode;
+  uint16_t owner = ds::kNoNode;
+  QP_RECT_T lr{};
+  if (index.Nearest(tree, column, &line, &lr, &owner) != Answer::kBlocked) return 0;
+  const uint16_t blockKind = horizontal ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
+  EXPECT_EQ(tree->GetAt(line).kind(), horizontal ? LN_HLINE : LN_VLINE);
+  if (horizontal) {
+    EXPECT_TRUE(lr.top >= cr.bottom && std::max(lr.left, cr.left) < std::min(lr.right, cr.right));
+  } else {
+    EXPECT_TRUE(lr.right <= cr.left && std::max(lr.top, cr.top) < std::min(lr.bottom, cr.bottom));
+  }
+  int checked = 0;
+  for (uint16_t c = tree->GetFirstChildId(0); tree->IsLive(c); c = tree->GetNextId(c)) {
+    const QP_RECT_T r = tree->GetAt(c).rect();
+    if (tree->GetAt(c).kind() != blockKind || c == owner || rgW32_IsRectEmpty(&r)) continue;
+    if (horizontal ? r.top < lr.bottom : r.right > lr.left) continue;
+    EXPECT_EQ(Expected(tree, column, c, horizontal), Answer::kBlocked)
+        << "column " << column << " block " << c << " line " << line;
+    ++checked;
+  }
+  return checked;
+}
+
 TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
+  int lanes = 0;
   int free = 0;
   int blocked = 0;
   int coarseLevels = 0;
@@ -265,6 +297,7 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
         ASSERT_EQ(rgW32_IntersectRect(&o, &lr, &kr), 0) << "seed " << seed;
       }
       (expected == Answer::kFree ? free : blocked) += 1;
+      if (t.Pick(2) == 0) lanes += CheckNearest(t.tree(), horizontal ? h : v, column, horizontal);
       if (t.Pick(3) == 0) Change(t);
     }
   }
@@ -273,6 +306,7 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
   EXPECT_GT(free, 10000);
   EXPECT_GT(blocked, 5000);
   EXPECT_GT(coarseLevels, 100);
+  EXPECT_GT(lanes, 2000);
 }
 
 // ---- Hand-made cases -----------------------------------------------------

@@ -7,58 +7,130 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/RectUtil.h"
 #include "tree/CSimpleArray.h"
 
 void ColumnCandidates::Free() {
-  if (ids != nullptr) QP_Free(ids);
-  if (links != nullptr) QP_Free(links);
-  if (bits != nullptr) QP_Free(bits);
-  if (groupHead != nullptr) QP_Free(groupHead);
-  if (groups != nullptr) QP_Free(groups);
+  for (void* p : {static_cast<void*>(ids), static_cast<void*>(links), static_cast<void*>(bits),
+                  static_cast<void*>(groupHead), static_cast<void*>(groups),
+                  static_cast<void*>(entered), static_cast<void*>(byPlace),
+                  static_cast<void*>(places), static_cast<void*>(loose),
+                  static_cast<void*>(positionOf)}) {
+    if (p != nullptr) QP_Free(p);
+  }
   ids = nullptr;
   links = nullptr;
   bits = nullptr;
   groupHead = nullptr;
   groups = nullptr;
+  entered = nullptr;
+  byPlace = nullptr;
+  places = nullptr;
+  loose = nullptr;
+  positionOf = nullptr;
+  tree = nullptr;
   capacity = 0;
   size = 0;
+  placed = 0;
+  looseCount = 0;
+  slotCount = 0;
   groupCount = 0;
   holdHead[kShape] = -1;
   holdHead[kRow] = -1;
 }
 
-bool ColumnCandidates::Reset(const LTree* sld) {
-  if (sld->count > capacity) {
-    // Every column takes a slot: room for a quarter more, so that the
-    // arrays are made a few times per pass, not once per column.
-    const int32_t slots = std::min<int32_t>(65536, sld->count + sld->count / 4 + 64);
+bool ColumnCandidates::Reserve(int32_t slots) {
+  if (slots <= capacity) return true;
+  Free();
+  const int32_t words = (slots + 63) / 64;
+  ids = QP_AllocRecords<uint16_t>(slots);
+  links = QP_AllocRecords<int32_t>(slots);
+  bits = QP_AllocRecords<uint64_t>(words);
+  groupHead = QP_AllocRecords<int32_t>(slots);
+  groups = QP_AllocRecords<Group>(slots);
+  entered = QP_AllocRecords<uint32_t>(slots);
+  byPlace = QP_AllocRecords<int32_t>(slots);
+  places = QP_AllocRecords<int64_t>(slots);
+  loose = QP_AllocRecords<int32_t>(slots);
+  positionOf = QP_AllocRecords<int32_t>(slots);
+  if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
+      groups == nullptr || entered == nullptr || byPlace == nullptr || places == nullptr ||
+      loose == nullptr || positionOf == nullptr) {
     Free();
-    const int32_t words = (slots + 63) / 64;
-    ids = QP_AllocRecords<uint16_t>(slots);
-    links = QP_AllocRecords<int32_t>(slots);
-    bits = QP_AllocRecords<uint64_t>(words);
-    groupHead = QP_AllocRecords<int32_t>(slots);
-    groups = QP_AllocRecords<Group>(slots);
-    if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
-        groups == nullptr) {
-      Free();
-      return false;
-    }
-    capacity = slots;
-    for (int32_t i = 0; i < slots; ++i) groupHead[i] = -1;
-    for (int32_t w = 0; w < words; ++w) bits[w] = 0;
+    return false;
   }
-  Clear();
+  capacity = slots;
+  for (int32_t i = 0; i < slots; ++i) groupHead[i] = -1;
+  for (int32_t w = 0; w < words; ++w) bits[w] = 0;
   return true;
 }
 
-void ColumnCandidates::Clear() {
+bool ColumnCandidates::Ready(const LTree* sld, uint16_t blockKind) {
+  return (tree == sld && kind == blockKind) || Prepare(sld, blockKind);
+}
+
+bool ColumnCandidates::Prepare(const LTree* sld, uint16_t blockKind) {
+  tree = nullptr;
+  // Columns take slots as the phase goes on; the arrays indexed by slot
+  // need only the slots of the blocks and lines present now.
+  if (!Reserve(std::max<int32_t>(1, sld->count))) return false;
+  Rewind();
+  size = 0;
+  placed = 0;
+  looseCount = 0;
+  slotCount = sld->count;
+  for (int32_t i = 0; i < slotCount; ++i) positionOf[i] = -1;
+  const bool horizontal = blockKind == LN_HTEXTBLOCK;
+  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c) && size < capacity;
+       c = sld->GetNextId(c)) {
+    const LNODE n = sld->GetAt(c);
+    if (n.kind() != blockKind) continue;
+    const QP_RECT_T r = n.rect();
+    ids[size] = c;
+    links[size] = -1;
+    entered[size] = 0;
+    positionOf[c] = size;
+    if (rgW32_IsRectEmpty(&r)) {
+      loose[looseCount++] = size;
+    } else {
+      byPlace[placed++] = size;
+    }
+    ++size;
+  }
+  // The positions by place, then the places in that order.
+  std::sort(byPlace, byPlace + placed, [&](int32_t a, int32_t b) {
+    return Place(sld->GetAt(ids[a]).rect(), horizontal) <
+           Place(sld->GetAt(ids[b]).rect(), horizontal);
+  });
+  for (int32_t k = 0; k < placed; ++k)
+    places[k] = Place(sld->GetAt(ids[byPlace[k]]).rect(), horizontal);
+  column = 0;
+  tree = sld;
+  kind = blockKind;
+  return true;
+}
+
+void ColumnCandidates::Rewind() {
   for (int32_t g = 0; g < groupCount; ++g) groupHead[groups[g].line] = -1;
   groupCount = 0;
   holdHead[kShape] = -1;
   holdHead[kRow] = -1;
   for (int32_t w = 0; w < (size + 63) / 64; ++w) bits[w] = 0;
-  size = 0;
+  ++column;
+}
+
+void ColumnCandidates::Enter(const LTree* sld, int32_t i) {
+  if (entered[i] == column) return;
+  entered[i] = column;
+  if (sld->GetParentId(ids[i]) != 0) return;  // already in a column
+  bits[i >> 6] |= uint64_t{1} << (i & 63);
+}
+
+void ColumnCandidates::EnterBand(const LTree* sld, int64_t from, int64_t to) {
+  for (int32_t k = 0; k < looseCount; ++k) Enter(sld, loose[k]);
+  for (int32_t k = static_cast<int32_t>(std::lower_bound(places, places + placed, from) - places);
+       k < placed && places[k] < to; ++k)
+    Enter(sld, byPlace[k]);
 }
 
 int32_t ColumnCandidates::NextActive(int32_t from) const {

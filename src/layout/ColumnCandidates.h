@@ -21,8 +21,17 @@
 // A pass visits only the active blocks, in order, so it takes what a pass
 // over all root children takes.
 //
+// The list is made once per phase (Prepare): every text block of the
+// direction at the root, in sibling order. During the phase blocks only
+// leave the root (into columns) and columns are appended after them, so
+// that order stays the order of the root's remaining blocks. A column
+// enters blocks into its list by their place along the growth direction
+// (top for horizontal writing, right edge for vertical writing): a block
+// that is never entered is never offered. This lets a column leave out
+// every block beyond a line that blocks them all (GrowColumn.cpp).
+//
 // Storage comes from the memory service and is kept across the columns of
-// one growth pass; Reset fails when it cannot be had, and the caller then
+// one phase; Prepare fails when it cannot be had, and the caller then
 // runs the plain passes. Not thread-safe; one object per tree and thread.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_
 #define DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_
@@ -38,17 +47,35 @@ class ColumnCandidates {
   ColumnCandidates& operator=(const ColumnCandidates&) = delete;
   ~ColumnCandidates() { Free(); }
 
-  // Empties the list and makes room for every slot of `sld` (a tree has
-  // fewer root children than slots) and a few more. False when storage cannot be had;
-  // the list is then unusable until a later Reset succeeds.
-  bool Reset(const LTree* sld);
+  // Whether the list was made for the blocks of `blockKind` of `sld`; if
+  // not, makes it (Prepare). False when storage cannot be had.
+  // REQUIRES: since the list was made, the tree changed only by column
+  // growth of that direction; Forget between phases or trees.
+  bool Ready(const LTree* sld, uint16_t blockKind);
+  // Makes the list: the root's children of `blockKind` in sibling order,
+  // none entered. False when storage cannot be had; the list is then
+  // unusable until a later Prepare succeeds.
+  bool Prepare(const LTree* sld, uint16_t blockKind);
+  // The list no longer stands for any tree (its storage is kept).
+  void Forget() { tree = nullptr; }
 
-  // Appends an active block. REQUIRES: fewer blocks than slots at Reset.
-  void Add(uint16_t id) {
-    ids[size] = id;
-    links[size] = -1;
-    bits[size >> 6] |= uint64_t{1} << (size & 63);
-    ++size;
+  // Starts a column: forgets every hold and every entered block.
+  void Rewind();
+  // Enters block i (active) unless it was entered for this column or has
+  // left the root.
+  void Enter(const LTree* sld, int32_t i);
+  // Enters every block whose place along the growth direction is in
+  // [from, to), and every block with an empty rectangle.
+  void EnterBand(const LTree* sld, int64_t from, int64_t to);
+  // The place of the block in the list, -1 when it is not listed.
+  int32_t PositionOf(uint16_t id) const {
+    return id < slotCount ? positionOf[id] : -1;
+  }
+  // Place along the growth direction of a rectangle: its top (horizontal
+  // writing), its right edge negated (vertical writing), so that places
+  // grow the way columns grow.
+  static int64_t Place(const QP_RECT_T& r, bool horizontal) {
+    return horizontal ? r.top : -static_cast<int64_t>(r.right);
   }
 
   int32_t Size() const { return size; }
@@ -79,18 +106,28 @@ class ColumnCandidates {
   // overlaps `rect` (an overlap of positive area).
   void ReleaseOverlapping(const QP_RECT_T& rect);
 
-  // Ends a column: forgets every hold, keeps the storage.
-  void Clear();
 
  private:
   void Free();
+  bool Reserve(int32_t slots);
   void Deactivate(int32_t i) { bits[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
   // Activates the chain of held blocks starting at `head`.
   void Activate(int32_t head);
 
+  const LTree* tree = nullptr;  // the tree the list was made for
+  uint16_t kind = 0;             // and the blocks' kind
   int32_t capacity = 0;   // slots the arrays below hold
   int32_t size = 0;
+  int32_t slotCount = 0;  // slots of the tree when the list was made
   uint16_t* ids = nullptr;       // blocks in sibling order
+  uint32_t* entered = nullptr;   // the column that last entered the block
+  uint32_t column = 0;           // the current column's number
+  int32_t* byPlace = nullptr;    // the blocks with a rectangle, by place
+  int64_t* places = nullptr;     // their places, ascending
+  int32_t placed = 0;
+  int32_t* loose = nullptr;      // the blocks with an empty rectangle
+  int32_t looseCount = 0;
+  int32_t* positionOf = nullptr;  // by slot: place in `ids`, or -1
   int32_t* links = nullptr;      // next block in the same hold, -1 at the end
   uint64_t* bits = nullptr;      // active blocks
   // By line id: the first block held on it, or -1 (no entry in `groups`)

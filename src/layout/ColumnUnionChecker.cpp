@@ -90,18 +90,10 @@ ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms)
 
 bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate,
                                     bool horizontal, uint16_t* blocker) {
-  if (!literal) {
-    State& state = horizontal ? hState : vState;
-    ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
-    if (state == State::kNotBuilt) {
-      state = index.Build(sld, horizontal ? LN_HLINE : LN_VLINE) ? State::kReady
-                                                                  : State::kUnavailable;
-    }
-    if (state == State::kReady) {
-      const ColumnUnionIndex::Answer answer = index.Query(sld, column, candidate, blocker);
-      if (answer != ColumnUnionIndex::Answer::kUnknown)
-        return answer == ColumnUnionIndex::Answer::kFree;
-    }
+  if (ColumnUnionIndex* index = Index(sld, horizontal)) {
+    const ColumnUnionIndex::Answer answer = index->Query(sld, column, candidate, blocker);
+    if (answer != ColumnUnionIndex::Answer::kUnknown)
+      return answer == ColumnUnionIndex::Answer::kFree;
   }
   if (horizontal) {
     HColumnUnionChecker checker;
@@ -113,4 +105,22 @@ bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candid
   const bool free = checker.Execute(sld, column, candidate);
   if (blocker != nullptr) *blocker = checker.blocker;
   return free;
+}
+
+ColumnUnionIndex* ColumnUnionChecks::Index(const LTree* sld, bool horizontal) {
+  if (literal) return nullptr;
+  State& state = horizontal ? hState : vState;
+  ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
+  if (state == State::kNotBuilt) {
+    state = index.Build(sld, horizontal ? LN_HLINE : LN_VLINE) ? State::kReady
+                                                                : State::kUnavailable;
+  }
+  return state == State::kReady ? &index : nullptr;
+}
+
+bool ColumnUnionChecks::NearestBeyond(LTree* sld, uint16_t column, bool horizontal,
+                                      uint16_t* line, QP_RECT_T* rect, uint16_t* owner) {
+  ColumnUnionIndex* index = Index(sld, horizontal);
+  return index != nullptr &&
+         index->Nearest(sld, column, line, rect, owner) == ColumnUnionIndex::Answer::kBlocked;
 }

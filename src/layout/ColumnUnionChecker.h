@@ -83,11 +83,23 @@ class ColumnUnionChecks {
   bool UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate, bool horizontal,
                    uint16_t* blocker = nullptr);
 
+  // The nearest line beyond the column's far edge in its lane
+  // (ColumnUnionIndex::Nearest), from the index of the direction: true
+  // with *line, *rect and *owner when the index names one; false when
+  // there is none, when the checks are literal, or when the index cannot
+  // tell (nothing may then be concluded from it).
+  // REQUIRES: as UnionIsFree; the column's rectangle is not empty.
+  bool NearestBeyond(LTree* sld, uint16_t column, bool horizontal, uint16_t* line,
+                     QP_RECT_T* rect, uint16_t* owner);
+
   // Whether every check is the literal walk.
   bool Literal() const { return literal; }
 
  private:
   enum class State : uint8_t { kNotBuilt, kReady, kUnavailable };
+  // The index of the direction, built at its first use; null when the
+  // checks are literal or its storage cannot be had.
+  ColumnUnionIndex* Index(const LTree* sld, bool horizontal);
   bool literal;
   State hState = State::kNotBuilt;
   State vState = State::kNotBuilt;

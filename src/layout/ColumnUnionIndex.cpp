@@ -21,13 +21,19 @@
 // A line listed in several cells may be tested more than once; for an
 // existence answer that costs time only.
 //
-// Why skipping the cells inside the column or the candidate is exact: a
-// line that blocks overlaps the union in a rectangle of positive area;
-// take a point inside that overlap and off the cell borders of the line's
-// level. Its cell is one of the union's cells and lists the line. Were the
-// cell wholly inside the column (candidate), the point would lie inside
-// both the line and the column (candidate), so they would overlap and the
-// line would not block.
+// Why looking only at the cells of the union's part outside the column,
+// and skipping the cells wholly inside the candidate, is exact: a line
+// that blocks overlaps the union in an open rectangle of positive area and
+// overlaps neither the column nor the candidate, so that open rectangle
+// holds points outside both (closed) rectangles; take one off the cell
+// borders of the line's level. It lies in one of the strips of the union
+// outside the column, and its cell lists the line; were that cell wholly
+// inside the candidate, the point would lie inside the candidate.
+//
+// The nearest line beyond a column (Nearest) is found the same way: the
+// cells of the column's lane, row after row (column after column) going
+// away from the column, until no later row can hold a nearer line.
+
 #include "layout/ColumnUnionIndex.h"
 
 #include <algorithm>
@@ -318,10 +324,19 @@ bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_REC
     *answer = Answer::kUnknown;
     return true;
   }
+  uint16_t rootChild = ds::kNoNode;
+  if (!Reached(sld, line.id, column, candidate, &rootChild)) return false;
+  *answer = Answer::kBlocked;
+  return true;
+}
+
+bool ColumnUnionIndex::Reached(const LTree* sld, uint16_t line, uint16_t column,
+                               uint16_t candidate, uint16_t* rootChild) const {
   // The walk enters a node's children only when it continues at the node:
   // the root kind, a column other than `column`, a text block other than
   // `candidate`, a line; it starts at id 0.
-  uint16_t p = sld->GetParentId(line.id);
+  uint16_t below = line;
+  uint16_t p = sld->GetParentId(line);
   for (int32_t steps = 0; steps < sld->count; ++steps) {
     if (!sld->IsLive(p)) return false;
     const uint16_t kind = sld->GetAt(p).kind();
@@ -335,12 +350,97 @@ bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_REC
       return false;
     }
     if (p == 0) {
-      *answer = Answer::kBlocked;
+      *rootChild = below;
       return true;
     }
+    below = p;
     p = sld->GetParentId(p);
   }
   return false;
+}
+
+ColumnUnionIndex::Answer ColumnUnionIndex::Nearest(const LTree* sld, uint16_t column,
+                                                   uint16_t* line, QP_RECT_T* rect,
+                                                   uint16_t* owner) {
+  if (!Valid(sld)) return Answer::kUnknown;
+  if (!sld->IsLive(0)) return Answer::kFree;
+  const QP_RECT_T col = sld->GetAt(column).rect();
+  const bool horizontal = lineKind == LN_HLINE;
+  // The best edge so far: the least bottom (H), the greatest left (V).
+  bool found = false;
+  int64_t best = 0;
+  Answer answer = Answer::kFree;
+  for (const Level& level : levels) {
+    if (!level.used) continue;
+    if (horizontal) {
+      // Cell rows from the one holding the column's bottom downwards; a
+      // line listed in a row reaches below the row's top, so no row at or
+      // below the best bottom can give a better one.
+      const CellRange xs = Overlapped(col.left, col.right, x0, level.cellW, level.cellsX);
+      for (int64_t cy = std::max<int64_t>(0, FloorDiv(col.bottom - y0, level.cellH));
+           cy < level.cellsY && xs.lo <= xs.hi; ++cy) {
+        if (found && y0 + cy * level.cellH >= best) break;
+        for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
+          const int64_t c = level.base + cy * level.cellsX + cx;
+          for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+            const Line& l = lines[cellLines[e]];
+            const QP_RECT_T& r = l.rect;
+            if (r.top < col.bottom || std::max(r.left, col.left) >= std::min(r.right, col.right))
+              continue;
+            if (found && r.bottom >= best) continue;
+            if (!Candidate(sld, l, column, line, rect, owner, &answer)) continue;
+            if (answer == Answer::kUnknown) return answer;
+            found = true;
+            best = r.bottom;
+          }
+        }
+      }
+    } else {
+      // Cell columns from the one holding the column's left edge
+      // leftwards; a line listed in a cell column starts left of its
+      // right edge.
+      const CellRange ys = Overlapped(col.top, col.bottom, y0, level.cellH, level.cellsY);
+      const int64_t first = FloorDiv(static_cast<int64_t>(col.left) - 1 - x0, level.cellW);
+      for (int64_t cx = std::min<int64_t>(level.cellsX - 1, first); cx >= 0 && ys.lo <= ys.hi;
+           --cx) {
+        if (found && x0 + (cx + 1) * level.cellW <= best) break;
+        for (int64_t cy = ys.lo; cy <= ys.hi; ++cy) {
+          const int64_t c = level.base + cy * level.cellsX + cx;
+          for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+            const Line& l = lines[cellLines[e]];
+            const QP_RECT_T& r = l.rect;
+            if (r.right > col.left || std::max(r.top, col.top) >= std::min(r.bottom, col.bottom))
+              continue;
+            if (found && r.left <= best) continue;
+            if (!Candidate(sld, l, column, line, rect, owner, &answer)) continue;
+            if (answer == Answer::kUnknown) return answer;
+            found = true;
+            best = r.left;
+          }
+        }
+      }
+    }
+  }
+  return found ? Answer::kBlocked : Answer::kFree;
+}
+
+// A line in the lane beyond the column: true when it is what the tree
+// holds and the walk reaches it (then noted as the best so far), true with
+// *answer kUnknown when the tree's node no longer matches the stored line.
+bool ColumnUnionIndex::Candidate(const LTree* sld, const Line& l, uint16_t column,
+                                 uint16_t* line, QP_RECT_T* rect, uint16_t* owner,
+                                 Answer* answer) const {
+  const LNODE node = sld->GetAt(l.id);
+  if (!sld->IsLive(l.id) || node.kind() != lineKind || !SameRect(node.rect(), l.rect)) {
+    *answer = Answer::kUnknown;
+    return true;
+  }
+  uint16_t rootChild = ds::kNoNode;
+  if (!Reached(sld, l.id, column, ds::kNoNode, &rootChild)) return false;
+  *line = l.id;
+  *rect = l.rect;
+  *owner = rootChild;
+  return true;
 }
 
 ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t column,
@@ -354,53 +454,65 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   // root to start; without one nothing blocks either.
   if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
 
-  // When the caller keeps the blocking line, the cells are looked at in
-  // two sweeps, first those that do not overlap the column, then those
-  // that do: the answer is an existence answer, so the order cannot change
-  // it, but a line near the column usually belongs to it, while a blocking
-  // line usually lies between the column and the candidate, so the first
-  // sweep mostly ends early, with a line near the candidate, which the
-  // growing column reaches late. Otherwise one sweep takes the cells in
-  // order.
-  const int sweeps = blocker != nullptr ? 2 : 1;
+  // A blocking line overlaps the union but not the column, so part of its
+  // overlap with the union lies outside the column (see the notes at the
+  // top): only the cells of the union's part outside the column are
+  // looked at. That part is cut into at most four strips: the one beyond
+  // the column (below it, left of it for vertical writing) across the
+  // whole union, the one behind it likewise, and the two beside the
+  // column along its extent. Along a long column a candidate no wider
+  // than the column thus costs the cells between the two, not the cells
+  // along the column's edges. When the caller keeps the blocking line,
+  // the strip beyond comes first, its cells from the candidate towards
+  // the column: a blocking line usually lies between the two, and the one
+  // nearest the candidate is the one the growing column reaches last.
+  // The answer is an existence answer, so the order cannot change it.
+  const bool horizontal = lineKind == LN_HLINE;
+  const int64_t uL = unionRect.left, uT = unionRect.top;
+  const int64_t uR = unionRect.right, uB = unionRect.bottom;
+  const int64_t cL = std::max<int64_t>(uL, columnRect.left);
+  const int64_t cT = std::max<int64_t>(uT, columnRect.top);
+  const int64_t cR = std::min<int64_t>(uR, columnRect.right);
+  const int64_t cB = std::min<int64_t>(uB, columnRect.bottom);
+  struct Strip {
+    int64_t left, top, right, bottom;
+  };
+  Strip strips[4];
+  if (rgW32_IsRectEmpty(&columnRect)) {
+    strips[0] = Strip{uL, uT, uR, uB};
+    strips[1] = strips[2] = strips[3] = Strip{0, 0, 0, 0};
+  } else if (horizontal) {
+    strips[0] = Strip{uL, cB, uR, uB};  // below
+    strips[1] = Strip{uL, cT, cL, cB};  // left
+    strips[2] = Strip{cR, cT, uR, cB};  // right
+    strips[3] = Strip{uL, uT, uR, cT};  // above
+  } else {
+    strips[0] = Strip{uL, uT, cL, uB};  // left
+    strips[1] = Strip{cL, uT, cR, cT};  // above
+    strips[2] = Strip{cL, cB, cR, uB};  // below
+    strips[3] = Strip{cR, uT, uR, uB};  // right
+  }
+  const bool upward = blocker != nullptr && horizontal;
   Answer answer = Answer::kFree;
-  for (int sweep = 0; sweep < sweeps; ++sweep) {
+  for (int k = 0; k < 4; ++k) {
+    const Strip& strip = strips[k];
+    if (strip.right <= strip.left || strip.bottom <= strip.top) continue;
     for (const Level& level : levels) {
       if (!level.used) continue;
-      const CellRange xs =
-          Overlapped(unionRect.left, unionRect.right, x0, level.cellW, level.cellsX);
-      const CellRange ys =
-          Overlapped(unionRect.top, unionRect.bottom, y0, level.cellH, level.cellsY);
-      const CellRange nearX =
-          Overlapped(columnRect.left, columnRect.right, x0, level.cellW, level.cellsX);
-      const CellRange nearY =
-          Overlapped(columnRect.top, columnRect.bottom, y0, level.cellH, level.cellsY);
-      const CellRange colX = Inside(columnRect.left, columnRect.right, x0, level.cellW);
-      const CellRange colY = Inside(columnRect.top, columnRect.bottom, y0, level.cellH);
+      const CellRange xs = Overlapped(strip.left, strip.right, x0, level.cellW, level.cellsX);
+      const CellRange ys = Overlapped(strip.top, strip.bottom, y0, level.cellH, level.cellsY);
       const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
       const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
-      // Horizontal growth takes candidates below the column: the first
-      // sweep goes up from the candidate, so that the line it finds is the
-      // one the column reaches last. (Vertical growth goes left, which the
-      // order within a row already favours.)
-      const bool upward = sweeps == 2 && sweep == 0 && lineKind == LN_HLINE;
+      // Horizontal growth takes candidates below the column, so the strip
+      // below goes up from the candidate. (Vertical growth goes left,
+      // which the order within a row already favours.)
+      const bool up = upward && k == 0;
       for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
-        const int64_t cy = upward ? ys.hi - step : ys.lo + step;
-        const bool nearRow = nearY.Has(cy) && nearX.lo <= nearX.hi;
-        if (sweep == 1 && !nearRow) continue;
-        const bool inColRow = colY.Has(cy) && colX.lo <= colX.hi;
+        const int64_t cy = up ? ys.hi - step : ys.lo + step;
         const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
-        const int64_t from = sweep == 0 ? xs.lo : std::max(xs.lo, nearX.lo);
-        const int64_t to = sweep == 0 ? xs.hi : std::min(xs.hi, nearX.hi);
-        for (int64_t cx = from; cx <= to; ++cx) {
-          if (sweeps == 2 && sweep == 0 && nearRow && nearX.Has(cx)) {
-            cx = nearX.hi;
-            continue;
-          }
-          if (inColRow && colX.Has(cx)) {
-            cx = colX.hi;
-            continue;
-          }
+        for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
+          // A line listed in a cell wholly inside the candidate overlaps
+          // it and cannot block.
           if (inCandRow && candX.Has(cx)) {
             cx = candX.hi;
             continue;

@@ -44,14 +44,16 @@
 // Cost. Build: one pass over the slots, a median of the line sizes and two
 // passes over the lines; memory for the lines, the cells and at most
 // kMaxCellsAcross^2 entries per line, all from the memory service. Query:
-// on each level holding lines, the cells of the union that do not lie
-// wholly inside the column or the candidate (a line listed in such a cell
-// overlaps that rectangle and cannot block) and the lines listed there,
-// (when the caller asks for the blocking line, the cells clear of the
-// column first, so that a blocked union is usually told without looking
-// along the column), plus the parent chain of each line that blocks by its rectangle, and
-// once per slot the tree takes, its kind. Not thread-safe; one index per
-// tree and thread.
+// on each level holding lines, the cells of the union's part outside the
+// column (up to four strips: beyond the column, behind it, beside it),
+// less those wholly inside the candidate (a line listed in such a cell
+// overlaps the candidate and cannot block), and the lines listed there
+// (when the caller asks for the blocking line, the strip beyond the
+// column first, from the candidate towards the column), plus the parent
+// chain of each line that blocks by its rectangle, and once per slot the
+// tree takes, its kind. Nearest: the cells of the column's lane from its
+// far edge outwards until the nearest line is known. Not thread-safe; one
+// index per tree and thread.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
 #define DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_
 
@@ -88,6 +90,23 @@ class ColumnUnionIndex {
   Answer Query(const LTree* sld, uint16_t column, uint16_t candidate,
                uint16_t* blocker = nullptr);
 
+  // The line nearest beyond the far edge of `column` in its lane: among
+  // the lines the walk reaches with `column` skipped (and no candidate),
+  // those that lie wholly at or below the column's bottom and overlap its
+  // x-range (horizontal writing), or wholly at or left of its left edge
+  // and overlap its y-range (vertical writing), the one with the least
+  // bottom (the greatest left). kBlocked with *line, *rect and *owner (the
+  // root child above the line) when there is one, kFree when there is
+  // none, kUnknown when the index cannot tell. Every text block beyond
+  // that line (top at or below its bottom, right at or left of its left)
+  // that is not its owner and has a non-empty rectangle covers the line
+  // with its union with the column, so it cannot join while the line
+  // stays outside the column's subtree and rectangle. Reads only.
+  // REQUIRES: `sld` is the tree given to Build; the column's rectangle is
+  // not empty.
+  Answer Nearest(const LTree* sld, uint16_t column, uint16_t* line, QP_RECT_T* rect,
+                 uint16_t* owner);
+
   // Lines kept, and the number of levels holding at least one of them.
   int32_t LineCount() const { return lineCount; }
   int32_t LevelsInUse() const;
@@ -113,6 +132,12 @@ class ColumnUnionIndex {
 
   void Release();
   bool Valid(const LTree* sld);
+  // Whether the walk from the root reaches `line` with `column` and
+  // `candidate` skipped; *rootChild becomes the root's child above it.
+  bool Reached(const LTree* sld, uint16_t line, uint16_t column, uint16_t candidate,
+               uint16_t* rootChild) const;
+  bool Candidate(const LTree* sld, const Line& l, uint16_t column, uint16_t* line,
+                 QP_RECT_T* rect, uint16_t* owner, Answer* answer) const;
   bool Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
                 const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint16_t column,
                 uint16_t candidate, Answer* answer) const;

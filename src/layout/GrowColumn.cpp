@@ -40,6 +40,16 @@
 // empty rectangle (its first growth can shrink it to the block's box)
 // takes the plain passes.
 //
+// Most blocks of a page cannot join a given column at all: a foreign line
+// right below the column (left of it) lies inside the union of the column
+// with every block beyond that line. So a column first asks the union
+// index for the nearest line beyond it in its lane and enters only the
+// blocks placed before that line (and the line's owner, whose own line
+// does not block it); the rest wait, as if held on that line, and when it
+// joins the column or the column grows over it the next nearest line is
+// asked for. A column thus looks at the blocks around its own foot, not
+// at every block below it.
+//
 // The continuation test compares how the column and the block sit in
 // their rows (neighborCount, from the neighbour search): two lone blocks
 // always continue; a lone column continues into a row block that spans its
@@ -48,6 +58,8 @@
 // neighbour count, width and right edge. The margins of the one-sided
 // cases are compared in single precision with not-greater-than tests.
 #include "layout/GrowColumn.h"
+
+#include <algorithm>
 
 #include "layout/ColumnCandidates.h"
 #include "layout/ColumnStarts.h"
@@ -191,19 +203,72 @@ bool SameShape(const LNODE& a, const LNODE& b, const ColumnAxis& axis) {
   return extent && a.neighborCount() == b.neighborCount();
 }
 
+// The nearest line beyond the column in its lane (ColumnUnionIndex::
+// Nearest) and what it stands for: every listed block placed at or beyond
+// `edge` except the line's owner covers the line with its union with the
+// column, so the union check refuses it. The line keeps blocking them
+// while it stays outside the column's subtree and rectangle: the column
+// only grows, so its union with a block only grows, and the line lies
+// wholly beyond the block's near edge, so it never overlaps the block.
+struct Lane {
+  bool held = false;  // a line was named; otherwise every block is entered
+  uint16_t line = ds::kNoNode;
+  QP_RECT_T rect{};
+  int64_t edge = 0;
+};
+
+// The column's far edge as a place (ColumnCandidates::Place).
+int64_t FarEdge(const QP_RECT_T& column, const ColumnAxis& axis) {
+  return axis.horizontal ? column.bottom : -static_cast<int64_t>(column.left);
+}
+
+// Names the nearest line beyond the column and enters every block placed
+// between the column's far edge and that line, and the line's owner (all
+// blocks beyond the far edge when no line is named).
+void EnterUpToLane(LTree* sld, uint16_t column, const LNODE& col, const ColumnAxis& axis,
+                   ColumnUnionChecks* checks, ColumnCandidates* candidates, Lane* lane) {
+  uint16_t owner = ds::kNoNode;
+  lane->held =
+      checks->NearestBeyond(sld, column, axis.horizontal, &lane->line, &lane->rect, &owner);
+  if (lane->held) {
+    lane->edge = axis.horizontal ? lane->rect.bottom : -static_cast<int64_t>(lane->rect.left);
+    const int32_t own = candidates->PositionOf(owner);
+    if (own >= 0) candidates->Enter(sld, own);
+  }
+  candidates->EnterBand(sld, FarEdge(col.rect(), axis), lane->held ? lane->edge : INT64_MAX);
+}
+
+// Whether the lane's line stopped blocking: it joined the column's
+// subtree, or the grown column overlaps it.
+bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const Lane& lane) {
+  if (!lane.held) return false;
+  const QP_RECT_T& r = lane.rect;
+  if (std::max(r.left, col.left) < std::min(r.right, col.right) &&
+      std::max(r.top, col.top) < std::min(r.bottom, col.bottom))
+    return true;
+  uint16_t p = sld->GetParentId(lane.line);
+  for (int32_t steps = 0; sld->IsLive(p) && steps < sld->count; ++steps) {
+    if (p == column) return true;
+    if (p == 0) return false;
+    p = sld->GetParentId(p);
+  }
+  return false;
+}
+
 // The same passes offering only the blocks that may join (see the notes
-// at the top). The two tests of a block, the union check and the
+// at the top). A column enters only the blocks placed up to the nearest
+// line beyond it in its lane, the others wait for that line to stop
+// blocking. The two tests of a block, the union check and the
 // continuation test, are pure and joined by "and", so the cheap
 // continuation test goes first without changing any verdict. False when
 // the candidate list cannot be had (nothing changed).
 bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
                       ColumnUnionChecks* checks, ColumnCandidates* candidates) {
   const QP_RECT_T start = col->rect();
-  if (rgW32_IsRectEmpty(&start) || !candidates->Reset(sld)) return false;
-  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
-    const LNODE cn = sld->GetAt(c);
-    if (cn.kind() == axis.blockKind && IsAfterColumn(start, cn.rect(), axis)) candidates->Add(c);
-  }
+  if (rgW32_IsRectEmpty(&start) || !candidates->Ready(sld, axis.blockKind)) return false;
+  candidates->Rewind();
+  Lane lane;
+  EnterUpToLane(sld, column, *col, axis, checks, candidates, &lane);
   bool absorbed = true;
   while (absorbed) {
     absorbed = false;
@@ -243,9 +308,10 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
       // subtree or overlaps the column.
       ReleaseSubtree(sld, c, candidates);
       candidates->ReleaseOverlapping(col->rect());
+      if (LaneOpened(sld, column, col->rect(), lane))
+        EnterUpToLane(sld, column, *col, axis, checks, candidates, &lane);
     }
   }
-  candidates->Clear();
   return true;
 }
 
@@ -311,7 +377,7 @@ bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks,
 
 bool Xod2Sld::GrowColumn(LTree* sld) {
   ColumnUnionChecks checks(literalForms);
-  ColumnCandidates candidates;
+  ColumnCandidates candidates;  // made again for each phase
   ColumnStarts starts;
   uint16_t last = ds::kNoNode;
   uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
@@ -319,6 +385,7 @@ bool Xod2Sld::GrowColumn(LTree* sld) {
     // The finder's answers of the whole phase from one walk, or one walk
     // of the finder per column.
     const bool listed = !checks.Literal() && starts.Collect(sld, horizontal, 1);
+    candidates.Forget();
     for (;;) {
       uint16_t start = ds::kNoNode;
       if (listed) {

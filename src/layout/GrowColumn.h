@@ -26,8 +26,9 @@ class ColumnUnionChecks;
 // once); without it they are the literal walk. With `candidates` (and
 // checks that are not all literal) the passes offer only the blocks that
 // can still join (ColumnCandidates.h), with the same absorptions in the
-// same order; without it, or when its storage cannot be had, every pass
-// offers every root child. With `rootLast` the column is appended by the
+// same order; the list is made at its first use and kept for the later
+// columns of the direction (ColumnCandidates::Ready, Forget). Without it,
+// or when its storage cannot be had, every pass offers every root child. With `rootLast` the column is appended by the
 // root's remembered last child (JTree::AddLastBelowAfter), the same tree.
 // REQUIRES: `startBlock` is a live text block of the direction.
 bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr,
