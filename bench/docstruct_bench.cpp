@@ -860,6 +860,11 @@ dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
     s.cellLines = r.In(1, 4);
   }
   s.pictures = r.Chance(20) ? r.In(1, 6) : r.Chance(5) ? r.In(7, 40) : 0;
+  if (r.Chance(5)) {  // pictures sized with the page, in a row or stepping down
+    s.picturesFollowLines = true;
+    s.pictureStepY = r.Chance(50) ? 0 : r.In(1, 400);
+    if (r.Chance(50)) s.columns = 0;
+  }
   s.pictureEvery = r.Chance(15) ? r.In(2, 20) : 0;
   s.headingEvery = r.Chance(15) ? r.In(3, 30) : 0;
   s.hangul = r.Chance(20);
@@ -884,13 +889,15 @@ dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
 void PrintShape(const dstest::PageShape& s) {
   std::printf(
       "  {seed %u, columns %d, linesPerColumn %d, charsPerLine %d, paragraphLines %d, "
-      "regionLines %d, title %d, verticalLines %d, table %dx%d%s, cellLines %d, pictures %d, "
-      "pictureEvery %d, headingEvery %d, hangul %d, char %dx%d, linePitch %d, skew %d, "
-      "headerFooter %d, bandLines %d, blankEvery %d, verticalText %d, offset (%d, %d)}\n",
+      "regionLines %d, title %d, verticalLines %d, table %dx%d%s, cellLines %d, pictures %d%s, "
+      "pictureStepY %d, pictureEvery %d, headingEvery %d, hangul %d, char %dx%d, linePitch %d, "
+      "skew %d, headerFooter %d, bandLines %d, blankEvery %d, verticalText %d, offset (%d, %d)}\n",
       s.seed, s.columns, s.linesPerColumn, s.charsPerLine, s.paragraphLines, s.regionLines,
       s.title, s.verticalLines, s.tableFollowsLines ? s.linesPerColumn : s.tableRows, s.tableCols,
-      s.tableFollowsLines ? " (rows follow the lines)" : "", s.cellLines, s.pictures,
-      s.pictureEvery, s.headingEvery, s.hangul, s.charWidth, s.charHeight, s.linePitch,
+      s.tableFollowsLines ? " (rows follow the lines)" : "", s.cellLines,
+      s.picturesFollowLines ? s.linesPerColumn : s.pictures,
+      s.picturesFollowLines ? " (follow the lines)" : "", s.pictureStepY, s.pictureEvery,
+      s.headingEvery, s.hangul, s.charWidth, s.charHeight, s.linePitch,
       s.skewPerMille, s.headerFooter, s.bandLines, s.blankEvery, s.verticalText, s.offsetX,
       s.offsetY);
 }
@@ -978,7 +985,7 @@ int RunLargest() {
   for (const dstest::PageShape& family : dstest::BenchFamilies()) {
     if (!Selected(family)) continue;
     int32_t target = 60000;
-    while (target > 20000 && !FitsBothModes(family, target)) target -= 1000;
+    while (target > 1000 && !FitsBothModes(family, target)) target -= 1000;
     const size_t nodes = dstest::MakePage(dstest::SizedShape(family, target)).nodes.size();
     std::printf("| %s | %d | %zu |\n", family.name, target, nodes);
     std::fflush(stdout);

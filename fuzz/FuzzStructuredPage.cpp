@@ -15,9 +15,10 @@
 // same output (no state survives a call).
 //
 // Pointed at time (the environment variable FUZZ_STRUCTURED_MS set to a
-// number of milliseconds; unset in the smoke run): bytes 1 to 5 after the
-// option word repeat the page's program a number of times, each copy
-// moved by a step, so that small inputs make pages of up to 65535 nodes;
+// number of milliseconds; unset in the smoke run): six bytes after the
+// option word repeat the page's program up to 65536 times (a u16 count
+// less one, then the step's x and y as i16), each copy moved by the step,
+// so that small inputs make pages of up to 65535 nodes;
 // the comparison with the literal forms and the second call are left
 // out, and a call slower than the limit prints the page's size and time
 // and aborts, so libFuzzer keeps the input. Best run in a build without
@@ -187,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool timed = TimeLimitMs() > 0;
   int32_t copies = 1, stepX = 0, stepY = 0;
   if (timed) {
-    copies = 1 + b.U8();
+    copies = 1 + b.U16();
     stepX = static_cast<int16_t>(b.U16());
     stepY = static_cast<int16_t>(b.U16());
   }

@@ -1,10 +1,10 @@
 // The synthetic pages of the benchmarks and tests. The benchmark's
 // recorded figures stay comparable only while every recorded shape gives
 // the same nodes, so each page's nodes are pinned by a checksum; and every
-// layout the generator can draw (pictures breaking a column, headings,
-// tables sized with the page, cells of several lines, coordinates squeezed
-// against the ends of the range) must keep the input order rules, which
-// the analysis enforces with code 5.
+// layout the generator can draw (pictures breaking a column or sized with
+// the page, headings, tables sized with the page, cells of several lines,
+// coordinates squeezed against the ends of the range) must keep the input
+// order rules, which the analysis enforces with code 5.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -121,6 +121,8 @@ const Pinned kPinned[] = {
     {"slow far coordinates/5k", 4951, 0xb260566cf9402605ull},
     {"slow far coordinates/20k", 19735, 0xd6c089c9b6e3d728ull},
     {"slow far coordinates/45k", 44419, 0x2926c6a693e601d8ull},
+    {"slow picture staircase/5k", 5000, 0x5327e014a778b84eull},
+    {"slow picture staircase/16k", 16000, 0x6b619f739bef35a9ull},
 };
 
 TEST(SyntheticPage, RecordedShapesKeepTheirNodes) {
@@ -178,6 +180,12 @@ TEST(SyntheticPage, EveryLayoutKeepsTheOrderRules) {
          s.tableFollowsLines = true;
          s.tableCols = 6;
          s.cellLines = 3;
+       }},
+      {"pictures only, stepping down",
+       [](dstest::PageShape& s) {
+         s.columns = 0;
+         s.picturesFollowLines = true;
+         s.pictureStepY = 120;
        }},
       {"page squeezed against the largest coordinates",
        [](dstest::PageShape& s) {

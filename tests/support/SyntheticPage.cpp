@@ -331,13 +331,15 @@ SyntheticPage MakePage(const PageShape& shape) {
     page.width = std::max(page.width, margin * 2 + shape.tableCols * cellW);
   }
 
-  // Pictures side by side along the bottom.
-  for (int32_t p = 0; p < shape.pictures; ++p) {
+  // Pictures side by side along the bottom, or stepping down.
+  const int32_t pictures = shape.picturesFollowLines ? lines : shape.pictures;
+  for (int32_t p = 0; p < pictures; ++p) {
     const int32_t pw = 300 + w.rng().In(0, 100);
     const int32_t x0 = margin + p * 450;
-    w.Region(REGION_PICTURE, QP_RECT_T{x0, y, x0 + pw, y + 250});
+    const int32_t top = y + p * shape.pictureStepY;
+    w.Region(REGION_PICTURE, QP_RECT_T{x0, top, x0 + pw, top + 250});
   }
-  if (shape.pictures > 0) y += 250 + shape.linePitch;
+  if (pictures > 0) y += (pictures - 1) * shape.pictureStepY + 250 + shape.linePitch;
 
   if (shape.headerFooter && shape.bandLines <= 1) {
     y += 2 * shape.linePitch;
@@ -356,7 +358,7 @@ SyntheticPage MakePage(const PageShape& shape) {
     y += (shape.bandLines - 1) * shape.linePitch + hh;
   }
   page.height = y + margin;
-  page.width = std::max(page.width, margin * 2 + shape.pictures * 450);
+  page.width = std::max(page.width, margin * 2 + pictures * 450);
   return page;
 }
 
@@ -754,6 +756,19 @@ std::vector<PageShape> BenchFamilies() {
   s.offsetX = -2000000000;
   s.offsetY = -2000000000;
   v.push_back(s);
+
+  // Found by the structured fuzzer pointed at time: a page of pictures
+  // only, each lower and to the right of the one before.
+  s = PageShape{};
+  s.name = "slow picture staircase";
+  s.seed = 1200;
+  s.columns = 0;
+  s.charsPerLine = 2;
+  s.paragraphLines = 0;
+  s.title = false;
+  s.picturesFollowLines = true;
+  s.pictureStepY = 300;
+  v.push_back(s);
   return v;
 }
 
@@ -772,8 +787,8 @@ const char* KeepName(const std::string& name) {
 // The largest page of a family: about 60000 input nodes, or for the
 // families listed here fewer, where the second document of a larger page
 // would need more than the 65535 slots of a tree in one of the modes
-// (docstruct_bench --largest finds the sizes; they are rounded down to
-// whole thousands).
+// (docstruct_bench --largest finds the sizes, in whole thousands). A
+// family whose largest page is below 20000 nodes has no 20k page.
 int32_t LargestNodes(const std::string& family) {
   static const struct {
     const char* family;
@@ -792,6 +807,7 @@ int32_t LargestNodes(const std::string& family) {
       {"slow dense columns", 58000},
       {"slow bands and pictures", 44000},
       {"slow far coordinates", 45000},
+      {"slow picture staircase", 16000},
   };
   for (const auto& f : kSmaller)
     if (family == f.family) return f.nodes;
@@ -806,6 +822,7 @@ std::vector<PageShape> BenchShapes() {
     for (const PageShape& family : BenchFamilies()) {
       const int32_t largest = LargestNodes(family.name);
       for (const int32_t nodes : {5000, 20000, largest}) {
+        if (nodes == 20000 && largest <= 20000) continue;  // the largest takes its place
         PageShape s = SizedShape(family, nodes);
         s.name = KeepName(std::string(family.name) + "/" + std::to_string(nodes / 1000) + "k");
         v.push_back(s);

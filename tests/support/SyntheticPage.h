@@ -8,7 +8,9 @@
 // of vertical text stacked top to bottom (lines read right to left),
 // optionally a block of vertical text on the right, a table region with
 // rows x cols cells of one or more lines each, picture regions along the
-// bottom and an optional page number (or footer band) under everything.
+// bottom (in a row or stepping down, and as many as the lines of a column
+// when sized with the page) and an optional page number (or footer band)
+// under everything.
 // A column may be broken by pictures a line high and by headings of
 // double size. Every coordinate may be moved by a fixed offset, below 0
 // or far beyond the page (held within 32 bits). Character sizes, word
@@ -30,7 +32,7 @@ namespace dstest {
 struct PageShape {
   const char* name = "page";
   uint32_t seed = 1;
-  int32_t columns = 2;          // horizontal text columns
+  int32_t columns = 2;          // horizontal text columns (0: none, e.g. a page of pictures)
   int32_t linesPerColumn = 20;  // text lines in each column
   int32_t charsPerLine = 40;    // characters (spaces included) per full line
   int32_t paragraphLines = 5;   // lines per paragraph; the last line is short
@@ -54,6 +56,8 @@ struct PageShape {
   int32_t pictureEvery = 0;     // every n-th line slot of a column holds a picture (0: none)
   int32_t headingEvery = 0;     // every n-th line of a column is a heading of double size (0: none)
   bool tableFollowsLines = false;  // the table has linesPerColumn rows (sized with the page)
+  bool picturesFollowLines = false;  // linesPerColumn pictures instead of `pictures`
+  int32_t pictureStepY = 0;     // each picture this much lower than the one before (a staircase)
   int32_t cellLines = 1;        // lines of each table cell
 };
 
