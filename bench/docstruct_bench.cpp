@@ -462,10 +462,11 @@ void RegisterBenchmarks() {
   const std::vector<ShapePage>& pages = ShapePages();
   for (size_t i = 0; i < pages.size(); ++i) {
     if (!Selected(pages[i].shape)) continue;
-    // The slowest shapes' largest pages take minutes in grow mode until
-    // every search is indexed; --table measures them within its budget.
+    // The slowest shapes' largest pages take seconds a page; --table
+    // measures them within its budget.
     const std::string name = pages[i].shape.name;
-    if (name.compare(0, 5, "slow ") == 0 && pages[i].page.nodes.size() > 30000) continue;
+    const bool largest = name.find("/5k") == std::string::npos && name.find("/20k") == std::string::npos;
+    if (name.compare(0, 5, "slow ") == 0 && largest) continue;
     const int64_t at = static_cast<int64_t>(i);
     floor->Args({at, 0});
     for (int64_t regions : {0, 1}) {

@@ -1,8 +1,8 @@
 // The synthetic pages of the benchmarks and tests. The benchmark's
 // recorded figures stay comparable only while every recorded shape gives
 // the same nodes, so each page's nodes are pinned by a checksum; and every
-// layout the generator can draw (pictures breaking a column or sized with
-// the page, headings, tables sized with the page, cells of several lines,
+// layout the generator can draw (pictures or empty regions breaking a
+// column, pictures sized with the page, headings, tables sized with the page, cells of several lines,
 // coordinates squeezed against the ends of the range) must keep the input
 // order rules, which the analysis enforces with code 5.
 #include <gtest/gtest.h>
@@ -123,6 +123,9 @@ const Pinned kPinned[] = {
     {"slow far coordinates/45k", 44419, 0x2926c6a693e601d8ull},
     {"slow picture staircase/5k", 5000, 0x5327e014a778b84eull},
     {"slow picture staircase/16k", 16000, 0x6b619f739bef35a9ull},
+    {"slow empty regions/5k", 4999, 0x14160b5ed638f3fcull},
+    {"slow empty regions/20k", 19999, 0xe0ad49f8224ad001ull},
+    {"slow empty regions/60k", 59999, 0x086c20d6ff993347ull},
 };
 
 TEST(SyntheticPage, RecordedShapesKeepTheirNodes) {
@@ -180,6 +183,17 @@ TEST(SyntheticPage, EveryLayoutKeepsTheOrderRules) {
          s.tableFollowsLines = true;
          s.tableCols = 6;
          s.cellLines = 3;
+       }},
+      {"empty regions and pictures among short regions",
+       [](dstest::PageShape& s) {
+         s.emptyRegionEvery = 2;
+         s.pictureEvery = 3;
+         s.regionLines = 4;
+       }},
+      {"empty regions in vertical bands",
+       [](dstest::PageShape& s) {
+         s.emptyRegionEvery = 3;
+         s.verticalText = true;
        }},
       {"pictures only, stepping down",
        [](dstest::PageShape& s) {

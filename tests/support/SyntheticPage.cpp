@@ -199,14 +199,22 @@ SyntheticPage MakePage(const PageShape& shape) {
   const auto picture = [&](int32_t l) {
     return shape.pictureEvery > 0 && l % shape.pictureEvery == shape.pictureEvery - 1;
   };
+  // A line slot may hold a picture or an empty text region (a picture
+  // first) instead of a line.
+  const auto emptyRegion = [&](int32_t l) {
+    return shape.emptyRegionEvery > 0 && l % shape.emptyRegionEvery == shape.emptyRegionEvery - 1;
+  };
+  const auto breakKind = [&](int32_t l, uint8_t text) {
+    return picture(l) ? static_cast<uint8_t>(REGION_PICTURE) : text;
+  };
   // A heading takes two line slots; it never straddles the start of a region.
   const auto heading = [&](int32_t l) {
     return shape.headingEvery > 0 && l % shape.headingEvery == 0 && l + 1 < lines &&
            !regionStarts(l + 1);
   };
-  // The text after a picture in line slot l continues in a new region up
-  // to the end of the region the picture broke (unless one starts anyway):
-  // the first and last slot of that continuation, or false.
+  // The text after a picture or empty region in line slot l continues in
+  // a new region up to the end of the region it broke (unless one starts
+  // anyway): `to` is the continuation's end, or the result false.
   const auto resumes = [&](int32_t l, int32_t& to) {
     if (l + 1 >= lines || regionStarts(l + 1)) return false;
     to = shape.regionLines > 0 ? regionEnd(l - l % shape.regionLines) : lines;
@@ -235,8 +243,8 @@ SyntheticPage MakePage(const PageShape& shape) {
         if (regionStarts(l)) {
           w.Region(REGION_HTEXT, QP_RECT_T{x0, top, x0 + colWidth, textTop + regionEnd(l) * shape.linePitch});
         }
-        if (picture(l)) {
-          w.Region(REGION_PICTURE, QP_RECT_T{x0, top, x0 + colWidth, top + ch});
+        if (picture(l) || emptyRegion(l)) {
+          w.Region(breakKind(l, REGION_HTEXT), QP_RECT_T{x0, top, x0 + colWidth, top + ch});
           int32_t to;
           if (resumes(l, to)) {
             w.Region(REGION_HTEXT, QP_RECT_T{x0, top + shape.linePitch, x0 + colWidth,
@@ -273,8 +281,8 @@ SyntheticPage MakePage(const PageShape& shape) {
           const int32_t left = right - regionEnd(l) * shape.linePitch;
           w.Region(REGION_VTEXT, QP_RECT_T{left, y0, x + shape.linePitch, y0 + bandHeight});
         }
-        if (picture(l)) {
-          w.Region(REGION_PICTURE, QP_RECT_T{x, y0, x + ch, y0 + bandHeight});
+        if (picture(l) || emptyRegion(l)) {
+          w.Region(breakKind(l, REGION_VTEXT), QP_RECT_T{x, y0, x + ch, y0 + bandHeight});
           int32_t to;
           if (resumes(l, to)) {
             w.Region(REGION_VTEXT, QP_RECT_T{right - to * shape.linePitch, y0, x, y0 + bandHeight});
@@ -768,6 +776,18 @@ std::vector<PageShape> BenchFamilies() {
   s.title = false;
   s.picturesFollowLines = true;
   s.pictureStepY = 300;
+  v.push_back(s);
+
+  // Found by the same fuzzer: text regions without lines, as many as the
+  // page holds, which stage 1 removes.
+  s = PageShape{};
+  s.name = "slow empty regions";
+  s.seed = 1201;
+  s.columns = 1;
+  s.charsPerLine = 2;
+  s.paragraphLines = 0;
+  s.title = false;
+  s.emptyRegionEvery = 1;
   v.push_back(s);
   return v;
 }
