@@ -1,8 +1,8 @@
 // The synthetic pages of the benchmarks and tests. The benchmark's
 // recorded figures stay comparable only while every recorded shape gives
 // the same nodes, so each page's nodes are pinned by a checksum; and every
-// layout the generator can draw (pictures or empty regions breaking a
-// column, pictures sized with the page, headings, tables sized with the page, cells of several lines,
+// layout the generator can draw (pictures, empty regions or tables
+// without cells breaking a column, pictures sized with the page, headings, tables sized with the page, cells of several lines,
 // coordinates squeezed against the ends of the range) must keep the input
 // order rules, which the analysis enforces with code 5.
 #include <gtest/gtest.h>
@@ -126,6 +126,9 @@ const Pinned kPinned[] = {
     {"slow empty regions/5k", 4999, 0x14160b5ed638f3fcull},
     {"slow empty regions/20k", 19999, 0xe0ad49f8224ad001ull},
     {"slow empty regions/60k", 59999, 0x086c20d6ff993347ull},
+    {"slow empty tables/5k", 4999, 0xba4cf91585bea101ull},
+    {"slow empty tables/20k", 19999, 0x28e95fbd6e58a258ull},
+    {"slow empty tables/32k", 31999, 0x96c070b0dff9ac41ull},
 };
 
 TEST(SyntheticPage, RecordedShapesKeepTheirNodes) {
@@ -184,9 +187,10 @@ TEST(SyntheticPage, EveryLayoutKeepsTheOrderRules) {
          s.tableCols = 6;
          s.cellLines = 3;
        }},
-      {"empty regions and pictures among short regions",
+      {"empty regions, empty tables and pictures among short regions",
        [](dstest::PageShape& s) {
          s.emptyRegionEvery = 2;
+         s.emptyTableEvery = 5;
          s.pictureEvery = 3;
          s.regionLines = 4;
        }},

@@ -199,13 +199,16 @@ SyntheticPage MakePage(const PageShape& shape) {
   const auto picture = [&](int32_t l) {
     return shape.pictureEvery > 0 && l % shape.pictureEvery == shape.pictureEvery - 1;
   };
-  // A line slot may hold a picture or an empty text region (a picture
-  // first) instead of a line.
+  // A line slot may hold a picture, a table without cells or an empty
+  // text region (in this order of precedence) instead of a line.
+  const auto every = [](int32_t n, int32_t l) { return n > 0 && l % n == n - 1; };
+  const auto emptyTable = [&](int32_t l) { return every(shape.emptyTableEvery, l); };
   const auto emptyRegion = [&](int32_t l) {
-    return shape.emptyRegionEvery > 0 && l % shape.emptyRegionEvery == shape.emptyRegionEvery - 1;
+    return emptyTable(l) || every(shape.emptyRegionEvery, l);
   };
   const auto breakKind = [&](int32_t l, uint8_t text) {
-    return picture(l) ? static_cast<uint8_t>(REGION_PICTURE) : text;
+    if (picture(l)) return static_cast<uint8_t>(REGION_PICTURE);
+    return emptyTable(l) ? static_cast<uint8_t>(REGION_TABLE) : text;
   };
   // A heading takes two line slots; it never straddles the start of a region.
   const auto heading = [&](int32_t l) {
@@ -789,6 +792,14 @@ std::vector<PageShape> BenchFamilies() {
   s.title = false;
   s.emptyRegionEvery = 1;
   v.push_back(s);
+
+  // And table regions without cells, each followed by an empty text
+  // region (the rest of the column after it).
+  s.name = "slow empty tables";
+  s.seed = 1202;
+  s.emptyRegionEvery = 0;
+  s.emptyTableEvery = 1;
+  v.push_back(s);
   return v;
 }
 
@@ -828,6 +839,7 @@ int32_t LargestNodes(const std::string& family) {
       {"slow bands and pictures", 44000},
       {"slow far coordinates", 45000},
       {"slow picture staircase", 16000},
+      {"slow empty tables", 32000},
   };
   for (const auto& f : kSmaller)
     if (family == f.family) return f.nodes;

@@ -55,6 +55,7 @@ struct PageShape {
   int32_t offsetY = 0;          // added to every y coordinate of the input
   int32_t pictureEvery = 0;     // every n-th line slot of a column holds a picture (0: none)
   int32_t emptyRegionEvery = 0;  // every n-th line slot holds a text region without lines (0: none)
+  int32_t emptyTableEvery = 0;   // every n-th line slot holds a table region without cells (0: none)
   int32_t headingEvery = 0;     // every n-th line of a column is a heading of double size (0: none)
   bool tableFollowsLines = false;  // the table has linesPerColumn rows (sized with the page)
   bool picturesFollowLines = false;  // linesPerColumn pictures instead of `pictures`
