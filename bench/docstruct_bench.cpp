@@ -838,7 +838,8 @@ class SearchRng {
 // A random shape at its base parameters (linesPerColumn is set by the
 // search's sizing). Besides ordinary text it draws the shapes that load
 // particular searches: short and one-line regions, tables of many cells
-// sized with the page, pictures breaking the columns or along the bottom,
+// sized with the page, pictures, empty text regions and tables without
+// cells breaking the columns, pictures along the bottom,
 // headings inside the columns, running heads and footers of many lines,
 // vertical text beside or instead of horizontal, Hangul, lines of blanks
 // and coordinates moved below 0 or to the ends of the 32-bit range.
@@ -867,6 +868,8 @@ dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
     if (r.Chance(50)) s.columns = 0;
   }
   s.pictureEvery = r.Chance(15) ? r.In(2, 20) : 0;
+  s.emptyRegionEvery = r.Chance(5) ? r.In(1, 10) : 0;
+  s.emptyTableEvery = r.Chance(5) ? r.In(1, 10) : 0;
   s.headingEvery = r.Chance(15) ? r.In(3, 30) : 0;
   s.hangul = r.Chance(20);
   s.charWidth = r.Chance(30) ? r.In(1, 6) : r.In(7, 40);
@@ -891,14 +894,15 @@ void PrintShape(const dstest::PageShape& s) {
   std::printf(
       "  {seed %u, columns %d, linesPerColumn %d, charsPerLine %d, paragraphLines %d, "
       "regionLines %d, title %d, verticalLines %d, table %dx%d%s, cellLines %d, pictures %d%s, "
-      "pictureStepY %d, pictureEvery %d, headingEvery %d, hangul %d, char %dx%d, linePitch %d, "
+      "pictureStepY %d, pictureEvery %d, emptyRegionEvery %d, emptyTableEvery %d, "
+      "headingEvery %d, hangul %d, char %dx%d, linePitch %d, "
       "skew %d, headerFooter %d, bandLines %d, blankEvery %d, verticalText %d, offset (%d, %d)}\n",
       s.seed, s.columns, s.linesPerColumn, s.charsPerLine, s.paragraphLines, s.regionLines,
       s.title, s.verticalLines, s.tableFollowsLines ? s.linesPerColumn : s.tableRows, s.tableCols,
       s.tableFollowsLines ? " (rows follow the lines)" : "", s.cellLines,
       s.picturesFollowLines ? s.linesPerColumn : s.pictures,
       s.picturesFollowLines ? " (follow the lines)" : "", s.pictureStepY, s.pictureEvery,
-      s.headingEvery, s.hangul, s.charWidth, s.charHeight, s.linePitch,
+      s.emptyRegionEvery, s.emptyTableEvery, s.headingEvery, s.hangul, s.charWidth, s.charHeight, s.linePitch,
       s.skewPerMille, s.headerFooter, s.bandLines, s.blankEvery, s.verticalText, s.offsetX,
       s.offsetY);
 }
