@@ -29,15 +29,23 @@
 //                indexed, ms per 1k nodes, floor, ratio to the floor, and
 //                whether both forms gave the same bytes; then the rise of
 //                the cost per node from the smallest to the largest size
-//                of each family. Minimum of interleaved runs.
+//                of each family; then what is left of the goal (pages
+//                over 30x the floor, pages over 100 ms, families whose
+//                cost per node rises more than 1.5x, pages that did not
+//                analyse). Minimum of interleaved runs.
 //   --stages     the time of each stage, literal and indexed (minimum
 //                of the rounds), to see where a page's time goes.
 //   --scaling    pages per second at 1, 2, 4 and 8 threads.
 //   --search=N   N random shapes of about --search-nodes input nodes
 //                (default 15000; at most 65535), timed in both modes
-//                (--search-modes=grow or regions: one of them);
-//                prints the slowest with their parameters, to be added to
+//                (--search-modes=grow or regions: one of them; a page
+//                that fails with code 2 is tried again smaller;
+//                --search-seed=S draws other shapes); prints the slowest
+//                with their parameters and stage times, to be added to
 //                the benchmark's shapes and measured at every size.
+//   --largest    for every family, the largest page of at most 60000
+//                input nodes, in whole thousands, that analyses in both
+//                modes (the size of the family's largest benchmark page).
 // Options of the modes: --literal-max=N (pages above N input nodes run
 // only indexed; 0: no literal runs), --literal-forms=MASK (the
 // ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
@@ -85,6 +93,7 @@ struct Settings {
   uint32_t literalForms = ds::kLiteralAll;
   int32_t searchNodes = 15000;
   int32_t searchModes = 2;  // 0 grow, 1 regions, 2 both
+  uint32_t searchSeed = 12345;
   double budgetMs = 10000;  // --table: larger sizes of a family and mode skipped beyond this
   std::string filter;
   int32_t rounds = 5;
@@ -453,10 +462,11 @@ void RegisterBenchmarks() {
   const std::vector<ShapePage>& pages = ShapePages();
   for (size_t i = 0; i < pages.size(); ++i) {
     if (!Selected(pages[i].shape)) continue;
-    // The slowest shapes' largest pages take minutes in grow mode until
-    // every search is indexed; --table measures them within its budget.
+    // The slowest shapes' largest pages take seconds a page; --table
+    // measures them within its budget.
     const std::string name = pages[i].shape.name;
-    if (name.compare(0, 5, "slow ") == 0 && pages[i].page.nodes.size() > 30000) continue;
+    const bool largest = name.find("/5k") == std::string::npos && name.find("/20k") == std::string::npos;
+    if (name.compare(0, 5, "slow ") == 0 && largest) continue;
     const int64_t at = static_cast<int64_t>(i);
     floor->Args({at, 0});
     for (int64_t regions : {0, 1}) {
@@ -539,6 +549,75 @@ std::string Ms(const Timing& t) {
   return buf;
 }
 
+// The goal every page is measured against: within kGoalRatio times the
+// floor, no slower than kGoalMs, and the cost per node of each family
+// rising at most kGoalRise times from its smallest page to its largest.
+constexpr double kGoalRatio = 30;
+constexpr double kGoalMs = 100;
+constexpr double kGoalRise = 1.5;
+
+// A page or family that misses the goal: its family and what it misses by
+// ("20k grow 446×").
+struct GoalMiss {
+  std::string family;
+  std::string what;
+};
+
+std::string FamilyOf(const char* name) {
+  const std::string n = name;
+  return n.substr(0, n.find('/'));
+}
+
+// One entry of the goal summary: the title and the count, then one line
+// per family with its misses.
+void PrintGoalLine(const char* title, const std::vector<GoalMiss>& misses) {
+  std::printf("- %s: %zu\n", title, misses.size());
+  for (size_t i = 0; i < misses.size(); ++i) {
+    if (i > 0 && misses[i].family == misses[i - 1].family) continue;
+    std::printf("  - %s:", misses[i].family.c_str());
+    for (size_t j = i; j < misses.size() && misses[j].family == misses[i].family; ++j)
+      std::printf("%s %s", j == i ? "" : ",", misses[j].what.c_str());
+    std::printf("\n");
+  }
+}
+
+// What is left of the goal after a table: the pages over the ratio, the
+// pages over the time, the families whose cost per node rises too
+// steeply, and the pages that did not analyse.
+void PrintGoal(const std::vector<Row>& rows, const std::vector<GoalMiss>& steepFamilies) {
+  std::vector<GoalMiss> overRatio, overMs, failed;
+  for (const Row& r : rows) {
+    const std::string name = r.sp->shape.name;
+    const std::string family = FamilyOf(r.sp->shape.name);
+    const std::string page = name.substr(family.size() + (family.size() < name.size() ? 1 : 0)) +
+                             " " + ModeName(r.options);
+    char what[96];
+    if (r.indexed.code != DS_OK) {
+      std::snprintf(what, sizeof what, "%s (code %d)", page.c_str(), r.indexed.code);
+      failed.push_back({family, what});
+      continue;
+    }
+    const double ratio = r.indexed.ms / r.floorMs;
+    if (ratio > kGoalRatio) {
+      std::snprintf(what, sizeof what, "%s %.0f×", page.c_str(), ratio);
+      overRatio.push_back({family, what});
+    }
+    if (r.indexed.ms > kGoalMs) {
+      std::snprintf(what, sizeof what, "%s %.0f ms", page.c_str(), r.indexed.ms);
+      overMs.push_back({family, what});
+    }
+  }
+  std::printf("\nGoal (%zu pages measured):\n", rows.size());
+  char title[96];
+  std::snprintf(title, sizeof title, "pages over %.0f× the floor", kGoalRatio);
+  PrintGoalLine(title, overRatio);
+  std::snprintf(title, sizeof title, "pages over %.0f ms", kGoalMs);
+  PrintGoalLine(title, overMs);
+  std::snprintf(title, sizeof title, "families whose cost per node rises over %.1f×", kGoalRise);
+  PrintGoalLine(title, steepFamilies);
+  if (!failed.empty()) PrintGoalLine("pages that did not analyse", failed);
+}
+
 int RunTable() {
   std::vector<Row> rows;
   std::printf("| shape | nodes | mode | ms literal | ms indexed | ms per 1k nodes | floor ms | "
@@ -553,8 +632,7 @@ int RunTable() {
   std::vector<Last> lastSeen;
   for (const ShapePage& sp : ShapePages()) {
     if (!Selected(sp.shape)) continue;
-    const std::string name = sp.shape.name;
-    const std::string family = name.substr(0, name.find('/'));
+    const std::string family = FamilyOf(sp.shape.name);
     for (bool regions : {false, true}) {
       const uint16_t options = OptionsOf(sp.shape, regions);
       const std::string key = family + "/" + ModeName(options);
@@ -595,14 +673,12 @@ int RunTable() {
   // The rise of the cost per node within each family and mode, from its
   // smallest page to its largest.
   std::printf("\n| family | mode | nodes | ms per 1k nodes | rise |\n|---|---|---|---|---:|\n");
-  const auto family = [](const Row& r) {
-    const std::string name = r.sp->shape.name;
-    return name.substr(0, name.find('/'));
-  };
+  const auto family = [](const Row& r) { return FamilyOf(r.sp->shape.name); };
   const auto per1k = [](const Row& r) {
     return r.indexed.ms / static_cast<double>(r.sp->page.nodes.size()) * 1000.0;
   };
   int failures = 0;
+  std::vector<GoalMiss> steepFamilies;  // rise above kGoalRise
   for (size_t i = 0; i < rows.size(); ++i) {
     if (!rows[i].same) ++failures;
     if (rows[i].indexed.code != DS_OK) continue;
@@ -619,11 +695,17 @@ int RunTable() {
       }
     }
     if (!first || !later) continue;
+    const double rise = per1k(rows[last]) / per1k(rows[i]);
     std::printf("| %s | %s | %zu → %zu | %.3f → %.3f | %.2f× |\n", family(rows[i]).c_str(),
                 ModeName(rows[i].options), rows[i].sp->page.nodes.size(),
-                rows[last].sp->page.nodes.size(), per1k(rows[i]), per1k(rows[last]),
-                per1k(rows[last]) / per1k(rows[i]));
+                rows[last].sp->page.nodes.size(), per1k(rows[i]), per1k(rows[last]), rise);
+    if (rise > kGoalRise) {
+      char what[64];
+      std::snprintf(what, sizeof what, "%s %.2f×", ModeName(rows[i].options), rise);
+      steepFamilies.push_back({family(rows[i]), what});
+    }
   }
+  PrintGoal(rows, steepFamilies);
   if (failures > 0) std::printf("\n%d page(s) gave different bytes in the two forms\n", failures);
   return failures > 0 ? 1 : 0;
 }
@@ -753,6 +835,14 @@ class SearchRng {
   uint32_t s_;
 };
 
+// A random shape at its base parameters (linesPerColumn is set by the
+// search's sizing). Besides ordinary text it draws the shapes that load
+// particular searches: short and one-line regions, tables of many cells
+// sized with the page, pictures, empty text regions and tables without
+// cells breaking the columns, pictures along the bottom,
+// headings inside the columns, running heads and footers of many lines,
+// vertical text beside or instead of horizontal, Hangul, lines of blanks
+// and coordinates moved below 0 or to the ends of the 32-bit range.
 dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
   dstest::PageShape s;
   s.name = "search";
@@ -760,41 +850,61 @@ dstest::PageShape RandomShape(SearchRng& r, uint32_t seed) {
   s.columns = r.Chance(30) ? r.In(1, 4) : r.In(5, 60);
   s.charsPerLine = r.Chance(50) ? r.In(2, 12) : r.In(13, 100);
   s.paragraphLines = r.In(0, 12);
-  s.regionLines = r.Chance(50) ? 0 : r.In(1, 12);
+  s.regionLines = r.Chance(50) ? 0 : r.Chance(30) ? 1 : r.In(2, 12);
   s.title = r.Chance(50);
   s.verticalLines = r.Chance(15) ? r.In(1, 20) : 0;
   if (r.Chance(20)) {
     s.tableRows = r.In(1, 30);
     s.tableCols = r.In(1, 8);
+  } else if (r.Chance(10)) {
+    s.tableFollowsLines = true;
+    s.tableCols = r.In(1, 24);
+    s.cellLines = r.In(1, 4);
   }
-  s.pictures = r.Chance(20) ? r.In(1, 6) : 0;
+  s.pictures = r.Chance(20) ? r.In(1, 6) : r.Chance(5) ? r.In(7, 40) : 0;
+  if (r.Chance(5)) {  // pictures sized with the page, in a row or stepping down
+    s.picturesFollowLines = true;
+    s.pictureStepY = r.Chance(50) ? 0 : r.In(1, 400);
+    if (r.Chance(50)) s.columns = 0;
+  }
+  s.pictureEvery = r.Chance(15) ? r.In(2, 20) : 0;
+  s.emptyRegionEvery = r.Chance(5) ? r.In(1, 10) : 0;
+  s.emptyTableEvery = r.Chance(5) ? r.In(1, 10) : 0;
+  s.headingEvery = r.Chance(15) ? r.In(3, 30) : 0;
   s.hangul = r.Chance(20);
   s.charWidth = r.Chance(30) ? r.In(1, 6) : r.In(7, 40);
   s.charHeight = std::max(1, s.charWidth + r.In(-4, 12));
   s.linePitch = s.charHeight + (r.Chance(30) ? r.In(0, 3) : r.In(4, 60));
   s.skewPerMille = r.Chance(20) ? r.In(-30, 30) : 0;
   s.headerFooter = r.Chance(30);
-  s.bandLines = r.In(1, 6);
+  s.bandLines = r.Chance(20) ? r.In(7, 200) : r.In(1, 6);
   s.blankEvery = r.Chance(20) ? r.In(2, 10) : 0;
   s.verticalText = r.Chance(20);
   if (r.Chance(20)) {
-    const int32_t offsets[] = {-100000, -5000, -200, 1 << 16, 1 << 24, 2000000000};
-    s.offsetX = offsets[r.In(0, 5)];
-    s.offsetY = offsets[r.In(0, 5)];
+    const int32_t offsets[] = {-100000,  -5000,          -200,           1 << 16,
+                               1 << 24,  2000000000,     -2000000000,    INT32_MAX - 1000,
+                               INT32_MIN + 1000};
+    s.offsetX = offsets[r.In(0, 8)];
+    s.offsetY = offsets[r.In(0, 8)];
   }
-  return dstest::SizedShape(s, g_settings.searchNodes);
+  return s;
 }
 
 void PrintShape(const dstest::PageShape& s) {
   std::printf(
       "  {seed %u, columns %d, linesPerColumn %d, charsPerLine %d, paragraphLines %d, "
-      "regionLines %d, title %d, verticalLines %d, table %dx%d, pictures %d, hangul %d, "
-      "char %dx%d, linePitch %d, skew %d, headerFooter %d, bandLines %d, blankEvery %d, "
-      "verticalText %d, offset (%d, %d)}\n",
+      "regionLines %d, title %d, verticalLines %d, table %dx%d%s, cellLines %d, pictures %d%s, "
+      "pictureStepY %d, pictureEvery %d, emptyRegionEvery %d, emptyTableEvery %d, "
+      "headingEvery %d, hangul %d, char %dx%d, linePitch %d, "
+      "skew %d, headerFooter %d, bandLines %d, blankEvery %d, verticalText %d, offset (%d, %d)}\n",
       s.seed, s.columns, s.linesPerColumn, s.charsPerLine, s.paragraphLines, s.regionLines,
-      s.title, s.verticalLines, s.tableRows, s.tableCols, s.pictures, s.hangul, s.charWidth,
-      s.charHeight, s.linePitch, s.skewPerMille, s.headerFooter, s.bandLines, s.blankEvery,
-      s.verticalText, s.offsetX, s.offsetY);
+      s.title, s.verticalLines, s.tableFollowsLines ? s.linesPerColumn : s.tableRows, s.tableCols,
+      s.tableFollowsLines ? " (rows follow the lines)" : "", s.cellLines,
+      s.picturesFollowLines ? s.linesPerColumn : s.pictures,
+      s.picturesFollowLines ? " (follow the lines)" : "", s.pictureStepY, s.pictureEvery,
+      s.emptyRegionEvery, s.emptyTableEvery, s.headingEvery, s.hangul, s.charWidth, s.charHeight, s.linePitch,
+      s.skewPerMille, s.headerFooter, s.bandLines, s.blankEvery, s.verticalText, s.offsetX,
+      s.offsetY);
 }
 
 int RunSearch(int32_t tries) {
@@ -803,23 +913,40 @@ int RunSearch(int32_t tries) {
     size_t nodes;
     uint16_t options;
     double ms;
+    double floorMs;
   };
   std::vector<Found> found;
-  SearchRng r(12345);
+  SearchRng r(g_settings.searchSeed);
+  // Seeds of the shapes: 1000 on from the default search seed, so the
+  // shapes it found keep their seeds; another search seed numbers them on
+  // from its own value.
+  const uint32_t firstSeed = g_settings.searchSeed == 12345 ? 1000u : g_settings.searchSeed;
   for (int32_t i = 0; i < tries; ++i) {
-    const dstest::PageShape s = RandomShape(r, 1000u + static_cast<uint32_t>(i));
-    const dstest::SyntheticPage page = dstest::MakePage(s);
-    if (page.nodes.size() > 65535) continue;
+    const dstest::PageShape base = RandomShape(r, firstSeed + static_cast<uint32_t>(i));
     for (bool regions : {false, true}) {
       if (g_settings.searchModes != 2 && g_settings.searchModes != (regions ? 1 : 0)) continue;
-      const uint16_t options = OptionsOf(s, regions);
-      const Clock::time_point t0 = Clock::now();
-      const int32_t code = Analyse(page, options, ds::kLiteralNone);
-      const double ms = MsSince(t0);
-      if (code != DS_OK) continue;
-      found.push_back({s, page.nodes.size(), options, ms});
-      std::printf("%4d %6zu nodes %-7s %9.2f ms\n", i, page.nodes.size(), ModeName(options), ms);
-      std::fflush(stdout);
+      const uint16_t options = OptionsOf(base, regions);
+      // A page whose second document outgrows a tree (code 2) is tried
+      // again smaller, so that the search measures the largest page of
+      // the shape that the library still analyses.
+      int32_t target = g_settings.searchNodes;
+      for (int32_t attempt = 0; attempt < 6; ++attempt, target = target * 85 / 100) {
+        const dstest::PageShape s = dstest::SizedShape(base, target);
+        const dstest::SyntheticPage page = dstest::MakePage(s);
+        if (page.nodes.size() > 65535) continue;
+        std::vector<QP_NODE_T> out;
+        const Clock::time_point t0 = Clock::now();
+        const int32_t code = Analyse(page, options, ds::kLiteralNone, &out);
+        const double ms = MsSince(t0);
+        if (code == DS_ERR_NO_MEMORY) continue;
+        if (code != DS_OK) break;
+        Floor floor(page, out);
+        found.push_back({s, page.nodes.size(), options, ms, floor.MinMs(3)});
+        std::printf("%4d %6zu nodes %-7s %9.2f ms %7.1fx\n", i, page.nodes.size(),
+                    ModeName(options), ms, ms / found.back().floorMs);
+        std::fflush(stdout);
+        break;
+      }
     }
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.ms > b.ms; });
@@ -828,16 +955,52 @@ int RunSearch(int32_t tries) {
     int listed = 0;
     for (const Found& f : found) {
       if (((f.options & OPTION_KEEP_REGIONS) != 0) != regions) continue;
-      if (listed++ == 5) break;
-      std::printf("%.2f ms, %zu nodes:\n", f.ms, f.nodes);
+      if (listed++ == 8) break;
+      StageMs stages;
+      TimeStages(dstest::MakePage(f.shape), f.options, ds::kLiteralNone, stages);
+      std::printf("%.2f ms, %zu nodes, %.1f x the floor; stages %.2f / %.2f / %.2f ms:\n", f.ms,
+                  f.nodes, f.ms / f.floorMs, stages.ms[0], stages.ms[1], stages.ms[2]);
       PrintShape(f.shape);
     }
   }
   return 0;
 }
 
+// ---------------------------------------------------------------------
+// --largest
+
+// True when the family's page of about `target` input nodes analyses in
+// both modes.
+bool FitsBothModes(const dstest::PageShape& family, int32_t target) {
+  const dstest::SyntheticPage page = dstest::MakePage(dstest::SizedShape(family, target));
+  if (page.nodes.size() > 65535) return false;
+  for (bool regions : {false, true})
+    if (Analyse(page, OptionsOf(family, regions), ds::kLiteralNone) != DS_OK) return false;
+  return true;
+}
+
+// For every family, the largest page of at most 60000 input nodes, in
+// whole thousands, that analyses in both modes (a page fails with code 2
+// when its second document needs more than the 65535 slots of a tree):
+// the size dstest::BenchShapes gives the family's largest page. Whether a
+// page fits does not always fall with its size (a few more lines may
+// close a column that saved slots), so every size is tried from the top.
+int RunLargest() {
+  std::printf("| family | largest size | nodes |\n|---|---:|---:|\n");
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    if (!Selected(family)) continue;
+    int32_t target = 60000;
+    while (target > 1000 && !FitsBothModes(family, target)) target -= 1000;
+    const size_t nodes = dstest::MakePage(dstest::SizedShape(family, target)).nodes.size();
+    std::printf("| %s | %d | %zu |\n", family.name, target, nodes);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
 // Takes our own flags out of argv; the rest goes to Google Benchmark.
-// Returns the mode: 0 benchmarks, 1 table, 2 scaling, 3 search, 4 stages.
+// Returns the mode: 0 benchmarks, 1 table, 2 scaling, 3 search, 4 stages,
+// 5 largest.
 int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
   int mode = 0;
   int kept = 1;
@@ -853,6 +1016,8 @@ int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
       mode = 2;
     } else if (a == "--stages") {
       mode = 4;
+    } else if (a == "--largest") {
+      mode = 5;
     } else if (const char* tries = value("--search=")) {
       mode = 3;
       searchTries = std::atoi(tries);
@@ -863,6 +1028,8 @@ int ParseFlags(int& argc, char** argv, int32_t& searchTries) {
     } else if (const char* modes = value("--search-modes=")) {
       const std::string m = modes;
       g_settings.searchModes = m == "grow" ? 0 : m == "regions" ? 1 : 2;
+    } else if (const char* seed = value("--search-seed=")) {
+      g_settings.searchSeed = std::max(1u, static_cast<uint32_t>(std::strtoul(seed, nullptr, 0)));
     } else if (const char* size = value("--search-nodes=")) {
       g_settings.searchNodes = std::min(65535, std::max(100, std::atoi(size)));
     } else if (const char* max = value("--literal-max=")) {
@@ -902,6 +1069,8 @@ int main(int argc, char** argv) {
       return RunSearch(searchTries);
     case 4:
       return RunStages();
+    case 5:
+      return RunLargest();
     default:
       break;
   }

@@ -13,8 +13,22 @@
 // the input, in region mode every character of the input but carriage
 // returns is in the output, and a second call on the same page gives the
 // same output (no state survives a call).
+//
+// Pointed at time (the environment variable FUZZ_STRUCTURED_MS set to a
+// number of milliseconds; unset in the smoke run): six bytes after the
+// option word repeat the page's program up to 65536 times (a u16 count
+// less one, then the step's x and y as i16), each copy moved by the step,
+// so that small inputs make pages of up to 65535 nodes;
+// the comparison with the literal forms and the second call are left
+// out, and a call slower than the limit prints the page's size and time
+// and aborts, so libFuzzer keeps the input. Best run in a build without
+// the sanitizers.
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -102,12 +116,82 @@ void CheckLiteralForms(std::vector<QP_NODE_T>& nodes, const tagDSREQUEST& req, i
   O2U::SafeFreeNodeArray(out);
 }
 
+// The request of one call on `nodes` (an A4 page at 300 dpi).
+tagDSREQUEST RequestOf(std::vector<QP_NODE_T>& nodes, uint16_t options) {
+  tagDSREQUEST req;
+  std::memset(&req, 0, sizeof req);
+  req.nodes = nodes.data();
+  req.nodeCount = static_cast<int32_t>(nodes.size());
+  req.resolution = 300;
+  req.pageWidth = 2480;
+  req.pageHeight = 3508;
+  req.options = options;
+  return req;
+}
+
+// The time limit of a call in milliseconds when pointed at time, else 0.
+int32_t TimeLimitMs() {
+  static const int32_t limit = [] {
+    const char* v = std::getenv("FUZZ_STRUCTURED_MS");
+    return v == nullptr ? 0 : std::max(0, std::atoi(v));
+  }();
+  return limit;
+}
+
+QP_RECT_T Moved(QP_RECT_T r, int64_t dx, int64_t dy) {
+  return QP_RECT_T{Sat(r.left + dx), Sat(r.top + dy), Sat(r.right + dx), Sat(r.bottom + dy)};
+}
+
+// Appends `copies` - 1 more copies of the page's program (the nodes after
+// the page node, from the first region on, so that every copy keeps the
+// order rules), copy k moved by k steps, while the page stays within
+// 65535 nodes.
+void Repeat(std::vector<QP_NODE_T>& nodes, int32_t copies, int32_t dx, int32_t dy) {
+  size_t first = 1;
+  while (first < nodes.size() && nodes[first].kind != NODE_REGION) ++first;
+  const std::vector<QP_NODE_T> body(nodes.begin() + static_cast<std::ptrdiff_t>(first), nodes.end());
+  if (body.empty()) return;
+  for (int32_t k = 1; k < copies && nodes.size() + body.size() <= 65535; ++k) {
+    const int64_t mx = static_cast<int64_t>(dx) * k, my = static_cast<int64_t>(dy) * k;
+    for (QP_NODE_T n : body) {
+      if (n.kind == NODE_REGION) n.u.region.rect = Moved(n.u.region.rect, mx, my);
+      if (n.kind == NODE_CELL) n.u.cell.rect = Moved(n.u.cell.rect, mx, my);
+      if (n.kind == NODE_CHAR) n.u.chr.rect = Moved(n.u.chr.rect, mx, my);
+      nodes.push_back(n);
+    }
+  }
+}
+
+// One timed call of the analysis; aborts when it takes longer than the
+// limit.
+int TimedCall(std::vector<QP_NODE_T>& nodes, uint16_t options) {
+  tagDSREQUEST req = RequestOf(nodes, options);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int32_t rc = UnderstandDocStruct(&req);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (rc == DS_OK) SafeFreeNodes(req.outNodes);
+  if (ms > TimeLimitMs()) {
+    std::fprintf(stderr, "slow page: %zu nodes, options %u, result %d, %.1f ms\n", nodes.size(),
+                 static_cast<unsigned>(options), rc, ms);
+    std::abort();
+  }
+  return 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   Bytes b(data, size);
   const uint16_t options = static_cast<uint16_t>(b.U8());
+  const bool timed = TimeLimitMs() > 0;
+  int32_t copies = 1, stepX = 0, stepY = 0;
+  if (timed) {
+    copies = 1 + b.U16();
+    stepX = static_cast<int16_t>(b.U16());
+    stepY = static_cast<int16_t>(b.U16());
+  }
   std::vector<QP_NODE_T> nodes;
   nodes.push_back(Blank(NODE_PAGE));
   enum { kNone, kHText, kVText, kTable, kCell, kPicture } current = kNone;
@@ -179,14 +263,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  tagDSREQUEST req;
-  std::memset(&req, 0, sizeof req);
-  req.nodes = nodes.data();
-  req.nodeCount = static_cast<int32_t>(nodes.size());
-  req.resolution = 300;
-  req.pageWidth = 2480;
-  req.pageHeight = 3508;
-  req.options = options;
+  if (timed) {
+    Repeat(nodes, copies, stepX, stepY);
+    return TimedCall(nodes, options);
+  }
+
+  tagDSREQUEST req = RequestOf(nodes, options);
   const int64_t liveBefore = QP_LiveBlocks();
   const int32_t rc = UnderstandDocStruct(&req);
   if (QP_LiveBlocks() != liveBefore) __builtin_trap();

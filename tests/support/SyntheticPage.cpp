@@ -1,6 +1,7 @@
 #include "support/SyntheticPage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -125,9 +126,15 @@ class Writer {
   Rng& rng() { return rng_; }
 
  private:
+  // The offsets are added in 64 bits and held within 32, so a page moved
+  // to the end of the coordinate range is squeezed against it.
+  static int32_t Shift(int32_t v, int32_t by) {
+    const int64_t m = static_cast<int64_t>(v) + by;
+    return static_cast<int32_t>(std::clamp<int64_t>(m, INT32_MIN, INT32_MAX));
+  }
   QP_RECT_T Moved(QP_RECT_T r) const {
-    return QP_RECT_T{r.left + shape_.offsetX, r.top + shape_.offsetY, r.right + shape_.offsetX,
-                     r.bottom + shape_.offsetY};
+    return QP_RECT_T{Shift(r.left, shape_.offsetX), Shift(r.top, shape_.offsetY),
+                     Shift(r.right, shape_.offsetX), Shift(r.bottom, shape_.offsetY)};
   }
 
   const PageShape& shape_;
@@ -189,6 +196,36 @@ SyntheticPage MakePage(const PageShape& shape) {
   const auto regionStarts = [&](int32_t l) { return shape.regionLines > 0 && l % shape.regionLines == 0; };
   const auto regionEnd = [&](int32_t l) { return std::min(lines, l + shape.regionLines); };
   const auto blank = [&](int32_t l) { return shape.blankEvery > 0 && l % shape.blankEvery == shape.blankEvery - 1; };
+  const auto picture = [&](int32_t l) {
+    return shape.pictureEvery > 0 && l % shape.pictureEvery == shape.pictureEvery - 1;
+  };
+  // A line slot may hold a picture, a table without cells or an empty
+  // text region (in this order of precedence) instead of a line.
+  const auto every = [](int32_t n, int32_t l) { return n > 0 && l % n == n - 1; };
+  const auto emptyTable = [&](int32_t l) { return every(shape.emptyTableEvery, l); };
+  const auto emptyRegion = [&](int32_t l) {
+    return emptyTable(l) || every(shape.emptyRegionEvery, l);
+  };
+  const auto breakKind = [&](int32_t l, uint8_t text) {
+    if (picture(l)) return static_cast<uint8_t>(REGION_PICTURE);
+    return emptyTable(l) ? static_cast<uint8_t>(REGION_TABLE) : text;
+  };
+  // A heading takes two line slots; it never straddles the start of a region.
+  const auto heading = [&](int32_t l) {
+    return shape.headingEvery > 0 && l % shape.headingEvery == 0 && l + 1 < lines &&
+           !regionStarts(l + 1);
+  };
+  // The text after a picture or empty region in line slot l continues in
+  // a new region up to the end of the region it broke (unless one starts
+  // anyway): `to` is the continuation's end, or the result false.
+  const auto resumes = [&](int32_t l, int32_t& to) {
+    if (l + 1 >= lines || regionStarts(l + 1)) return false;
+    to = shape.regionLines > 0 ? regionEnd(l - l % shape.regionLines) : lines;
+    return true;
+  };
+  // Characters of a heading: double-width characters filling about the
+  // column's width.
+  const int32_t headingChars = std::max(2, colWidth / (2 * cw + 2));
   // Characters of line l of a paragraph (first lines indented by 2, last
   // lines short), and the indent.
   const auto lineChars = [&](int32_t l, int32_t& indent) {
@@ -209,8 +246,22 @@ SyntheticPage MakePage(const PageShape& shape) {
         if (regionStarts(l)) {
           w.Region(REGION_HTEXT, QP_RECT_T{x0, top, x0 + colWidth, textTop + regionEnd(l) * shape.linePitch});
         }
+        if (picture(l) || emptyRegion(l)) {
+          w.Region(breakKind(l, REGION_HTEXT), QP_RECT_T{x0, top, x0 + colWidth, top + ch});
+          int32_t to;
+          if (resumes(l, to)) {
+            w.Region(REGION_HTEXT, QP_RECT_T{x0, top + shape.linePitch, x0 + colWidth,
+                                             textTop + to * shape.linePitch});
+          }
+          continue;
+        }
         if (blank(l)) {
           w.BlankText(std::max(1, shape.charsPerLine / 2));
+          continue;
+        }
+        if (heading(l)) {
+          w.HorizontalText(x0, top, headingChars, 2 * cw, ch + shape.linePitch);
+          ++l;
           continue;
         }
         int32_t indent;
@@ -233,8 +284,23 @@ SyntheticPage MakePage(const PageShape& shape) {
           const int32_t left = right - regionEnd(l) * shape.linePitch;
           w.Region(REGION_VTEXT, QP_RECT_T{left, y0, x + shape.linePitch, y0 + bandHeight});
         }
+        if (picture(l) || emptyRegion(l)) {
+          w.Region(breakKind(l, REGION_VTEXT), QP_RECT_T{x, y0, x + ch, y0 + bandHeight});
+          int32_t to;
+          if (resumes(l, to)) {
+            w.Region(REGION_VTEXT, QP_RECT_T{right - to * shape.linePitch, y0, x, y0 + bandHeight});
+          }
+          continue;
+        }
         if (blank(l)) {
           w.BlankText(std::max(1, shape.charsPerLine / 2));
+          continue;
+        }
+        if (heading(l)) {
+          // Two slots wide: the heading's right edge is that of slot l.
+          w.VerticalWords(x - shape.linePitch, y0, std::max(2, shape.charsPerLine / 2),
+                          ch + shape.linePitch, 2 * ch);
+          ++l;
           continue;
         }
         int32_t indent;
@@ -257,28 +323,34 @@ SyntheticPage MakePage(const PageShape& shape) {
     y = std::max(y, bottom + shape.linePitch);
   }
 
-  // A table of one-line cells.
-  if (shape.tableRows > 0 && shape.tableCols > 0) {
-    const int32_t cellW = 8 * (cw + 2) + 20, cellH = ch + 20;
+  // A table of cells of one or more lines.
+  const int32_t tableRows = shape.tableFollowsLines ? lines : shape.tableRows;
+  if (tableRows > 0 && shape.tableCols > 0) {
+    const int32_t cellLines = std::max(1, shape.cellLines);
+    const int32_t cellW = 8 * (cw + 2) + 20, cellH = cellLines * (ch + 4) + 16;
     const int32_t x0 = margin;
-    w.Region(REGION_TABLE, QP_RECT_T{x0, y, x0 + shape.tableCols * cellW, y + shape.tableRows * cellH});
-    for (int32_t r = 0; r < shape.tableRows; ++r) {
+    w.Region(REGION_TABLE, QP_RECT_T{x0, y, x0 + shape.tableCols * cellW, y + tableRows * cellH});
+    for (int32_t r = 0; r < tableRows; ++r) {
       for (int32_t c = 0; c < shape.tableCols; ++c) {
         const int32_t cx = x0 + c * cellW, cy = y + r * cellH;
         w.Cell(QP_RECT_T{cx, cy, cx + cellW, cy + cellH});
-        w.HorizontalText(cx + 10, cy + 10, w.rng().In(3, 8), cw, ch);
+        for (int32_t k = 0; k < cellLines; ++k)
+          w.HorizontalText(cx + 10, cy + 10 + k * (ch + 4), w.rng().In(3, 8), cw, ch);
       }
     }
-    y += shape.tableRows * cellH + shape.linePitch;
+    y += tableRows * cellH + shape.linePitch;
+    page.width = std::max(page.width, margin * 2 + shape.tableCols * cellW);
   }
 
-  // Pictures side by side along the bottom.
-  for (int32_t p = 0; p < shape.pictures; ++p) {
+  // Pictures side by side along the bottom, or stepping down.
+  const int32_t pictures = shape.picturesFollowLines ? lines : shape.pictures;
+  for (int32_t p = 0; p < pictures; ++p) {
     const int32_t pw = 300 + w.rng().In(0, 100);
     const int32_t x0 = margin + p * 450;
-    w.Region(REGION_PICTURE, QP_RECT_T{x0, y, x0 + pw, y + 250});
+    const int32_t top = y + p * shape.pictureStepY;
+    w.Region(REGION_PICTURE, QP_RECT_T{x0, top, x0 + pw, top + 250});
   }
-  if (shape.pictures > 0) y += 250 + shape.linePitch;
+  if (pictures > 0) y += (pictures - 1) * shape.pictureStepY + 250 + shape.linePitch;
 
   if (shape.headerFooter && shape.bandLines <= 1) {
     y += 2 * shape.linePitch;
@@ -297,7 +369,7 @@ SyntheticPage MakePage(const PageShape& shape) {
     y += (shape.bandLines - 1) * shape.linePitch + hh;
   }
   page.height = y + margin;
-  page.width = std::max(page.width, margin * 2 + shape.pictures * 450);
+  page.width = std::max(page.width, margin * 2 + pictures * 450);
   return page;
 }
 
@@ -546,6 +618,188 @@ std::vector<PageShape> BenchFamilies() {
   s.charHeight = 12;
   s.linePitch = 15;
   v.push_back(s);
+
+  // The slowest pages a second search found, at the largest sizes that
+  // still analyse (40k to 60k nodes), with tables sized with the page,
+  // pictures breaking the columns, headings inside the columns, bands of
+  // many lines and coordinates at the ends of the range among its
+  // parameters. Each is named by what its page holds.
+  s = PageShape{};
+  s.name = "slow touching lines";  // two columns of 4-character lines with no gap between lines
+  s.seed = 796;
+  s.columns = 2;
+  s.charsPerLine = 4;
+  s.paragraphLines = 3;
+  s.regionLines = 6;
+  s.charWidth = 9;
+  s.charHeight = 9;
+  s.linePitch = 9;
+  s.bandLines = 4;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow vertical headings";  // one band of tiny vertical lines broken by headings
+  s.seed = 1087;
+  s.columns = 1;
+  s.charsPerLine = 8;
+  s.paragraphLines = 2;
+  s.title = false;
+  s.tableRows = 2;
+  s.tableCols = 7;
+  s.headingEvery = 7;
+  s.hangul = true;
+  s.charWidth = 3;
+  s.charHeight = 1;
+  s.linePitch = 29;
+  s.verticalText = true;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow picture row";  // one column of regions of two lines over a wide row of pictures
+  s.seed = 1130;
+  s.columns = 1;
+  s.charsPerLine = 4;
+  s.paragraphLines = 12;
+  s.regionLines = 2;
+  s.pictures = 27;
+  s.charWidth = 23;
+  s.charHeight = 33;
+  s.linePitch = 34;
+  s.bandLines = 3;
+  s.blankEvery = 3;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow skewed line regions";  // 45 columns of skewed 2-character lines, a region each
+  s.seed = 803;
+  s.columns = 45;
+  s.charsPerLine = 2;
+  s.paragraphLines = 3;
+  s.regionLines = 1;
+  s.title = false;
+  s.tableRows = 10;
+  s.tableCols = 8;
+  s.charWidth = 3;
+  s.charHeight = 5;
+  s.linePitch = 22;
+  s.skewPerMille = 16;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow picture breaks";  // every other line slot a picture, every other line blank
+  s.seed = 921;
+  s.columns = 2;
+  s.charsPerLine = 9;
+  s.paragraphLines = 11;
+  s.title = false;
+  s.tableRows = 3;
+  s.tableCols = 3;
+  s.pictures = 3;
+  s.pictureEvery = 2;
+  s.charWidth = 15;
+  s.charHeight = 20;
+  s.linePitch = 70;
+  s.headerFooter = true;
+  s.bandLines = 2;
+  s.blankEvery = 2;
+  s.offsetX = -200;
+  s.offsetY = 65536;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow line regions and pictures";  // a region per 2-character line, pictures between
+  s.seed = 925;
+  s.columns = 3;
+  s.charsPerLine = 2;
+  s.paragraphLines = 12;
+  s.regionLines = 1;
+  s.pictureEvery = 14;
+  s.charWidth = 33;
+  s.charHeight = 44;
+  s.linePitch = 46;
+  s.bandLines = 47;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow dense columns";  // 24 columns of 9-character lines with no gap between lines
+  s.seed = 1128;
+  s.columns = 24;
+  s.charsPerLine = 9;
+  s.paragraphLines = 6;
+  s.title = false;
+  s.charWidth = 15;
+  s.charHeight = 12;
+  s.linePitch = 12;
+  s.bandLines = 2;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow bands and pictures";  // bands of 135 lines, 50 columns broken by pictures
+  s.seed = 1001;
+  s.columns = 50;
+  s.charsPerLine = 5;
+  s.paragraphLines = 3;
+  s.regionLines = 9;
+  s.verticalLines = 5;
+  s.pictures = 5;
+  s.pictureEvery = 4;
+  s.charWidth = 38;
+  s.charHeight = 40;
+  s.linePitch = 85;
+  s.skewPerMille = -11;
+  s.headerFooter = true;
+  s.bandLines = 135;
+  v.push_back(s);
+
+  s = PageShape{};
+  s.name = "slow far coordinates";  // 33 columns of 2-character lines near the lowest coordinates
+  s.seed = 1044;
+  s.columns = 33;
+  s.charsPerLine = 2;
+  s.paragraphLines = 12;
+  s.regionLines = 6;
+  s.title = false;
+  s.charWidth = 29;
+  s.charHeight = 32;
+  s.linePitch = 33;
+  s.bandLines = 142;
+  s.blankEvery = 3;
+  s.offsetX = -2000000000;
+  s.offsetY = -2000000000;
+  v.push_back(s);
+
+  // Found by the structured fuzzer pointed at time: a page of pictures
+  // only, each lower and to the right of the one before.
+  s = PageShape{};
+  s.name = "slow picture staircase";
+  s.seed = 1200;
+  s.columns = 0;
+  s.charsPerLine = 2;
+  s.paragraphLines = 0;
+  s.title = false;
+  s.picturesFollowLines = true;
+  s.pictureStepY = 300;
+  v.push_back(s);
+
+  // Found by the same fuzzer: text regions without lines, as many as the
+  // page holds, which stage 1 removes.
+  s = PageShape{};
+  s.name = "slow empty regions";
+  s.seed = 1201;
+  s.columns = 1;
+  s.charsPerLine = 2;
+  s.paragraphLines = 0;
+  s.title = false;
+  s.emptyRegionEvery = 1;
+  v.push_back(s);
+
+  // And table regions without cells, each followed by an empty text
+  // region (the rest of the column after it).
+  s.name = "slow empty tables";
+  s.seed = 1202;
+  s.emptyRegionEvery = 0;
+  s.emptyTableEvery = 1;
+  v.push_back(s);
   return v;
 }
 
@@ -561,19 +815,48 @@ const char* KeepName(const std::string& name) {
   return names.back().c_str();
 }
 
+// The largest page of a family: about 60000 input nodes, or for the
+// families listed here fewer, where the second document of a larger page
+// would need more than the 65535 slots of a tree in one of the modes
+// (docstruct_bench --largest finds the sizes, in whole thousands). A
+// family whose largest page is below 20000 nodes has no 20k page.
+int32_t LargestNodes(const std::string& family) {
+  static const struct {
+    const char* family;
+    int32_t nodes;
+  } kSmaller[] = {
+      {"slow vertical", 43000},
+      {"slow short lines", 47000},
+      {"slow region lines", 48000},
+      {"slow thin type", 52000},
+      {"slow touching lines", 50000},
+      {"slow vertical headings", 46000},
+      {"slow picture row", 47000},
+      {"slow skewed line regions", 57000},
+      {"slow picture breaks", 55000},
+      {"slow line regions and pictures", 54000},
+      {"slow dense columns", 58000},
+      {"slow bands and pictures", 44000},
+      {"slow far coordinates", 45000},
+      {"slow picture staircase", 16000},
+      {"slow empty tables", 32000},
+  };
+  for (const auto& f : kSmaller)
+    if (family == f.family) return f.nodes;
+  return 60000;
+}
+
 }  // namespace
 
 std::vector<PageShape> BenchShapes() {
   static const std::vector<PageShape> shapes = [] {
     std::vector<PageShape> v;
-    const struct {
-      const char* label;
-      int32_t nodes;
-    } sizes[] = {{"5k", 5000}, {"20k", 20000}, {"60k", 60000}};
     for (const PageShape& family : BenchFamilies()) {
-      for (const auto& size : sizes) {
-        PageShape s = SizedShape(family, size.nodes);
-        s.name = KeepName(std::string(family.name) + "/" + size.label);
+      const int32_t largest = LargestNodes(family.name);
+      for (const int32_t nodes : {5000, 20000, largest}) {
+        if (nodes == 20000 && largest <= 20000) continue;  // the largest takes its place
+        PageShape s = SizedShape(family, nodes);
+        s.name = KeepName(std::string(family.name) + "/" + std::to_string(nodes / 1000) + "k");
         v.push_back(s);
       }
     }

@@ -7,10 +7,13 @@
 // separated by spaces; some lines may hold spaces only), or instead bands
 // of vertical text stacked top to bottom (lines read right to left),
 // optionally a block of vertical text on the right, a table region with
-// rows x cols cells of one line each, picture regions along the bottom and
-// an optional page number (or footer band) under everything. Every
-// coordinate may be moved by a fixed offset, below 0 or far beyond the
-// page. Character sizes, word
+// rows x cols cells of one or more lines each, picture regions along the
+// bottom (in a row or stepping down, and as many as the lines of a column
+// when sized with the page) and an optional page number (or footer band)
+// under everything.
+// A column may be broken by pictures a line high and by headings of
+// double size. Every coordinate may be moved by a fixed offset, below 0
+// or far beyond the page (held within 32 bits). Character sizes, word
 // lengths, line lengths and a little jitter come from a small generator
 // seeded by the shape, so the same shape always gives the same nodes. No
 // memory service is used (the nodes live in a std::vector); the generator
@@ -29,7 +32,7 @@ namespace dstest {
 struct PageShape {
   const char* name = "page";
   uint32_t seed = 1;
-  int32_t columns = 2;          // horizontal text columns
+  int32_t columns = 2;          // horizontal text columns (0: none, e.g. a page of pictures)
   int32_t linesPerColumn = 20;  // text lines in each column
   int32_t charsPerLine = 40;    // characters (spaces included) per full line
   int32_t paragraphLines = 5;   // lines per paragraph; the last line is short
@@ -50,6 +53,14 @@ struct PageShape {
   bool verticalText = false;    // the columns are bands of vertical lines, read right to left
   int32_t offsetX = 0;          // added to every x coordinate of the input
   int32_t offsetY = 0;          // added to every y coordinate of the input
+  int32_t pictureEvery = 0;     // every n-th line slot of a column holds a picture (0: none)
+  int32_t emptyRegionEvery = 0;  // every n-th line slot holds a text region without lines (0: none)
+  int32_t emptyTableEvery = 0;   // every n-th line slot holds a table region without cells (0: none)
+  int32_t headingEvery = 0;     // every n-th line of a column is a heading of double size (0: none)
+  bool tableFollowsLines = false;  // the table has linesPerColumn rows (sized with the page)
+  bool picturesFollowLines = false;  // linesPerColumn pictures instead of `pictures`
+  int32_t pictureStepY = 0;     // each picture this much lower than the one before (a staircase)
+  int32_t cellLines = 1;        // lines of each table cell
 };
 
 struct SyntheticPage {
@@ -75,7 +86,8 @@ std::vector<PageShape> StandardShapes();
 // negative and large coordinates, header and footer bands, tables and
 // pictures among the text, and the slowest pages found by a search over
 // the shape parameters ("slow ..."), each at about 5k, 20k and 60k input
-// nodes. Names are "<family>/<size>", e.g. "grid/20k".
+// nodes, or at its largest page below 60k that still analyses in both
+// modes. Names are "<family>/<size>", e.g. "grid/20k", "slow vertical/43k".
 std::vector<PageShape> BenchShapes();
 
 // The families of BenchShapes at their base parameters (named by family;
