@@ -182,20 +182,11 @@ uint16_t ComplexBlockIndex::Start(const LTree*) {
   return startCursor < starts.count ? blocks[starts[startCursor]].id : 65535;
 }
 
-int32_t ComplexBlockIndex::LowerBound(int64_t key) const {
-  const Block* first = blocks.GetData();
-  const Block* at = std::lower_bound(first, first + blocks.count, key,
-                                     [](const Block& e, int64_t k) { return e.key < k; });
-  return static_cast<int32_t>(at - first);
-}
-
+// Path halving: every slot passed on the way is pointed two links on.
 int32_t ComplexBlockIndex::NextOpen(int32_t i) {
-  int32_t open = i;
-  while (skip[open] != open) open = skip[open];
   while (skip[i] != i) {
-    const int32_t next = skip[i];
-    skip[i] = open;
-    i = next;
+    skip[i] = skip[skip[i]];
+    i = skip[i];
   }
-  return open;
+  return i;
 }

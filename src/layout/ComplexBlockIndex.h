@@ -116,7 +116,11 @@ class ComplexBlockIndex {
 
   int64_t Key(int32_t edge) const { return isVertical ? -static_cast<int64_t>(edge) : edge; }
   // First position whose key is >= `key`.
-  int32_t LowerBound(int64_t key) const;
+  int32_t LowerBound(int64_t key) const {
+    const Block* first = blocks.GetData();
+    auto below = [key](const Block& e) { return e.key < key; };
+    return static_cast<int32_t>(std::partition_point(first, first + blocks.count, below) - first);
+  }
   // First member slot >= `i` not yet known to be closed.
   int32_t NextOpen(int32_t i);
   bool Bucketize();
