@@ -49,14 +49,17 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   if (!sld->IsLive(0)) return false;
   const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
   int32_t n = 0;
+  int32_t ids = 0;  // one more than the greatest block id
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     const uint16_t k = sld->GetAt(c).kind();
     if (!TBfinderSkipsBelow(k)) return false;
-    if (k == kind) ++n;
+    if (k != kind) continue;
+    ++n;
+    ids = std::max(ids, c + 1);
   }
-  if (!blocks.Reserve(n > 0 ? n : 1) || !starts.Reserve(n > 0 ? n : 1) ||
-      !positionOf.Reserve(sld->count > 0 ? sld->count : 1))
-    return false;
+  positionOf.count = 0;
+  if (n == 0) return true;  // nothing to start from: every search finds nothing
+  if (!blocks.Reserve(n) || !starts.Reserve(n) || !positionOf.Reserve(ids)) return false;
   int32_t rank = 0;
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c), ++rank) {
     const LNODE b = sld->GetAt(c);
@@ -83,7 +86,7 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   std::sort(first, first + blocks.count, [](const Block& a, const Block& b) {
     return a.key != b.key ? a.key < b.key : a.rank > b.rank;
   });
-  positionOf.count = sld->count;
+  positionOf.count = ids;
   std::fill(positionOf.GetData(), positionOf.GetData() + positionOf.count, -1);
   for (int32_t i = 0; i < blocks.count; ++i) {
     const Block& e = blocks[i];

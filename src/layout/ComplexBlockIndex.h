@@ -61,6 +61,7 @@ class ComplexBlockIndex {
 
   template <typename Accept>
   uint16_t FirstAccepted(int32_t bound, int32_t spanLo, int32_t spanHi, Accept&& accept) {
+    if (blocks.count == 0) return 65535;
     const int32_t from = LowerBound(Key(bound));
     int32_t best = blocks.count;
     ForLists(spanLo, spanHi, [&](int32_t list) {
@@ -86,6 +87,7 @@ class ComplexBlockIndex {
   template <typename Accept>
   uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
+    if (blocks.count == 0) return 65535;
     const int32_t from = LowerBound(Key(bound));
     window.count = 0;
     ForLists(spanLo, spanHi, [&](int32_t list) {
