@@ -45,21 +45,19 @@ void Across(const QP_RECT_T& r, bool vertical, int32_t& lo, int32_t& hi) {
 bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   isVertical = vertical;
   startCursor = 0;
+  lastStart = lastFound = -1;
   blocks.count = starts.count = 0;
   if (!sld->IsLive(0)) return false;
   const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
   int32_t n = 0;
-  int32_t ids = 0;  // one more than the greatest block id
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     const uint16_t k = sld->GetAt(c).kind();
     if (!TBfinderSkipsBelow(k)) return false;
     if (k != kind) continue;
     ++n;
-    ids = std::max(ids, c + 1);
   }
-  positionOf.count = 0;
   if (n == 0) return true;  // nothing to start from: every search finds nothing
-  if (!blocks.Reserve(n) || !starts.Reserve(n) || !positionOf.Reserve(ids)) return false;
+  if (!blocks.Reserve(n) || !starts.Reserve(n)) return false;
   int32_t rank = 0;
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c), ++rank) {
     const LNODE b = sld->GetAt(c);
@@ -86,11 +84,8 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   std::sort(first, first + blocks.count, [](const Block& a, const Block& b) {
     return a.key != b.key ? a.key < b.key : a.rank > b.rank;
   });
-  positionOf.count = ids;
-  std::fill(positionOf.GetData(), positionOf.GetData() + positionOf.count, -1);
   for (int32_t i = 0; i < blocks.count; ++i) {
     const Block& e = blocks[i];
-    positionOf[e.id] = i;
     const bool reachable = vertical ? e.key < 0 : e.key != INT32_MAX;  // right > 0; top < max
     if (reachable) starts.Add(i);
   }
@@ -176,13 +171,25 @@ bool ComplexBlockIndex::Bucketize() {
   return true;
 }
 
+// The pass closes the block a search has just returned: that one is
+// looked at first, any other is looked for.
 void ComplexBlockIndex::Close(uint16_t id) {
-  if (id < positionOf.count && positionOf[id] >= 0) blocks[positionOf[id]].open = 0;
+  for (const int32_t at : {lastStart, lastFound}) {
+    if (at >= 0 && at < blocks.count && blocks[at].id == id) {
+      blocks[at].open = 0;
+      return;
+    }
+  }
+  for (int32_t i = 0; i < blocks.count; ++i) {
+    if (blocks[i].id == id) blocks[i].open = 0;
+  }
 }
 
 uint16_t ComplexBlockIndex::Start(const LTree*) {
   while (startCursor < starts.count && blocks[starts[startCursor]].open == 0) ++startCursor;
-  return startCursor < starts.count ? blocks[starts[startCursor]].id : 65535;
+  if (startCursor == starts.count) return 65535;
+  lastStart = starts[startCursor];
+  return blocks[lastStart].id;
 }
 
 // Path halving: every slot passed on the way is pointed two links on.

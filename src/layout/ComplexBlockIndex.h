@@ -55,8 +55,8 @@ class ComplexBlockIndex {
 
   bool Build(LTree* sld, bool vertical);
   uint16_t Start(const LTree* sld);
-  // The block left the candidates: absorbed or marked. Unknown ids are
-  // ignored.
+  // The block left the candidates: absorbed or marked. Cheapest for the
+  // block the last Start or search returned; unknown ids are ignored.
   void Close(uint16_t id);
 
   template <typename Accept>
@@ -78,7 +78,9 @@ class ComplexBlockIndex {
         }
       }
     });
-    return best < blocks.count ? blocks[best].id : 65535;
+    if (best == blocks.count) return 65535;
+    lastFound = best;
+    return blocks[best].id;
   }
 
   // FirstAccepted restricted to blocks whose first line's centre lies in
@@ -105,7 +107,10 @@ class ComplexBlockIndex {
     for (int32_t k = 0; k < window.count; ++k) {
       if (k > 0 && window[k] == window[k - 1]) continue;  // met in two lists
       const Block& b = blocks[window[k]];
-      if (accept(b)) return b.id;
+      if (accept(b)) {
+        lastFound = window[k];
+        return b.id;
+      }
     }
     return 65535;
   }
@@ -156,7 +161,7 @@ class ComplexBlockIndex {
   CSimpleArray<Block> blocks{1024, 1};      // by key, later ranks first among equals
   CSimpleArray<int32_t> starts{1024, 1};    // positions by key, earlier ranks first
   int32_t startCursor = 0;                  // starts before it are closed
-  CSimpleArray<int32_t> positionOf{1024, 1};  // block id -> position, -1 for others
+  int32_t lastStart = -1, lastFound = -1;  // positions of the last answers
   // Lists: buckets 0 .. bucketCount-1, then the wide blocks, then all
   // blocks; list l holds member slots listStart[l] .. listStart[l+1]-1.
   int64_t gridLo = 0, gridHi = -1, bucketWidth = 1;
