@@ -9,7 +9,7 @@
 // Build:
 //  1. take every root block of the direction with what the tests read of
 //     it (its rect across the reading direction, its character size, its
-//     pitch, its first line) and sort by (key, rank descending): the
+//     first line; its pitch is left to the first search that needs it) and sort by (key, rank descending): the
 //     absorption search's preference, whose first accepted block is the
 //     walk's best;
 //  2. the start order: the blocks the start search can return, by (key,
@@ -30,7 +30,6 @@
 #include "layout/ComplexBlockIndex.h"
 
 #include "layout/TBfinder.h"
-#include "layout/TextBlockLineSpace.h"
 
 namespace {
 
@@ -76,7 +75,6 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
       e.hasLine = 1;
       e.firstCentre = line.centerLine();
       Across(line.rect(), vertical, e.firstLo, e.firstHi);
-      e.pitch = vertical ? CalcVTBlinespace(sld, c) : CalcHTBlinespace(sld, c);
     }
     blocks.Add(e);
   }
@@ -84,16 +82,16 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   std::sort(first, first + blocks.count, [](const Block& a, const Block& b) {
     return a.key != b.key ? a.key < b.key : a.rank > b.rank;
   });
-  for (int32_t i = 0; i < blocks.count; ++i) {
-    const Block& e = blocks[i];
-    const bool reachable = vertical ? e.key < 0 : e.key != INT32_MAX;  // right > 0; top < max
-    if (reachable) starts.Add(i);
+  // The start order is the same by key with ranks rising: each run of
+  // equal keys taken backwards.
+  for (int32_t run = 0; run < blocks.count;) {
+    int32_t end = run + 1;
+    while (end < blocks.count && blocks[end].key == blocks[run].key) ++end;
+    const int64_t key = blocks[run].key;
+    const bool reachable = vertical ? key < 0 : key != INT32_MAX;  // right > 0; top < max
+    for (int32_t i = end - 1; reachable && i >= run; --i) starts.Add(i);
+    run = end;
   }
-  std::sort(starts.GetData(), starts.GetData() + starts.count, [this](int32_t a, int32_t b) {
-    const Block& x = blocks[a];
-    const Block& y = blocks[b];
-    return x.key != y.key ? x.key < y.key : x.rank < y.rank;
-  });
   return Bucketize();
 }
 

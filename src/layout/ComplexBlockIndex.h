@@ -21,6 +21,7 @@
 //    the absorption search's answer whenever `accept` takes no block
 //    outside the span; FirstAcceptedNear only tries the blocks whose first
 //    line's centre lies in a window as well.
+// `accept` gets the block's record in the index and may fill in its pitch.
 // The span is answered from buckets of the across axis, each listing the
 // blocks that reach into it in the preferred order; a block reaching over
 // many buckets is kept in one list that every query reads, and a query
@@ -47,10 +48,11 @@ class ComplexBlockIndex {
     int32_t firstLo, firstHi;  // the same of its first line
     uint16_t id;
     uint16_t fontSize;
-    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace
+    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace, once pitchKnown
     uint16_t firstCentre;  // centerLine of its first line
     uint8_t hasLine;       // it has a first child
     uint8_t open;          // still a root block of the direction with mark 0
+    uint8_t pitchKnown;    // the searches fill in the pitch when they first need it
   };
 
   bool Build(LTree* sld, bool vertical);
@@ -69,7 +71,7 @@ class ComplexBlockIndex {
       const int32_t* m = members.GetData();
       int32_t i = static_cast<int32_t>(std::lower_bound(m + listStart[list], m + end, from) - m);
       for (i = NextOpen(i); i < end && members[i] < best; i = NextOpen(i + 1)) {
-        const Block& b = blocks[members[i]];
+        Block& b = blocks[members[i]];
         if (b.open == 0) {
           skip[i] = i + 1;
         } else if (accept(b)) {
@@ -106,7 +108,7 @@ class ComplexBlockIndex {
     std::sort(window.GetData(), window.GetData() + window.count);
     for (int32_t k = 0; k < window.count; ++k) {
       if (k > 0 && window[k] == window[k - 1]) continue;  // met in two lists
-      const Block& b = blocks[window[k]];
+      Block& b = blocks[window[k]];
       if (accept(b)) {
         lastFound = window[k];
         return b.id;

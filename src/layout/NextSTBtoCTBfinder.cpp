@@ -103,12 +103,13 @@ struct Absorption {
   }
 
   // The indexed form reads what the index keeps of a candidate instead of
-  // the tree (an open block does not change while the pass runs). The
+  // the tree (an open block does not change while the pass runs; its pitch
+  // is computed once, when a test first needs it). The
   // tests are pure and joined by "and", so they are reordered to put the
   // cheapest first: the overlap across the reading direction (which the
   // index's span already narrows), the character size, the facing lines,
   // then the pitch.
-  bool Takes(const ComplexBlockIndex::Block& n, int32_t lastLo, int32_t lastHi) const {
+  bool Takes(ComplexBlockIndex::Block& n, int32_t lastLo, int32_t lastHi) const {
     if (n.hasLine == 0) return false;
     const QP_RECT_T cr = complex.rect();
     const int32_t lo = vertical ? cr.top : cr.left;
@@ -116,6 +117,10 @@ struct Absorption {
     if (!(n.hi >= lo && n.lo <= hi)) return false;
     if (!SimilarFont(n.fontSize, complex.fontSize())) return false;
     if (strict && !(lastHi >= n.firstLo && lastLo <= n.firstHi)) return false;
+    if (n.pitchKnown == 0) {  // an open block keeps its lines: its pitch is kept
+      n.pitch = vertical ? CalcVTBlinespace(sld, n.id) : CalcHTBlinespace(sld, n.id);
+      n.pitchKnown = 1;
+    }
     const int32_t c = static_cast<int32_t>(n.firstCentre);
     const int32_t last = static_cast<int32_t>(lastCenter);
     return ContinuesPitch(vertical ? last - c : c - last, n.pitch, linePitch, complex.fontSize());
@@ -134,7 +139,7 @@ struct Absorption {
     const int32_t bound = vertical ? cr.left : cr.bottom;
     const int32_t spanLo = vertical ? cr.top : cr.left;
     const int32_t spanHi = vertical ? cr.bottom : cr.right;
-    auto takes = [&](const ComplexBlockIndex::Block& n) { return Takes(n, lastLo, lastHi); };
+    auto takes = [&](ComplexBlockIndex::Block& n) { return Takes(n, lastLo, lastHi); };
     if (linePitch == 0) return index->FirstAccepted(bound, spanLo, spanHi, takes);
     const int32_t pitch = linePitch;
     const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
