@@ -5,48 +5,196 @@
 // tables, the other direction's blocks); below the root of a growing page
 // there is nothing else, so the root's own blocks are all it can find.
 // A root holding any other kind is left to the walk.
+//
+// Build:
+//  1. take every root block of the direction with what the tests read of
+//     it (its rect across the reading direction, its character size, its
+//     first line; its pitch is left to the first search that needs it) and sort by (key, rank descending): the
+//     absorption search's preference, whose first accepted block is the
+//     walk's best;
+//  2. the start order: the blocks the start search can return, by (key,
+//     rank ascending); blocks only close, so a cursor that passes closed
+//     ones answers every start search of the pass;
+//  3. buckets of the across axis: equal widths of about a typical block's
+//     extent over the blocks' whole range (never more buckets than
+//     blocks); each block is listed, in the preferred order, in every
+//     bucket it reaches into, or in the wide list when that is more than a
+//     few; a last list holds all blocks. Every list is also kept sorted by
+//     the first line's centre for the windowed search.
+// A block that meets a span reaches into a bucket of the span (an extent
+// or span given the wrong way round is taken between its two ends, which
+// holds every block the overlap test can take), so the lists of the span
+// hold every block the search can take.
+// Closed blocks are passed over by skip links in the lists (the windowed
+// search only reads the flag).
 #include "layout/ComplexBlockIndex.h"
 
 #include "layout/TBfinder.h"
 
+namespace {
 
-bool ComplexBlockIndex::Build(const LTree* sld, bool vertical) {
+// Extent of `r` across the reading direction.
+void Across(const QP_RECT_T& r, bool vertical, int32_t& lo, int32_t& hi) {
+  lo = vertical ? r.top : r.left;
+  hi = vertical ? r.bottom : r.right;
+}
+
+}  // namespace
+
+bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   isVertical = vertical;
+  startCursor = 0;
+  lastStart = lastFound = -1;
+  blocks.count = starts.count = 0;
   if (!sld->IsLive(0)) return false;
   const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
   int32_t n = 0;
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     const uint16_t k = sld->GetAt(c).kind();
     if (!TBfinderSkipsBelow(k)) return false;
-    if (k == kind) ++n;
+    if (k != kind) continue;
+    ++n;
   }
-  if (!starts.Reserve(n) || !candidates.Reserve(n)) return false;
+  if (n == 0) return true;  // nothing to start from: every search finds nothing
+  if (!blocks.Reserve(n) || !starts.Reserve(n)) return false;
   int32_t rank = 0;
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c), ++rank) {
     const LNODE b = sld->GetAt(c);
     if (b.kind() != kind) continue;
+    Block e{};
     const QP_RECT_T r = b.rect();
-    const int64_t key = vertical ? -static_cast<int64_t>(r.right) : r.top;
-    candidates.Add(key, rank, c);
-    if (vertical ? r.right > 0 : r.top != INT32_MAX) starts.Add(key, rank, c);
+    e.key = vertical ? -static_cast<int64_t>(r.right) : r.top;
+    e.rank = rank;
+    e.id = c;
+    Across(r, vertical, e.lo, e.hi);
+    e.fontSize = b.fontSize();
+    e.open = b.mark() == 0 ? 1 : 0;
+    const uint16_t first = sld->GetFirstChildId(c);
+    if (sld->IsLive(first)) {
+      const LNODE line = sld->GetAt(first);
+      e.hasLine = 1;
+      e.firstCentre = line.centerLine();
+      Across(line.rect(), vertical, e.firstLo, e.firstHi);
+    }
+    blocks.Add(e);
   }
-  if (!starts.Seal(false) || !candidates.Seal(true)) return false;
-  if (!centres.Reserve(n) || !window.Reserve(n > 0 ? n : 1)) return false;
-  for (int32_t i = 0; i < candidates.Size(); ++i) {
-    const uint16_t id = candidates.At(i).id;
-    const uint16_t first = sld->GetFirstChildId(id);
-    if (sld->IsLive(first)) centres.Add(sld->GetAt(first).centerLine(), i, id);
+  Block* first = blocks.GetData();
+  std::sort(first, first + blocks.count, [](const Block& a, const Block& b) {
+    return a.key != b.key ? a.key < b.key : a.rank > b.rank;
+  });
+  // The start order is the same by key with ranks rising: each run of
+  // equal keys taken backwards.
+  for (int32_t run = 0; run < blocks.count;) {
+    int32_t end = run + 1;
+    while (end < blocks.count && blocks[end].key == blocks[run].key) ++end;
+    const int64_t key = blocks[run].key;
+    const bool reachable = vertical ? key < 0 : key != INT32_MAX;  // right > 0; top < max
+    for (int32_t i = end - 1; reachable && i >= run; --i) starts.Add(i);
+    run = end;
   }
-  return centres.Seal(false);
+  return Bucketize();
 }
 
-bool ComplexBlockIndex::IsOpen(const LTree* sld, uint16_t id) const {
-  if (!sld->IsLive(id) || sld->GetParentId(id) != 0) return false;
-  const LNODE b = sld->GetAt(id);
-  return b.kind() == (isVertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK) && b.mark() == 0;
+bool ComplexBlockIndex::Bucketize() {
+  const int32_t n = blocks.count;
+  gridLo = 0;
+  gridHi = -1;
+  bucketWidth = 1;
+  bucketCount = 0;
+  // The extents' range and a typical extent (the median).
+  CSimpleArray<int64_t> widths{1024, 1};
+  if (!widths.Reserve(n > 0 ? n : 1)) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t lo = std::min(blocks[i].lo, blocks[i].hi);
+    const int64_t hi = std::max(blocks[i].lo, blocks[i].hi);
+    if (i == 0 || lo < gridLo) gridLo = lo;
+    if (i == 0 || hi > gridHi) gridHi = hi;
+    widths.Add(hi - lo + 1);
+  }
+  if (n > 0) {
+    int64_t* w = widths.GetData();
+    std::nth_element(w, w + n / 2, w + n);
+    bucketWidth = w[n / 2];
+    const int64_t range = gridHi - gridLo;
+    if (range / bucketWidth + 1 > n) bucketWidth = range / n + 1;
+    bucketCount = static_cast<int32_t>(range / bucketWidth + 1);
+  }
+  // Sizes of the lists: buckets, wide, all.
+  const int32_t lists = bucketCount + 2;
+  if (!listStart.Reserve(lists + 1)) return false;
+  listStart.count = lists + 1;
+  std::fill(listStart.GetData(), listStart.GetData() + listStart.count, 0);
+  auto reach = [this](const Block& e, int32_t& first, int32_t& last) {
+    first = BucketOf(std::min(e.lo, e.hi));
+    last = BucketOf(std::max(e.lo, e.hi));
+    return last - first < kWideBuckets;
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t first, last;
+    if (reach(blocks[i], first, last)) {
+      for (int32_t b = first; b <= last; ++b) ++listStart[b + 1];
+    } else {
+      ++listStart[bucketCount + 1];
+    }
+    ++listStart[bucketCount + 2];
+  }
+  for (int32_t l = 0; l < lists; ++l) listStart[l + 1] += listStart[l];
+  const int32_t total = listStart[lists];
+  if (!members.Reserve(total > 0 ? total : 1) || !skip.Reserve(total + 1) ||
+      !centres.Reserve(total > 0 ? total : 1) || !window.Reserve(total > 0 ? total : 1))
+    return false;
+  members.count = centres.count = total;
+  window.count = 0;
+  // Fill in position order, so every list is ascending; `listStart` serves
+  // as the fill cursor and is shifted back afterwards.
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t first, last;
+    if (reach(blocks[i], first, last)) {
+      for (int32_t b = first; b <= last; ++b) members[listStart[b]++] = i;
+    } else {
+      members[listStart[bucketCount]++] = i;
+    }
+    members[listStart[bucketCount + 1]++] = i;
+  }
+  for (int32_t l = lists; l > 0; --l) listStart[l] = listStart[l - 1];
+  listStart[0] = 0;
+  skip.count = total + 1;
+  for (int32_t i = 0; i <= total; ++i) skip[i] = i;
+  for (int32_t i = 0; i < total; ++i)
+    centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
+  for (int32_t l = 0; l < lists; ++l) {
+    std::sort(centres.GetData() + listStart[l], centres.GetData() + listStart[l + 1],
+              [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+  }
+  return true;
 }
 
-uint16_t ComplexBlockIndex::Start(const LTree* sld) {
-  return starts.First(
-      INT64_MIN, [&](uint16_t id) { return IsOpen(sld, id); }, [](uint16_t) { return true; });
+// The pass closes the block a search has just returned: that one is
+// looked at first, any other is looked for.
+void ComplexBlockIndex::Close(uint16_t id) {
+  for (const int32_t at : {lastStart, lastFound}) {
+    if (at >= 0 && at < blocks.count && blocks[at].id == id) {
+      blocks[at].open = 0;
+      return;
+    }
+  }
+  for (int32_t i = 0; i < blocks.count; ++i) {
+    if (blocks[i].id == id) blocks[i].open = 0;
+  }
+}
+
+uint16_t ComplexBlockIndex::Start(const LTree*) {
+  while (startCursor < starts.count && blocks[starts[startCursor]].open == 0) ++startCursor;
+  if (startCursor == starts.count) return 65535;
+  lastStart = starts[startCursor];
+  return blocks[lastStart].id;
+}
+
+// Path halving: every slot passed on the way is pointed two links on.
+int32_t ComplexBlockIndex::NextOpen(int32_t i) {
+  while (skip[i] != i) {
+    skip[i] = skip[skip[i]];
+    i = skip[i];
+  }
+  return i;
 }

@@ -1,63 +1,178 @@
 // Index of the complex-block passes: the root's text blocks of one
-// direction in the order the block searches prefer them.
+// direction in the order the block searches prefer them, by their extent
+// across the reading direction.
 //
-// During a pass the blocks with mark 0 keep their place and their rect
-// (only the complex block being grown changes, and it carries mark 1);
-// blocks only leave, by being absorbed or marked. So the blocks are
-// sorted once per pass by position (least top for horizontal blocks,
-// greatest right edge for vertical ones) and walk rank (sibling order
-// below the root):
+// During a pass the blocks with mark 0 keep their place, their rect and
+// their lines (only the complex block being grown changes, and it carries
+// mark 1); blocks only leave, by being absorbed or marked, and the pass
+// says so (Close). So the blocks are taken once per pass, with what the
+// absorption tests read of them (Block), sorted by position (least top for
+// horizontal blocks, greatest right edge for vertical ones) and walk rank
+// (sibling order below the root):
 //  - Start answers the start search of the pass (the text-block finder
-//    with mark 0 by position): the nearest block with mark 0, the first in
+//    with mark 0 by position): the nearest open block, the first in
 //    sibling order among equals; like the finder it never returns a
 //    horizontal block whose top is INT32_MAX or a vertical block whose
 //    right edge is 0 or less;
-//  - FirstAccepted enumerates the blocks with mark 0 at or beyond a bound
-//    (top >= bound; right <= bound for vertical blocks), the last in
-//    sibling order first among equals, and returns the first one that
-//    `accept` takes: the absorption search's answer; FirstAcceptedNear
-//    only tries the blocks whose first line's centre lies in a window.
+//  - FirstAccepted enumerates the open blocks at or beyond a bound
+//    (top >= bound; right <= bound for vertical blocks) whose extent
+//    across the reading direction meets a span, the last in sibling order
+//    first among equals, and returns the first one that `accept` takes:
+//    the absorption search's answer whenever `accept` takes no block
+//    outside the span; FirstAcceptedNear only tries the blocks whose first
+//    line's centre lies in a window as well.
+// `accept` gets the block's record in the index and may fill in its pitch.
+// The span is answered from buckets of the across axis, each listing the
+// blocks that reach into it in the preferred order; a block reaching over
+// many buckets is kept in one list that every query reads, and a query
+// over many buckets reads the list of all blocks instead.
 // Build refuses (false) when storage is lacking or when the root holds a
 // node that the start search would look into (then the walks run).
 #ifndef DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_
 #define DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_
 
+#include <algorithm>
 #include <cstdint>
 
-#include "layout/RankedOrder.h"
 #include "layout/SLD.h"
+#include "tree/CSimpleArray.h"
 
 class ComplexBlockIndex {
  public:
-  bool Build(const LTree* sld, bool vertical);
+  // A root block as the absorption tests see it while it is open.
+  struct Block {
+    int64_t key;           // the preference: lower first
+    int32_t rank;          // sibling position below the root
+    int32_t lo, hi;        // extent across the reading direction: left and right
+                           // (horizontal), top and bottom (vertical)
+    int32_t firstLo, firstHi;  // the same of its first line
+    uint16_t id;
+    uint16_t fontSize;
+    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace, once pitchKnown
+    uint16_t firstCentre;  // centerLine of its first line
+    uint8_t hasLine;       // it has a first child
+    uint8_t open;          // still a root block of the direction with mark 0
+    uint8_t pitchKnown;    // the searches fill in the pitch when they first need it
+  };
+
+  bool Build(LTree* sld, bool vertical);
   uint16_t Start(const LTree* sld);
+  // The block left the candidates: absorbed or marked. Cheapest for the
+  // block the last Start or search returned; unknown ids are ignored.
+  void Close(uint16_t id);
 
   template <typename Accept>
-  uint16_t FirstAccepted(const LTree* sld, int32_t bound, Accept&& accept) {
-    return candidates.First(
-        Key(bound), [&](uint16_t id) { return IsOpen(sld, id); }, accept);
+  uint16_t FirstAccepted(int32_t bound, int32_t spanLo, int32_t spanHi, Accept&& accept) {
+    if (blocks.count == 0) return 65535;
+    const int32_t from = LowerBound(Key(bound));
+    int32_t best = blocks.count;
+    ForLists(spanLo, spanHi, [&](int32_t list) {
+      const int32_t end = listStart[list + 1];
+      const int32_t* m = members.GetData();
+      int32_t i = static_cast<int32_t>(std::lower_bound(m + listStart[list], m + end, from) - m);
+      for (i = NextOpen(i); i < end && members[i] < best; i = NextOpen(i + 1)) {
+        Block& b = blocks[members[i]];
+        if (b.open == 0) {
+          skip[i] = i + 1;
+        } else if (accept(b)) {
+          best = members[i];
+          return;
+        }
+      }
+    });
+    if (best == blocks.count) return 65535;
+    lastFound = best;
+    return blocks[best].id;
   }
+
   // FirstAccepted restricted to blocks whose first line's centre lies in
   // [centreLo, centreHi]: the same answer whenever `accept` takes no block
   // outside the window.
   template <typename Accept>
-  uint16_t FirstAcceptedNear(const LTree* sld, int32_t bound, int32_t centreLo, int32_t centreHi,
-                             Accept&& accept) {
-    return centres.FirstInWindow(
-        centreLo, centreHi, candidates, Key(bound), window,
-        [&](uint16_t id) { return IsOpen(sld, id); }, accept);
+  uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
+                             int32_t centreHi, Accept&& accept) {
+    if (blocks.count == 0) return 65535;
+    const int32_t from = LowerBound(Key(bound));
+    window.count = 0;
+    ForLists(spanLo, spanHi, [&](int32_t list) {
+      const Centre* c = centres.GetData();
+      const Centre* first = c + listStart[list];
+      const Centre* last = c + listStart[list + 1];
+      first = std::lower_bound(first, last, centreLo,
+                               [](const Centre& e, int32_t v) { return e.centre < v; });
+      for (; first != last && first->centre <= centreHi; ++first) {
+        if (first->position >= from && blocks[first->position].open != 0)
+          window.Add(first->position);  // room for every member was reserved
+      }
+    });
+    std::sort(window.GetData(), window.GetData() + window.count);
+    for (int32_t k = 0; k < window.count; ++k) {
+      if (k > 0 && window[k] == window[k - 1]) continue;  // met in two lists
+      Block& b = blocks[window[k]];
+      if (accept(b)) {
+        lastFound = window[k];
+        return b.id;
+      }
+    }
+    return 65535;
   }
 
  private:
-  // Still a root block of the direction with mark 0.
-  bool IsOpen(const LTree* sld, uint16_t id) const;
+  struct Centre {
+    int32_t centre;
+    int32_t position;
+  };
+
   int64_t Key(int32_t edge) const { return isVertical ? -static_cast<int64_t>(edge) : edge; }
+  // First position whose key is >= `key`.
+  int32_t LowerBound(int64_t key) const {
+    const Block* first = blocks.GetData();
+    auto below = [key](const Block& e) { return e.key < key; };
+    return static_cast<int32_t>(std::partition_point(first, first + blocks.count, below) - first);
+  }
+  // First member slot >= `i` not yet known to be closed.
+  int32_t NextOpen(int32_t i);
+  bool Bucketize();
+
+  // Calls `visit` with every list a block meeting [spanLo, spanHi] (either
+  // order) can be in: the buckets of the span and the list of wide blocks,
+  // or the list of all blocks when the span covers many buckets.
+  template <typename Visit>
+  void ForLists(int32_t spanLo, int32_t spanHi, Visit&& visit) const {
+    const int64_t lo = std::max<int64_t>(std::min(spanLo, spanHi), gridLo);
+    const int64_t hi = std::min<int64_t>(std::max(spanLo, spanHi), gridHi);
+    if (lo <= hi) {
+      const int32_t first = BucketOf(lo);
+      const int32_t last = BucketOf(hi);
+      if (last - first >= kQueryBuckets) {
+        visit(bucketCount + 1);
+        return;
+      }
+      for (int32_t b = first; b <= last; ++b) visit(b);
+    }
+    visit(bucketCount);
+  }
+  int32_t BucketOf(int64_t x) const { return static_cast<int32_t>((x - gridLo) / bucketWidth); }
+
+  // A block reaching over more buckets than this is kept in the wide list.
+  static constexpr int32_t kWideBuckets = 4;
+  // A span over more buckets than this reads the list of all blocks.
+  static constexpr int32_t kQueryBuckets = 16;
 
   bool isVertical = false;
-  RankedOrder starts;      // first in sibling order first
-  RankedOrder candidates;  // last in sibling order first
-  RankedOrder centres;     // by the first line's centre; rank = position in candidates
-  CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
+  CSimpleArray<Block> blocks{1024, 1};      // by key, later ranks first among equals
+  CSimpleArray<int32_t> starts{1024, 1};    // positions by key, earlier ranks first
+  int32_t startCursor = 0;                  // starts before it are closed
+  int32_t lastStart = -1, lastFound = -1;  // positions of the last answers
+  // Lists: buckets 0 .. bucketCount-1, then the wide blocks, then all
+  // blocks; list l holds member slots listStart[l] .. listStart[l+1]-1.
+  int64_t gridLo = 0, gridHi = -1, bucketWidth = 1;
+  int32_t bucketCount = 0;
+  CSimpleArray<int32_t> listStart{1024, 1};
+  CSimpleArray<int32_t> members{1024, 1};  // positions, ascending in each list
+  CSimpleArray<int32_t> skip{1024, 1};     // skip[i] == i: maybe open; else a later slot
+  CSimpleArray<Centre> centres{1024, 1};   // each list's members by first-line centre
+  CSimpleArray<int32_t> window{1024, 1};   // scratch of FirstAcceptedNear
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_

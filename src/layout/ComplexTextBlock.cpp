@@ -8,8 +8,11 @@
 // Absorbing: the simple block's first child is moved to the end of the
 // complex block while there is one; if a move is refused (it cannot be for
 // live blocks) the loop stops rather than spin.
+// With an index, the blocks that stop being candidates (the complex block
+// once marked, every absorbed block) are closed in it as they leave.
 #include "layout/ComplexTextBlock.h"
 
+#include "layout/ComplexBlockIndex.h"
 #include "layout/NextSTBtoCTBfinder.h"
 #include "layout/TextLineTransfer.h"
 
@@ -21,10 +24,12 @@ void GrowComplex(LTree* sld, uint16_t complexId, bool strict, ComplexBlockIndex*
   LNODE complex = sld->GetAt(complexId);
   complex.setMark(1);
   sld->SetAt(complexId, complex);
+  if (index != nullptr) index->Close(complexId);
   Finder finder;
   for (uint16_t simple = finder.Execute(sld, complexId, strict, index); simple != ds::kNoNode;
        simple = finder.Execute(sld, complexId, strict, index)) {
     AddSTBtoCTB(sld, simple, complexId);
+    if (index != nullptr) index->Close(simple);
   }
 }
 

@@ -57,9 +57,8 @@ bool ContinuesPitch(int32_t step, uint16_t p, uint16_t linePitch, uint16_t compl
   return IsSimilar(step, static_cast<int32_t>(complexFont), thLineFontErr);
 }
 
-bool SimilarFont(const LNODE& n, const LNODE& complex) {
-  return IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(complex.fontSize()),
-                   thFontSizeErr);
+bool SimilarFont(uint16_t n, uint16_t complex) {
+  return IsSimilar(static_cast<int32_t>(n), static_cast<int32_t>(complex), thFontSizeErr);
 }
 
 // Last line of a block, or 65535.
@@ -100,22 +99,52 @@ struct Absorption {
     const int32_t step = vertical ? last - c : c - last;
     const uint16_t pitch = vertical ? CalcVTBlinespace(sld, id) : CalcHTBlinespace(sld, id);
     if (!ContinuesPitch(step, pitch, linePitch, complex.fontSize())) return false;
-    return SimilarFont(sld->GetAt(id), complex);
+    return SimilarFont(sld->GetAt(id).fontSize(), complex.fontSize());
   }
 
-  // The indexed form: candidates nearest first, the first taken wins. With
-  // a pitch, only a block whose first line lies within the pitch's
-  // tolerance of one pitch beyond lastCenter can be taken (a window with a
-  // margin of a unit; the test itself decides).
+  // The indexed form reads what the index keeps of a candidate instead of
+  // the tree (an open block does not change while the pass runs; its pitch
+  // is computed once, when a test first needs it). The
+  // tests are pure and joined by "and", so they are reordered to put the
+  // cheapest first: the overlap across the reading direction (which the
+  // index's span already narrows), the character size, the facing lines,
+  // then the pitch.
+  bool Takes(ComplexBlockIndex::Block& n, int32_t lastLo, int32_t lastHi) const {
+    if (n.hasLine == 0) return false;
+    const QP_RECT_T cr = complex.rect();
+    const int32_t lo = vertical ? cr.top : cr.left;
+    const int32_t hi = vertical ? cr.bottom : cr.right;
+    if (!(n.hi >= lo && n.lo <= hi)) return false;
+    if (!SimilarFont(n.fontSize, complex.fontSize())) return false;
+    if (strict && !(lastHi >= n.firstLo && lastLo <= n.firstHi)) return false;
+    if (n.pitchKnown == 0) {  // an open block keeps its lines: its pitch is kept
+      n.pitch = vertical ? CalcVTBlinespace(sld, n.id) : CalcHTBlinespace(sld, n.id);
+      n.pitchKnown = 1;
+    }
+    const int32_t c = static_cast<int32_t>(n.firstCentre);
+    const int32_t last = static_cast<int32_t>(lastCenter);
+    return ContinuesPitch(vertical ? last - c : c - last, n.pitch, linePitch, complex.fontSize());
+  }
+
+  // Candidates nearest first from the blocks whose extent meets the
+  // complex block's, the first taken wins. With a pitch, only a block whose
+  // first line lies within the pitch's tolerance of one pitch beyond
+  // lastCenter can be taken (a window with a margin of a unit; the test
+  // itself decides).
   uint16_t FirstTaken(ComplexBlockIndex* index) const {
     const QP_RECT_T cr = complex.rect();
+    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
+    const int32_t lastLo = vertical ? cLast.top : cLast.left;
+    const int32_t lastHi = vertical ? cLast.bottom : cLast.right;
     const int32_t bound = vertical ? cr.left : cr.bottom;
-    auto takes = [this](uint16_t id) { return Takes(id); };
-    if (linePitch == 0) return index->FirstAccepted(sld, bound, takes);
+    const int32_t spanLo = vertical ? cr.top : cr.left;
+    const int32_t spanHi = vertical ? cr.bottom : cr.right;
+    auto takes = [&](ComplexBlockIndex::Block& n) { return Takes(n, lastLo, lastHi); };
+    if (linePitch == 0) return index->FirstAccepted(bound, spanLo, spanHi, takes);
     const int32_t pitch = linePitch;
     const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
     const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
-    return index->FirstAcceptedNear(sld, bound, centre - slack, centre + slack, takes);
+    return index->FirstAcceptedNear(bound, spanLo, spanHi, centre - slack, centre + slack, takes);
   }
 };
 

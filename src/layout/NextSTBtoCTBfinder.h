@@ -15,8 +15,11 @@
 // for a complex block that is not live or has no line). It walks the whole
 // SLD, saving and restoring its client. Nothing is written or allocated.
 // Given an index of the root's blocks, Execute takes the candidates from it,
-// nearest first (last met first among equals), and returns the first that
-// passes the tests: the walk's answer without the walk.
+// nearest first (last met first among equals), only those whose extent
+// across the reading direction meets the complex block's, and returns the
+// first that passes the tests, read from what the index keeps of each
+// block: the walk's answer without the walk. The index must be told of
+// every block that stops being a candidate (ComplexBlockIndex::Close).
 #ifndef DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 #define DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 

@@ -1,0 +1,235 @@
+// The complex-block passes from their index of the root's blocks, held
+// against the walking searches: the whole growth pass slot for slot on
+// random second trees (both directions, both complex passes), the same
+// with the index's storage refused, and whole pages of the shapes where
+// complex blocks are most numerous.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "layout/SLD.h"
+#include "layout/Xod2Sld.h"
+#include "pagenorm/XOD.h"
+#include "platform/QPMemory.h"
+#include "support/Fixtures.h"
+#include "support/FormCompare.h"
+#include "support/GrowFixtures.h"
+#include "support/RandomDraw.h"
+#include "support/SlotCompare.h"
+#include "support/SyntheticPage.h"
+#include "tree/PassForm.h"
+
+namespace {
+
+using dstest::CompareSlots;
+using dstest::R;
+
+// A first tree with its root only (nothing left to grow) and a second
+// tree whose root holds the blocks line growth left: columns of blocks of
+// one to three lines (bands of vertical ones), with gaps that continue
+// the pitch or do not, lines of other sizes and short lines, blank lines
+// with an all-zero box, blocks without lines, blocks already marked,
+// repeated blocks, rects that are not their lines' union (zero, inverted,
+// at the ends of the 32-bit range), columns that overlap, the whole page
+// moved below zero or far out, and the kinds the passes pass over
+// (pictures, tables, titles, headers with a block, now and then an
+// article, which leaves the passes to the walks).
+struct ComplexPage {
+  XOD xod;
+  SLD sld;
+  int blocks = 0;
+
+  explicit ComplexPage(uint32_t seed) {
+    dstest::RandomDraw d(seed);
+    dstest::XodBuilder xb(xod.tree);
+    dstest::SldBuilder sb(sld.tree);
+    LTree& t = sld.tree;
+    const int32_t shift = d.OneIn(3) ? 0 : d.OneIn(2) ? -d.Int(0, 6000) : (1 << 30) + d.Int(0, 9);
+    const int direction = d.Int(0, 2);  // horizontal, vertical, both
+    for (int part = 0; part < 2; ++part) {
+      const bool vertical = part == 1;
+      if ((direction == 0 && vertical) || (direction == 1 && !vertical)) continue;
+      const int32_t columns = d.Int(1, 16);
+      const int32_t width = d.Int(12, 160);
+      const int32_t gap = d.Int(-4, 24);
+      const int32_t size = d.Int(3, 24);      // line height (width of a vertical line)
+      const int32_t pitch = size + d.Int(0, size);
+      // Vertical lines run leftwards from `base`; now and then at or left of
+      // 0, where the start search finds nothing.
+      const int32_t base = shift + (d.OneIn(6) ? 0 : 100000);
+      for (int32_t col = 0; col < columns; ++col) {
+        const int32_t from = shift + col * (width + gap);  // extent across the lines
+        // Along the reading direction: y downwards, or x leftwards (base - at).
+        int32_t at = shift + d.Int(0, 3) * pitch;
+        for (int n = d.Int(1, 9); n > 0; --n) {
+          const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
+          const uint16_t b = sb.Block(kind, R(0, 0, 0, 0), d.OneIn(10) ? 1 : 0);
+          ++blocks;
+          const int lines = d.OneIn(12) ? 0 : d.OneIn(8) ? d.Int(4, 6) : d.Int(1, 3);
+          const int32_t s = d.OneIn(8) ? size + size / 4 + 1 : size;
+          for (int i = 0; i < lines; ++i) {
+            const int32_t lo = from + (d.OneIn(4) ? d.Int(0, width / 2) : 0);
+            const int32_t hi = from + width - (d.OneIn(4) ? d.Int(0, width / 2) : 0);
+            const int32_t pos = vertical ? base - at : at;
+            const uint32_t centre = static_cast<uint32_t>(pos) * 8u + static_cast<uint32_t>(s) * 4u +
+                                    static_cast<uint32_t>(d.Int(0, 2));
+            QP_RECT_T r = vertical ? R(pos, lo, pos + s, hi) : R(lo, pos, hi, pos + s);
+            uint16_t c = static_cast<uint16_t>(centre);
+            if (d.OneIn(12)) {  // a line of blanks
+              r = R(0, 0, 0, 0);
+              c = d.OneIn(2) ? 0 : c;
+            }
+            sb.Line(b, r, c, static_cast<uint16_t>(8 * s + d.Int(-2, 2)));
+            at += pitch;
+          }
+          if (d.OneIn(15)) {
+            LNODE odd = t.GetAt(b);
+            const int32_t e = d.Int(0, 2);
+            switch (d.Int(0, 4)) {
+              case 0:
+                odd.setRect(R(0, 0, 0, 0));
+                break;
+              case 1:  // inverted
+                odd.setRect(R(from + width, at + size, from, at));
+                break;
+              case 2:  // across the whole range
+                odd.setRect(R(INT32_MIN + e, at, INT32_MAX - e, d.OneIn(2) ? INT32_MAX : at + size));
+                break;
+              case 3:  // at the far end of the reading direction
+                odd.setRect(vertical ? R(INT32_MIN, from, INT32_MIN + e, from + width)
+                                     : R(from, INT32_MAX - e, from + width, INT32_MAX));
+                break;
+              default:  // the right edge at or left of 0
+                odd.setRect(R(-size - e, from, -e, from + width));
+            }
+            t.SetAt(b, odd);
+          }
+          if (d.OneIn(10)) {  // the same block again
+            const uint16_t twin = sb.Block(kind, t.GetAt(b).rect(), 0);
+            for (uint16_t l = t.GetFirstChildId(b); t.IsLive(l); l = t.GetNextId(l)) {
+              const LNODE line = t.GetAt(l);
+              sb.Line(twin, line.rect(), line.centerLine(), line.fontSize());
+            }
+            ++blocks;
+          }
+          // The gap to the next block: the pitch (it continues), a little
+          // off, or far.
+          const int g = d.Int(0, 5);
+          at += g < 3 ? 0 : g == 3 ? d.Int(1, pitch / 3 + 1) : pitch * d.Int(1, 3);
+        }
+      }
+    }
+    const QP_RECT_T any = R(shift, shift, shift + d.Int(0, 900), shift + d.Int(0, 900));
+    for (int n = d.Int(0, 3); n > 0; --n) {
+      switch (d.Int(0, 4)) {
+        case 0:
+          sb.Region(d.OneIn(2) ? LN_PICTURE : LN_TABLE, any, static_cast<uint16_t>(n));
+          break;
+        case 1:
+          sb.Block(d.OneIn(2) ? LN_HTITLE : LN_VTITLE, any);
+          break;
+        case 2: {
+          const uint16_t header = sb.Node(d.OneIn(2) ? LN_HEADER : LN_FOOTER, any);
+          const uint16_t hb = sb.Block(LN_HTEXTBLOCK, R(0, 0, 0, 0), 0, 0, header);
+          sb.Line(hb, any, 40, 80);
+          break;
+        }
+        case 3:
+          if (d.OneIn(4)) sb.Node(LN_ARTICLE, any);
+          break;
+        default:
+          break;
+      }
+    }
+    // Growth puts every new block first below the root; mix the order.
+    for (int n = d.Int(0, blocks); n > 0; --n) {
+      uint16_t c = t.GetFirstChildId(0);
+      for (int k = d.Int(0, blocks); k > 0 && t.IsLive(t.GetNextId(c)); --k) c = t.GetNextId(c);
+      t.MoveFirstBelow(c, 0);
+    }
+  }
+};
+
+bool Grow(ComplexPage& p, uint32_t forms) {
+  Xod2Sld stage;
+  stage.literalForms = forms;
+  return stage.GrowTextBlock(&p.xod.tree, &p.sld.tree);
+}
+
+int RootBlocks(const LTree& t) {
+  int n = 0;
+  for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c)) {
+    const uint16_t k = t.GetAt(c).kind();
+    n += k == LN_HTEXTBLOCK || k == LN_VTEXTBLOCK ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(ComplexBlockIndex, WholePassMatchesTheWalksSlotForSlot) {
+  int absorbed = 0;
+  for (uint32_t seed = 1; seed <= 2500; ++seed) {
+    SCOPED_TRACE(seed);
+    ComplexPage walked(seed), indexed(seed);
+    ASSERT_TRUE(Grow(walked, ds::kLiteralComplexBlock));
+    ASSERT_TRUE(Grow(indexed, ds::kLiteralNone));
+    ASSERT_EQ(CompareSlots(walked.sld.tree, indexed.sld.tree), "");
+    absorbed += walked.blocks - RootBlocks(walked.sld.tree);
+  }
+  EXPECT_GT(absorbed, 20000) << "the pages must have blocks to merge";
+}
+
+// With any one request of the index refused, the passes walk instead and
+// give the same tree, and nothing is left allocated.
+TEST(ComplexBlockIndex, WalksWhenItsStorageCannotBeHad) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    ComplexPage walked(seed);
+    ASSERT_TRUE(Grow(walked, ds::kLiteralComplexBlock));
+    for (int32_t n = 1; n <= 48; ++n) {
+      ComplexPage refused(seed);
+      const int64_t blocks = QP_LiveBlocks();
+      QP_FailAfter(n, false);
+      const bool ok = Grow(refused, ds::kLiteralNone);
+      QP_ClearFailure();
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(QP_LiveBlocks(), blocks);
+      ASSERT_EQ(CompareSlots(walked.sld.tree, refused.sld.tree), "")
+          << "seed " << seed << ", request " << n;
+    }
+  }
+}
+
+// Whole pages in grow mode: the benchmark's shapes with the most complex
+// blocks (many columns of one- to three-character lines with header and
+// footer bands and a small table, bands of short vertical lines, a region
+// per vertical line, thin type, blank lines, narrow columns, mixed pages)
+// at about 1500 nodes, each also with a few other seeds and line pitches.
+TEST(ComplexBlockIndex, SlowShapesGiveTheSameBytes) {
+  int pages = 0;
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    const std::string name = family.name;
+    if (name.compare(0, 5, "slow ") != 0 && name != "blank lines" && name != "narrow columns" &&
+        name != "mixed" && name != "bands")
+      continue;
+    for (uint32_t variant = 0; variant < 4; ++variant) {
+      dstest::PageShape shape = dstest::SizedShape(family, 1500);
+      shape.seed += variant;
+      shape.linePitch += static_cast<int32_t>(variant % 2) * shape.charHeight / 3;
+      const dstest::SyntheticPage page = dstest::MakePage(shape);
+      SCOPED_TRACE(name + ", variant " + std::to_string(variant));
+      const uint16_t options = shape.hangul ? OPTION_KOREAN_WORDS : 0;
+      const dstest::FormRun indexed = dstest::RunWithForms(
+          page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralNone);
+      const dstest::FormRun literal =
+          dstest::RunWithForms(page.nodes, page.width, page.height, page.resolution, options,
+                               ds::kLiteralComplexBlock);
+      ASSERT_EQ(indexed.code, DS_OK);
+      ASSERT_EQ(dstest::CompareRuns(literal, indexed), "");
+      ++pages;
+    }
+  }
+  EXPECT_GE(pages, 32);
+}
+
+}  // namespace
