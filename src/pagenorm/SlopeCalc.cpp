@@ -98,12 +98,20 @@ int32_t SlopeCalc::OnEnterNode(uint16_t id) {
   return WALK_SKIP;
 }
 
-bool SlopeCalc::Execute(XTree* tree) {
+void SlopeCalc::Begin(XTree* tree) {
   slope = 0.0;
   sampleCount = 0;
   slopeSum = 0.0;
-  xod = tree;
-  RunWalk(xod, this, 0);
+  Attach(tree);
+}
+
+void SlopeCalc::Finish() {
   slope = sampleCount != 0 ? slopeSum / static_cast<double>(sampleCount) : 0.0;
+}
+
+bool SlopeCalc::Execute(XTree* tree) {
+  Begin(tree);
+  RunWalk(xod, this, 0);
+  Finish();
   return true;
 }
