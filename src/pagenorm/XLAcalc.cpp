@@ -117,7 +117,7 @@ bool XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
   bool measured = false;
 
   for (uint16_t c = tree->GetFirstChildId(line); tree->IsLive(c); c = tree->GetNextId(c)) {
-    const XNODE ch = tree->GetAt(c);
+    const XNODE& ch = tree->RecordAt(c);
     const uint16_t code = ch.charCode();
     if (code >= kFirstPrintable && code <= kLastPrintable) continue;
     measured = true;
@@ -130,7 +130,7 @@ bool XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
 
     const uint16_t p = tree->entries[c].prev;
     if (p != ds::kNoNode && tree->IsLive(p)) {
-      const QP_RECT_T pr = tree->GetAt(p).rect();
+      const QP_RECT_T pr = tree->RecordAt(p).rect();
       if (pr.right != 0) {
         const int32_t along = horizontal ? ds::Add32(r.left, r.right) : ds::Add32(r.top, r.bottom);
         const int32_t prevAlong =
