@@ -15,9 +15,9 @@
 // attributes each look at one line and its characters at a time and read
 // nothing another of them writes for any other line, and the region
 // bounds read only line rectangles; so the bounds and the slope of every
-// line are taken in one walk (then the region bounds), and after the
-// shear the new bounds and the attributes of every line in one walk
-// (then the region bounds again). On a level page (slope 0, either sign)
+// line are taken in one walk (then the region bounds), and the shear, the
+// new bounds and the attributes of every line in one walk (then the
+// region bounds again). On a level page (slope 0, either sign)
 // the shear moves no rectangle, as every move rounds to 0: then the shear
 // is not walked, step 5 is left out (it would store the bounds step 4 has
 // stored) and the attributes have a walk of their own.
@@ -105,6 +105,31 @@ class TwoLinePasses : public XnodeHandler {
   XnodeHandler* second_;
 };
 
+// The walk after the shear: every line has its characters moved, then its
+// bounds and its attributes taken; a table or a cell is moved when it is
+// entered. Each move depends only on the moved rectangle, so moving a
+// line's characters when the line is entered gives what the shear's own
+// walk, which enters them one by one after the line, gives.
+class ShearAndMeasure : public XnodeHandler {
+ public:
+  ShearAndMeasure(Shifter* shifter, XnodeHandler* bounds, XnodeHandler* attributes)
+      : shifter_(shifter), bounds_(bounds), attributes_(attributes) {}
+  int32_t OnEnterNode(uint16_t id) override {
+    const uint16_t kind = xod->RecordAt(id).kind();
+    if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
+    for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c))
+      shifter_->OnEnterNode(c);
+    bounds_->OnEnterNode(id);
+    attributes_->OnEnterNode(id);
+    return WALK_SKIP;
+  }
+
+ private:
+  Shifter* shifter_;
+  XnodeHandler* bounds_;
+  XnodeHandler* attributes_;
+};
+
 }  // namespace
 
 bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
@@ -136,9 +161,10 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
     return true;
   }
   Shifter shifter;
-  shifter.Execute(xod, slopeCalc.slope);
-  TwoLinePasses boundsAndAttributes(&bounds, &attributes);
-  RunWalk(tree, &boundsAndAttributes, 0);
+  shifter.Begin(xod, slopeCalc.slope);
+  ShearAndMeasure shearAndMeasure(&shifter, &bounds, &attributes);
+  shearAndMeasure.Attach(tree);
+  RunWalk(tree, &shearAndMeasure, 0);
   regions.Execute(tree);
   return true;
 }

@@ -82,6 +82,10 @@ class JTree {
     static const T kZero{};
     return InRange(id) ? entries[id].record : kZero;
   }
+  // The record of a live slot, for changing a few fields in place; null
+  // for an id that is not live (where SetAt changes nothing). Valid as
+  // long as RecordAt's.
+  T* RecordPtr(uint16_t id) { return IsLive(id) ? &entries[id].record : nullptr; }
   void SetAt(uint16_t id, R record) {
     if (IsLive(id)) entries[id].record = record;
   }
