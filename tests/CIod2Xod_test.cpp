@@ -7,9 +7,13 @@
 #include <functional>
 #include <string>
 
+#include "pagenorm/Shifter.h"
+#include "pagenorm/SlopeCalc.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 #include "support/PageNormFixtures.h"
+#include "support/RandomDraw.h"
+#include "support/SlotCompare.h"
 
 namespace {
 
@@ -255,6 +259,94 @@ TEST(CIod2Xod, NoBlockOutlivesTheStageOnAnyPath) {
             }),
             2)
       << "the tree and the removal lists allocate";
+}
+
+// The stage with every step run in full: the shear and the second bound
+// pass whatever the slope.
+bool ExecuteEveryStep(const tagIOD& iod, XOD& xod) {
+  CIod2Xod stage;
+  if (!stage.BuildXod(&iod, &xod)) return false;
+  xod.resolution = iod.resolution;
+  xod.pageWidth = iod.pageWidth;
+  xod.pageHeight = iod.pageHeight;
+  stage.RemoveEmptyLine(&xod.tree);
+  if (!stage.RemoveEmptyTextRegion(&xod.tree)) return false;
+  stage.CalcRgnLineBound(&xod.tree);
+  SlopeCalc slope;
+  slope.Execute(&xod.tree);
+  Shifter shifter;
+  shifter.Execute(&xod, slope.slope);
+  stage.CalcRgnLineBound(&xod.tree);
+  stage.CalcLineAttribute(&xod.tree);
+  return true;
+}
+
+// A random page: horizontal and vertical regions, a table with cells,
+// pictures, blank characters, empty lines, characters measured for the
+// line attributes or not; characters level (the page's slope is 0) or
+// tilted, near the page edges, at or below zero, or at 32-bit extremes.
+PageBuilder RandomStagePage(dstest::RandomDraw& rnd, bool level) {
+  PageBuilder b;
+  b.Page();
+  const int32_t regions = rnd.Int(1, 6);
+  for (int32_t g = 0; g < regions; ++g) {
+    const int32_t shape = rnd.Int(0, 9);
+    if (shape == 0) {
+      b.Region(REGION_PICTURE, R(rnd.Int(-50, 500), rnd.Int(-50, 500), 900, 900));
+      continue;
+    }
+    const bool table = shape == 1;
+    const bool vertical = shape == 2;
+    b.Region(table ? REGION_TABLE : vertical ? REGION_VTEXT : REGION_HTEXT, R(0, 0, 1000, 1000));
+    const int32_t lines = rnd.Int(0, 5);
+    for (int32_t l = 0; l < lines; ++l) {
+      if (table && (l == 0 || rnd.OneIn(2))) b.Cell(R(rnd.Int(-20, 400), rnd.Int(0, 400), 900, 950));
+      b.Line();
+      const int32_t base = rnd.OneIn(8) ? rnd.Int(-40, 5) : rnd.Int(0, 1960);
+      const int32_t tilt = level ? 0 : rnd.Int(-3, 3);
+      const int32_t lineSize = rnd.Int(0, 30);
+      const int32_t chars = rnd.Int(0, 8);
+      for (int32_t c = 0; c < chars; ++c) {
+        const int32_t along = rnd.Int(-10, 1990);
+        const int32_t across = base + tilt * c;
+        const int32_t size = level ? lineSize : rnd.Int(0, 30);
+        QP_RECT_T r = vertical ? R(across, along, across + size, along + size)
+                               : R(along, across, along + size, across + size);
+        if (!level && rnd.OneIn(40)) r = R(INT32_MIN + 3, INT32_MIN + 1, INT32_MAX - 2, INT32_MAX);
+        const int32_t pick = rnd.Int(0, 11);
+        const uint16_t code = pick == 0   ? 32
+                              : pick == 1 ? 9
+                              : pick == 2 ? 13
+                              : pick <= 6 ? 0xAC00
+                                          : 'a';
+        b.Char(code, r);
+      }
+    }
+  }
+  return b;
+}
+
+TEST(CIod2Xod, SharedWalksGiveTheTreeOfOneWalkPerStep) {
+  dstest::RandomDraw rnd(20261225);
+  int32_t levelPages = 0;
+  int32_t tiltedPages = 0;
+  for (int32_t i = 0; i < 3000; ++i) {
+    SCOPED_TRACE(i);
+    const bool level = i % 2 == 0;
+    PageBuilder b = RandomStagePage(rnd, level);
+    const tagIOD iod = Iod(b, rnd.Int(0, 2000), rnd.Int(0, 2000));
+    XOD full;
+    XOD fast;
+    ASSERT_TRUE(ExecuteEveryStep(iod, full));
+    CIod2Xod stage;
+    ASSERT_TRUE(stage.Execute(&iod, &fast));
+    ASSERT_EQ(dstest::CompareSlots(full.tree, fast.tree), "");
+    SlopeCalc slope;
+    slope.Execute(&fast.tree);
+    ++(slope.slope == 0.0 ? levelPages : tiltedPages);
+  }
+  EXPECT_GT(levelPages, 1000);
+  EXPECT_GT(tiltedPages, 1000);
 }
 
 }  // namespace

@@ -92,14 +92,18 @@ TEST_F(JTreeTest, GetAtOutsideTheSlotsInUseGivesTheZeroRecord) {
   const uint16_t a = Add(0, LN_CHAR);
   t._RemoveAt(a);
   EXPECT_EQ(t.GetAt(a).kind(), LN_CHAR) << "a free slot keeps its record bytes";
+  EXPECT_EQ(t.RecordAt(a).kind(), LN_CHAR);
+  EXPECT_EQ(&t.RecordAt(0), &t.entries[0].record) << "read in place";
   const LNODE zero;
   for (uint16_t id : {static_cast<uint16_t>(t.count), static_cast<uint16_t>(65535)}) {
     SCOPED_TRACE(id);
     const LNODE got = t.GetAt(id);
     EXPECT_EQ(std::memcmp(got.bytes_, zero.bytes_, sizeof zero.bytes_), 0);
+    EXPECT_EQ(std::memcmp(t.RecordAt(id).bytes_, zero.bytes_, sizeof zero.bytes_), 0);
   }
   LTree empty;
   EXPECT_EQ(empty.GetAt(0).kind(), 0) << "no slot array at all";
+  EXPECT_EQ(empty.RecordAt(0).kind(), 0);
 }
 
 TEST_F(JTreeTest, MovesKeepIdsAndHandleTheNoOpCases) {

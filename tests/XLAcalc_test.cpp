@@ -8,6 +8,9 @@
 #include "pagenorm/CIod2Xod.h"
 #include "support/Fixtures.h"
 #include "support/PageNormFixtures.h"
+#include "support/RandomDraw.h"
+#include "support/SlotCompare.h"
+#include "tree/Wrap.h"
 
 namespace {
 
@@ -128,6 +131,61 @@ TEST(XLAcalc, ARoundMeasuresAgainstTheValuesItStartsFrom) {
   EXPECT_EQ(got.sizeSamples(), 1);
   EXPECT_EQ(got.centerSamples(), 2);
   EXPECT_EQ(dstest::ToString(got.rect()), "(0,0,1000,1000)") << "other fields stay";
+}
+
+// A line whose first round measures no character (printable ASCII only)
+// is not given the later rounds: the tree must be the one all three rounds
+// make, on random lines of either direction mixing printable ASCII with
+// the codes just outside it, Hangul, tabs and returns.
+TEST(XLAcalc, LinesWithoutMeasuredCharactersEndAfterTheFirstRound) {
+  const uint16_t codes[] = {'a', ' ', '~', 31, 127, 9, 13, kHangul};
+  dstest::RandomDraw rnd(7);
+  int32_t unmeasured = 0;
+  for (int32_t i = 0; i < 2000; ++i) {
+    SCOPED_TRACE(i);
+    XTree fast;
+    XNODE page;
+    ASSERT_TRUE(fast.AddRoot(page));
+    const bool vertical = rnd.OneIn(2);
+    XNODE region = dstest::XRegion(vertical ? XN_VREGION : XN_HREGION, R(0, 0, 1000, 1000));
+    const uint16_t r = fast.AddLastBelow(region, 0);
+    const QP_RECT_T box = R(rnd.Int(-20, 50), rnd.Int(-20, 50), rnd.Int(0, 300), rnd.Int(0, 300));
+    XNODE lineRec = dstest::XLine(vertical ? XN_VLINE : XN_HLINE, box, 0, 0);
+    const uint16_t line = fast.AddLastBelow(lineRec, r);
+    const bool printableOnly = rnd.OneIn(3);
+    bool measured = false;
+    for (int32_t c = rnd.Int(0, 6); c > 0; --c) {
+      const uint16_t code = codes[rnd.Int(0, printableOnly ? 2 : 7)];
+      measured = measured || code < 32 || code > 126;
+      const int32_t l = rnd.Int(-10, 250);
+      const int32_t t = rnd.Int(-10, 250);
+      XNODE ch = dstest::XChar(code, R(l, t, l + rnd.Int(0, 50), t + rnd.Int(0, 50)));
+      fast.AddLastBelow(ch, line);
+    }
+    if (!measured) ++unmeasured;
+
+    XTree all;
+    ASSERT_TRUE(all.Reserve(fast.capacity));
+    all.count = fast.count;
+    for (int32_t k = 0; k < fast.count; ++k) all.entries[k] = fast.entries[k];
+    XNODE start = all.GetAt(line);
+    const int32_t lo = vertical ? box.left : box.top;
+    const int32_t hi = vertical ? box.right : box.bottom;
+    start.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(hi, lo), 4)));
+    start.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(hi, lo), 8)));
+    all.SetAt(line, start);
+    XLAcalc rounds;
+    for (float ratio : {0.4f, 0.2f, 0.1f}) {
+      const bool got = vertical ? rounds.CalcVLineAttribute(&all, line, ratio)
+                                : rounds.CalcHLineAttribute(&all, line, ratio);
+      EXPECT_EQ(got, measured);
+    }
+
+    XLAcalc calc;
+    calc.Execute(&fast);
+    ASSERT_EQ(dstest::CompareSlots(all, fast), "");
+  }
+  EXPECT_GT(unmeasured, 400);
 }
 
 }  // namespace

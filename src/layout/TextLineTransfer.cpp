@@ -64,7 +64,7 @@ bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine,
   uint16_t last = ds::kNoNode;  // the character appended last
   uint16_t c = xod->GetFirstChildId(xLine);
   while (xod->IsLive(c)) {
-    LNODE chr = MakeCharNode(xod->GetAt(c));
+    LNODE chr = MakeCharNode(xod->RecordAt(c));
     const uint16_t id =
         walk ? sld->AddLastBelow(chr, lLine) : sld->AddLastBelowAfter(chr, lLine, &last);
     if (id == ds::kNoNode) return false;
@@ -91,7 +91,7 @@ void TBStats::Add(const LNODE& line) {
 
 void TBStats::AddChildren(const LTree* sld, uint16_t block) {
   for (uint16_t c = sld->GetFirstChildId(block); sld->IsLive(c); c = sld->GetNextId(c))
-    Add(sld->GetAt(c));
+    Add(sld->RecordAt(c));
 }
 
 void TBStats::StoreInto(LTree* sld, uint16_t block) const {
@@ -121,7 +121,7 @@ bool TBLineAppender::Add(uint16_t xLine) {
     return true;
   }
   if (Current(lLine)) {
-    stats_.Add(sld_->GetAt(lLine));
+    stats_.Add(sld_->RecordAt(lLine));
     foldedLast_ = lLine;
   } else {
     Refold();

@@ -11,6 +11,17 @@
 //  6. CalcLineAttribute.
 // Steps 4 to 6 cannot fail.
 //
+// Steps 4 to 6 share walks. The line bounds, the slope and the line
+// attributes each look at one line and its characters at a time and read
+// nothing another of them writes for any other line, and the region
+// bounds read only line rectangles; so the bounds and the slope of every
+// line are taken in one walk (then the region bounds), and the shear, the
+// new bounds and the attributes of every line in one walk (then the
+// region bounds again). On a level page (slope 0, either sign)
+// the shear moves no rectangle, as every move rounds to 0: then the shear
+// is not walked, step 5 is left out (it would store the bounds step 4 has
+// stored) and the attributes have a walk of their own.
+//
 // BuildXod reads the nodes once, first to last, with three cursors (the
 // current region, cell and line) and a table flag:
 //  - a page node sets the root's page attributes (a later one wins);
@@ -37,6 +48,8 @@
 
 #include "pagenorm/SlopeCalc.h"
 #include "pagenorm/Shifter.h"
+#include "pagenorm/XLAcalc.h"
+#include "pagenorm/XLBcalc.h"
 #include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
@@ -73,6 +86,50 @@ uint16_t AppendChild(XTree& tree, XNODE& record, uint16_t parent, uint16_t last)
   return tree.AddFirstBelow(record, parent);
 }
 
+// Runs two line passes in one walk: on every node the walk enters, the
+// first pass's step and then the second's. Both passes skip the children
+// of every line and enter every other node (a picture, which one of them
+// may skip, has no children), so the walk enters the same nodes as a walk
+// of either pass.
+class TwoLinePasses : public XnodeHandler {
+ public:
+  TwoLinePasses(XnodeHandler* first, XnodeHandler* second) : first_(first), second_(second) {}
+  int32_t OnEnterNode(uint16_t id) override {
+    const int32_t a = first_->OnEnterNode(id);
+    const int32_t b = second_->OnEnterNode(id);
+    return a == WALK_SKIP && b == WALK_SKIP ? WALK_SKIP : WALK_CONTINUE;
+  }
+
+ private:
+  XnodeHandler* first_;
+  XnodeHandler* second_;
+};
+
+// The walk after the shear: every line has its characters moved, then its
+// bounds and its attributes taken; a table or a cell is moved when it is
+// entered. Each move depends only on the moved rectangle, so moving a
+// line's characters when the line is entered gives what the shear's own
+// walk, which enters them one by one after the line, gives.
+class ShearAndMeasure : public XnodeHandler {
+ public:
+  ShearAndMeasure(Shifter* shifter, XnodeHandler* bounds, XnodeHandler* attributes)
+      : shifter_(shifter), bounds_(bounds), attributes_(attributes) {}
+  int32_t OnEnterNode(uint16_t id) override {
+    const uint16_t kind = xod->RecordAt(id).kind();
+    if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
+    for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c))
+      shifter_->OnEnterNode(c);
+    bounds_->OnEnterNode(id);
+    attributes_->OnEnterNode(id);
+    return WALK_SKIP;
+  }
+
+ private:
+  Shifter* shifter_;
+  XnodeHandler* bounds_;
+  XnodeHandler* attributes_;
+};
+
 }  // namespace
 
 bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
@@ -86,9 +143,29 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
     errorCode = DS_ERR_NO_MEMORY;
     return false;
   }
-  DeScrew(xod);
-  CalcRgnLineBound(&xod->tree);
-  CalcLineAttribute(&xod->tree);
+  XTree* tree = &xod->tree;
+  XLBcalc bounds;
+  bounds.Attach(tree);
+  SlopeCalc slopeCalc;
+  slopeCalc.Begin(tree);
+  TwoLinePasses boundsAndSlope(&bounds, &slopeCalc);
+  RunWalk(tree, &boundsAndSlope, 0);
+  slopeCalc.Finish();
+  XRBcalc regions;
+  regions.Execute(tree);
+
+  XLAcalc attributes;
+  attributes.Attach(tree);
+  if (slopeCalc.slope == 0.0) {
+    RunWalk(tree, &attributes, 0);
+    return true;
+  }
+  Shifter shifter;
+  shifter.Begin(xod, slopeCalc.slope);
+  ShearAndMeasure shearAndMeasure(&shifter, &bounds, &attributes);
+  shearAndMeasure.Attach(tree);
+  RunWalk(tree, &shearAndMeasure, 0);
+  regions.Execute(tree);
   return true;
 }
 

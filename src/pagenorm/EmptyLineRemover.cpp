@@ -18,12 +18,12 @@
 #include "pagenorm/CIod2Xod.h"
 
 int32_t EmptyLineRemover::OnEnterNode(uint16_t id) {
-  const uint16_t kind = xod->GetAt(id).kind();
+  const uint16_t kind = xod->RecordAt(id).kind();
   if (kind == XN_PICTURE) return WALK_SKIP;
   if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
 
   for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-    if (xod->GetAt(c).kind() == XN_CHAR) return WALK_SKIP;
+    if (xod->RecordAt(c).kind() == XN_CHAR) return WALK_SKIP;
   }
   if (lines_.Add(id) < 0) return WALK_STOP;
   return WALK_SKIP;

@@ -29,7 +29,7 @@ constexpr double thRoundOffset = 0.5;
 }  // namespace
 
 int32_t Shifter::OnEnterNode(uint16_t id) {
-  XNODE node = xod->GetAt(id);
+  const XNODE& node = xod->RecordAt(id);
   const uint16_t kind = node.kind();
   if (kind != XN_TABLE && kind != XN_CHAR && kind != XN_CELL) return WALK_CONTINUE;
   if (kind == XN_CHAR && node.charCode() == kSpace) return WALK_CONTINUE;
@@ -53,19 +53,22 @@ int32_t Shifter::OnEnterNode(uint16_t id) {
     r.top = top;
     r.bottom = bottom;
   }
-  node.setRect(r);
-  xod->SetAt(id, node);
+  if (XNODE* moved = xod->RecordPtr(id)) moved->setRect(r);
   return WALK_CONTINUE;
 }
 
 bool Shifter::Execute(XOD*) { return false; }
 
-bool Shifter::Execute(XOD* document, double pageSlope) {
-  if (document == nullptr) return true;
+void Shifter::Begin(XOD* document, double pageSlope) {
   pageWidth = document->pageWidth;
   pageHeight = document->pageHeight;
   slope = pageSlope;
-  xod = &document->tree;
+  Attach(&document->tree);
+}
+
+bool Shifter::Execute(XOD* document, double pageSlope) {
+  if (document == nullptr) return true;
+  Begin(document, pageSlope);
   RunWalk(xod, this, 0);
   return true;
 }

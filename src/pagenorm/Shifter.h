@@ -25,6 +25,10 @@ class Shifter : public XnodeHandler {
   // Takes the page limits from `document`, stores `pageSlope` and walks the
   // document's tree, moving every rectangle it owns. Always true.
   bool Execute(XOD* document, double pageSlope);
+  // Execute without the walk, for a walk shared with the line passes:
+  // takes the page limits and the slope; OnEnterNode then moves the node
+  // it is given.
+  void Begin(XOD* document, double pageSlope);
 
   int32_t pageWidth = 0;   // right limit for moved rectangles
   int32_t pageHeight = 0;  // bottom limit for moved rectangles

@@ -57,7 +57,7 @@ struct LineFit {
 }  // namespace
 
 int32_t SlopeCalc::OnEnterNode(uint16_t id) {
-  const XNODE line = xod->GetAt(id);
+  const XNODE& line = xod->RecordAt(id);
   const uint16_t kind = line.kind();
   if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
   const bool horizontal = kind == XN_HLINE;
@@ -72,7 +72,7 @@ int32_t SlopeCalc::OnEnterNode(uint16_t id) {
 
   LineFit fit;
   for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-    const XNODE ch = xod->GetAt(c);
+    const XNODE& ch = xod->RecordAt(c);
     if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
     const QP_RECT_T r = ch.rect();
     const int32_t x2 = ds::Add32(r.left, r.right);
@@ -98,12 +98,20 @@ int32_t SlopeCalc::OnEnterNode(uint16_t id) {
   return WALK_SKIP;
 }
 
-bool SlopeCalc::Execute(XTree* tree) {
+void SlopeCalc::Begin(XTree* tree) {
   slope = 0.0;
   sampleCount = 0;
   slopeSum = 0.0;
-  xod = tree;
-  RunWalk(xod, this, 0);
+  Attach(tree);
+}
+
+void SlopeCalc::Finish() {
   slope = sampleCount != 0 ? slopeSum / static_cast<double>(sampleCount) : 0.0;
+}
+
+bool SlopeCalc::Execute(XTree* tree) {
+  Begin(tree);
+  RunWalk(xod, this, 0);
+  Finish();
   return true;
 }

@@ -18,6 +18,11 @@ class SlopeCalc : public XnodeHandler {
   // Clears the accumulators, walks the tree from the root and sets
   // `slope` = slopeSum / sampleCount (0 without samples). Always true.
   bool Execute(XTree* tree) override;
+  // Execute in two halves, for a walk shared with other line passes:
+  // Begin clears the accumulators and takes the tree, OnEnterNode is
+  // called on every node the walk enters, Finish sets `slope`.
+  void Begin(XTree* tree);
+  void Finish();
 
   double slope = 0.0;       // the page slope
   int32_t sampleCount = 0;  // characters that entered the estimate

@@ -26,6 +26,9 @@
 //     counts (1 for none or one sample) are stored, low 8 bits.
 // Lines of printable ASCII only therefore keep their starting values with
 // counts 1; a line of spaces (all-zero rectangle) ends with 0, 0 and 1, 1.
+// Such a line is measured once: the first round finds no character to
+// measure, and the later rounds, which look at the same characters, would
+// store the same values again.
 #include "pagenorm/XLAcalc.h"
 
 #include "pagenorm/CIod2Xod.h"
@@ -75,17 +78,19 @@ int32_t XLAcalc::OnEnterNode(uint16_t id) {
       line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.bottom, r.top), 4)));
       line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.bottom, r.top), 8)));
       xod->SetAt(id, line);
-      CalcHLineAttribute(xod, id, thRound1);
-      CalcHLineAttribute(xod, id, thRound2);
-      CalcHLineAttribute(xod, id, thRound3);
+      if (CalcHLineAttribute(xod, id, thRound1)) {
+        CalcHLineAttribute(xod, id, thRound2);
+        CalcHLineAttribute(xod, id, thRound3);
+      }
       return WALK_SKIP;
     case XN_VLINE:
       line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.right, r.left), 4)));
       line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.right, r.left), 8)));
       xod->SetAt(id, line);
-      CalcVLineAttribute(xod, id, thRound1);
-      CalcVLineAttribute(xod, id, thRound2);
-      CalcVLineAttribute(xod, id, thRound3);
+      if (CalcVLineAttribute(xod, id, thRound1)) {
+        CalcVLineAttribute(xod, id, thRound2);
+        CalcVLineAttribute(xod, id, thRound3);
+      }
       return WALK_SKIP;
     case XN_PICTURE:
       return WALK_SKIP;
@@ -94,26 +99,28 @@ int32_t XLAcalc::OnEnterNode(uint16_t id) {
   }
 }
 
-void XLAcalc::CalcHLineAttribute(XTree* tree, uint16_t line, float ratio) {
-  CalcLineAttribute(tree, line, ratio, true);
+bool XLAcalc::CalcHLineAttribute(XTree* tree, uint16_t line, float ratio) {
+  return CalcLineAttribute(tree, line, ratio, true);
 }
 
-void XLAcalc::CalcVLineAttribute(XTree* tree, uint16_t line, float ratio) {
-  CalcLineAttribute(tree, line, ratio, false);
+bool XLAcalc::CalcVLineAttribute(XTree* tree, uint16_t line, float ratio) {
+  return CalcLineAttribute(tree, line, ratio, false);
 }
 
-void XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool horizontal) {
-  if (tree == nullptr || !tree->IsLive(line)) return;
+bool XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool horizontal) {
+  if (tree == nullptr || !tree->IsLive(line)) return false;
   XNODE node = tree->GetAt(line);
   const int32_t center = node.centerLine();
   const int32_t size = node.fontSize();
   SeededMean centers(center);
   SeededMean sizes(size);
+  bool measured = false;
 
   for (uint16_t c = tree->GetFirstChildId(line); tree->IsLive(c); c = tree->GetNextId(c)) {
-    const XNODE ch = tree->GetAt(c);
+    const XNODE& ch = tree->RecordAt(c);
     const uint16_t code = ch.charCode();
     if (code >= kFirstPrintable && code <= kLastPrintable) continue;
+    measured = true;
     const QP_RECT_T r = ch.rect();
     const int32_t w8 = ds::Mul32(ds::Sub32(r.right, r.left), 8);
     const int32_t h8 = ds::Mul32(ds::Sub32(r.bottom, r.top), 8);
@@ -123,7 +130,7 @@ void XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
 
     const uint16_t p = tree->entries[c].prev;
     if (p != ds::kNoNode && tree->IsLive(p)) {
-      const QP_RECT_T pr = tree->GetAt(p).rect();
+      const QP_RECT_T pr = tree->RecordAt(p).rect();
       if (pr.right != 0) {
         const int32_t along = horizontal ? ds::Add32(r.left, r.right) : ds::Add32(r.top, r.bottom);
         const int32_t prevAlong =
@@ -147,6 +154,7 @@ void XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
   node.setCenterSamples(ds::Lo8(centers.count));
   node.setSizeSamples(ds::Lo8(sizes.count));
   tree->SetAt(line, node);
+  return measured;
 }
 
 void CIod2Xod::CalcLineAttribute(XTree* tree) {

@@ -20,13 +20,16 @@ class XLAcalc : public XnodeHandler {
   // One refinement round for the horizontal line `line`: averages the
   // character extents and pitches within `ratio` of the current fontSize,
   // and the vertical centres within `ratio` of their own height from the
-  // current centerLine; writes the four line fields back.
-  void CalcHLineAttribute(XTree* tree, uint16_t line, float ratio);
+  // current centerLine; writes the four line fields back. True when the
+  // line holds a character outside printable ASCII (one that is measured,
+  // sample or not); false otherwise, and then every later round would
+  // leave the line as this one left it.
+  bool CalcHLineAttribute(XTree* tree, uint16_t line, float ratio);
   // The same for a vertical line, with the axes exchanged.
-  void CalcVLineAttribute(XTree* tree, uint16_t line, float ratio);
+  bool CalcVLineAttribute(XTree* tree, uint16_t line, float ratio);
 
  private:
-  void CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool horizontal);
+  bool CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool horizontal);
 };
 
 #endif  // DOCSTRUCT_PAGENORM_XLACALC_H_

@@ -27,7 +27,7 @@ int32_t XLBcalc::OnEnterNode(uint16_t id) {
 
   QP_RECT_T bound{0, 0, 0, 0};
   for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-    const XNODE ch = xod->GetAt(c);
+    const XNODE& ch = xod->RecordAt(c);
     if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
     const QP_RECT_T r = ch.rect();
     rgW32_UnionRect(&bound, &bound, &r);
@@ -46,7 +46,7 @@ int32_t XRBcalc::OnEnterNode(uint16_t id) {
     case XN_VREGION: {
       QP_RECT_T bound{0, 0, 0, 0};
       for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-        const QP_RECT_T r = xod->GetAt(c).rect();
+        const QP_RECT_T r = xod->RecordAt(c).rect();
         rgW32_UnionRect(&bound, &bound, &r);
       }
       region.setRect(bound);

@@ -18,6 +18,9 @@ class XnodeHandler : public JTreeClient {
     RunWalk(xod, this, 0);
     return true;
   }
+  // Stores the tree without walking it, for a walk that calls OnEnterNode
+  // of several passes in turn.
+  void Attach(XTree* tree) { xod = tree; }
 
  protected:
   XTree* xod = nullptr;

@@ -109,12 +109,12 @@ QP_RECT_T ViewBuilder::BlockRect(const LNODE& node) const {
 bool ViewBuilder::ParentOpensZone(uint16_t id) const {
   const uint16_t parent = tree->GetParentId(id);
   if (!tree->IsLive(parent)) return false;
-  const uint16_t kind = tree->GetAt(parent).kind();
+  const uint16_t kind = tree->RecordAt(parent).kind();
   return kind == LN_ARTICLE || kind == LN_ROOT;
 }
 
 int32_t ViewBuilder::OnEnterNode(uint16_t id) {
-  const LNODE node = tree->GetAt(id);
+  const LNODE& node = tree->RecordAt(id);
   const uint16_t kind = node.kind();
   switch (kind) {
     case LN_ROOT: {
@@ -259,11 +259,11 @@ int32_t ViewBuilder::EnterChar(uint16_t id, const LNODE& node) {
 
 bool ViewBuilder::InsertWord(uint16_t first, uint8_t mode) {
   const bool korean = (options & OPTION_KOREAN_WORDS) != 0;
-  QP_RECT_T wordRect = tree->GetAt(first).charOrigRect();
+  QP_RECT_T wordRect = tree->RecordAt(first).charOrigRect();
   uint32_t taken = 0;
   uint16_t x = first;
   while (tree->IsLive(x)) {
-    const LNODE ch = tree->GetAt(x);
+    const LNODE& ch = tree->RecordAt(x);
     if (ch.kind() != LN_CHAR) break;
     const uint16_t code = ch.charCode();
     const wchar_t wc = static_cast<wchar_t>(code);

@@ -75,6 +75,17 @@ class JTree {
   // an id outside the slots in use (65535 included) gives the all-zero
   // record instead of a read past the array.
   T GetAt(uint16_t id) const { return InRange(id) ? entries[id].record : T{}; }
+  // The same record in place, for loops that read a few fields of many
+  // records without copying each one whole; valid until the tree next
+  // grows, is reset or has that slot rewritten.
+  const T& RecordAt(uint16_t id) const {
+    static const T kZero{};
+    return InRange(id) ? entries[id].record : kZero;
+  }
+  // The record of a live slot, for changing a few fields in place; null
+  // for an id that is not live (where SetAt changes nothing). Valid as
+  // long as RecordAt's.
+  T* RecordPtr(uint16_t id) { return IsLive(id) ? &entries[id].record : nullptr; }
   void SetAt(uint16_t id, R record) {
     if (IsLive(id)) entries[id].record = record;
   }
