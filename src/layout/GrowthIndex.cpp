@@ -23,6 +23,9 @@ bool IsXodLine(uint16_t kind) { return kind == XN_HLINE || kind == XN_VLINE; }
 bool IsSldLine(uint16_t kind) { return kind == LN_HLINE || kind == LN_VLINE; }
 bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
 bool RectEmpty(const QP_RECT_T& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool RectInside(const QP_RECT_T& r, const QP_RECT_T& box) {
+  return box.left <= r.left && r.right <= box.right && box.top <= r.top && r.bottom <= box.bottom;
+}
 
 // Where the walks of one direction read a line: key (lower is preferred)
 // and whether the line's reading edge lies within its region's box.
@@ -250,56 +253,93 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
   return best;
 }
 
-// The strip is [left, right] x [top, end of page] of the current line
-// (mirrored: [start of page, right] x [top, bottom]). With O any obstacle
-// meeting it, the strip shortened to end just past O's top (begin just
-// before O's right edge), and never past the line's own top (right edge),
-// still meets O; the span of the current line and a candidate with a
+// The strip is [left, right] x [start, end of page] of a rectangle
+// `reach` (mirrored: [start of page, start] x [top, bottom]). With O any
+// obstacle meeting it, the strip shortened to end just past O's top (begin
+// just before O's right edge), and never past `start`, still meets O. The
+// span of the current line (start: its top) and a candidate with a
 // rectangle that is not empty holds this shorter strip as soon as the
-// candidate reaches its end. A candidate whose key is at or beyond that end
-// reaches it too and, lying beyond O's top (right edge), is not O.
+// candidate reaches its end; so does the span of a block (start: its
+// bottom; the span also holds the block's rows above the strip) and such a
+// candidate. A candidate whose key is at or beyond that end reaches it too
+// and, lying beyond O's top (right edge), is not O.
 // Any obstacle gives a fence; the nearest gives the tightest, so the strip
-// is first searched a few line heights (widths) deep for the nearest of
-// all obstacles there, and only when that finds none, whole, for any.
+// is first searched `depth` deep for the nearest of all obstacles there,
+// and only when that finds none, whole, for any.
 bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence) {
-  if (!OwnsLine(current) || !NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical))
-    return false;
+  if (!OwnsLine(current)) return false;
   const QP_RECT_T cur = xod->GetAt(current).rect();
-  if (RectEmpty(cur)) return false;
+  // A few line heights (widths) beyond the line itself.
+  const int64_t depth = vertical ? 4 * (static_cast<int64_t>(cur.right) - cur.left)
+                                 : 4 * (static_cast<int64_t>(cur.bottom) - cur.top);
+  return FenceFrom(xod, cur, vertical ? cur.right : cur.top, depth, current, false, vertical,
+                   fence);
+}
+
+bool GrowthIndex::BlockFenceOf(const XTree* xod, const QP_RECT_T& block, int32_t depth,
+                               bool vertical, Fence& fence) {
+  if (!ready) return false;
+  return FenceFrom(xod, block, vertical ? block.left : block.bottom, depth, 65535, true, vertical,
+                   fence);
+}
+
+bool GrowthIndex::FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start,
+                            int64_t depth, uint16_t skip, bool gated, bool vertical,
+                            Fence& fence) {
+  if (!NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
+  if (RectEmpty(reach)) return false;
+  // A gated line counts wherever it meets a span only when its region's
+  // box holds it.
+  auto usable = [&](const RectBuckets::Item& it) {
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.id == skip) return RectBuckets::kPass;
+    if (gated && it.gate != 65535 && !RectInside(it.rect, xod->GetAt(it.gate).rect()))
+      return RectBuckets::kPass;
+    return RectBuckets::kHit;
+  };
   RectBuckets::Item found{{0, 0, 0, 0}, 65535, 65535, -1};
   auto nearer = [&](const RectBuckets::Item& it) {
-    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
-    if (it.id == current) return RectBuckets::kPass;
+    const RectBuckets::Verdict v = usable(it);
+    if (v != RectBuckets::kHit) return v;
     if (found.id == 65535 ||
         (vertical ? it.rect.right > found.rect.right : it.rect.top < found.rect.top))
       found = it;
     return RectBuckets::kPass;
   };
-  QP_RECT_T strip = cur;
+  QP_RECT_T strip = reach;
   if (vertical) {
-    const int64_t depth = 3 * (static_cast<int64_t>(cur.right) - cur.left);
-    strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, cur.left - depth));
+    strip.right = start;
+    strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, start - depth));
   } else {
-    const int64_t depth = 3 * (static_cast<int64_t>(cur.bottom) - cur.top);
-    strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, cur.bottom + depth));
+    strip.top = start;
+    strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, start + depth));
   }
-  xodObstacles.AnyMeeting(strip, cur, nearer);
+  xodObstacles.AnyMeeting(strip, reach, nearer);
   if (found.id == 65535) {
     if (vertical) {
       strip.left = INT32_MIN;
     } else {
       strip.bottom = INT32_MAX;
     }
-    if (!XodObstacle(xod, strip, cur, current, current, false)) return false;
-    found = lastXodHit;  // the obstacle that answered
+    if (gated) {
+      auto any = [&](const RectBuckets::Item& it) {
+        const RectBuckets::Verdict v = usable(it);
+        if (v == RectBuckets::kHit) found = it;
+        return v;
+      };
+      if (!xodObstacles.AnyMeeting(strip, reach, any)) return false;
+    } else {
+      if (!XodObstacle(xod, strip, reach, skip, skip, false)) return false;
+      found = lastXodHit;  // the obstacle that answered
+    }
   }
   const QP_RECT_T o = found.rect;
   fence.obstacle = found.id;
   if (vertical) {
-    fence.edge = static_cast<int64_t>(std::min(o.right, cur.right)) - 1;
+    fence.edge = static_cast<int64_t>(std::min(o.right, start)) - 1;
     fence.limit = -fence.edge;
   } else {
-    fence.edge = static_cast<int64_t>(std::max(o.top, cur.top)) + 1;
+    fence.edge = static_cast<int64_t>(std::max(o.top, start)) + 1;
     fence.limit = fence.edge;
   }
   return true;
