@@ -272,35 +272,76 @@ bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fen
   // A few line heights (widths) beyond the line itself.
   const int64_t depth = vertical ? 4 * (static_cast<int64_t>(cur.right) - cur.left)
                                  : 4 * (static_cast<int64_t>(cur.bottom) - cur.top);
-  return FenceFrom(xod, cur, vertical ? cur.right : cur.top, depth, current, false, vertical,
-                   fence);
+  return FenceFrom(xod, cur, vertical ? cur.right : cur.top, depth, current, vertical, fence);
 }
 
+// The block's fence is asked for after every failed candidate until one is
+// found, so it must cost little: the obstacle of the last failed check
+// when it lies in the strip, else the first obstacle met in the strip's
+// first `depth` pixels (searched from the block's side), else none.
 bool GrowthIndex::BlockFenceOf(const XTree* xod, const QP_RECT_T& block, int32_t depth,
                                bool vertical, Fence& fence) {
-  if (!ready) return false;
-  return FenceFrom(xod, block, vertical ? block.left : block.bottom, depth, 65535, true, vertical,
-                   fence);
-}
-
-bool GrowthIndex::FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start,
-                            int64_t depth, uint16_t skip, bool gated, bool vertical,
-                            Fence& fence) {
-  if (!NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
-  if (RectEmpty(reach)) return false;
+  if (!ready || !NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
+  if (RectEmpty(block)) return false;
+  const int32_t start = vertical ? block.left : block.bottom;
   // A gated line counts wherever it meets a span only when its region's
   // box holds it.
   auto usable = [&](const RectBuckets::Item& it) {
     if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
-    if (it.id == skip) return RectBuckets::kPass;
-    if (gated && it.gate != 65535 && !RectInside(it.rect, xod->GetAt(it.gate).rect()))
+    if (it.gate != 65535 && !RectInside(it.rect, xod->GetAt(it.gate).rect()))
       return RectBuckets::kPass;
     return RectBuckets::kHit;
   };
+  QP_RECT_T strip = block;
+  QP_RECT_T side = block;  // the strip's edge next to the block
+  if (vertical) {
+    strip.right = start;
+    strip.left = INT32_MIN;
+    side.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{start} - 1));
+    side.right = start;
+  } else {
+    strip.top = start;
+    strip.bottom = INT32_MAX;
+    side.top = start;
+    side.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{start} + 1));
+  }
+  RectBuckets::Item found = lastXodHit;
+  if (found.id == 65535 || !RectsMeet(found.rect, strip) || usable(found) != RectBuckets::kHit) {
+    if (vertical) {
+      strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{start} - depth));
+    } else {
+      strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{start} + depth));
+    }
+    auto first = [&](const RectBuckets::Item& it) {
+      const RectBuckets::Verdict v = usable(it);
+      if (v == RectBuckets::kHit) found = it;
+      return v;
+    };
+    if (!xodObstacles.AnyMeeting(strip, side, first)) return false;
+  }
+  SetFence(found.rect, start, vertical, fence);
+  fence.obstacle = found.id;
+  return true;
+}
+
+void GrowthIndex::SetFence(const QP_RECT_T& o, int32_t start, bool vertical, Fence& fence) {
+  if (vertical) {
+    fence.edge = static_cast<int64_t>(std::min(o.right, start)) - 1;
+    fence.limit = -fence.edge;
+  } else {
+    fence.edge = static_cast<int64_t>(std::max(o.top, start)) + 1;
+    fence.limit = fence.edge;
+  }
+}
+
+bool GrowthIndex::FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start,
+                            int64_t depth, uint16_t skip, bool vertical, Fence& fence) {
+  if (!NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
+  if (RectEmpty(reach)) return false;
   RectBuckets::Item found{{0, 0, 0, 0}, 65535, 65535, -1};
   auto nearer = [&](const RectBuckets::Item& it) {
-    const RectBuckets::Verdict v = usable(it);
-    if (v != RectBuckets::kHit) return v;
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.id == skip) return RectBuckets::kPass;
     if (found.id == 65535 ||
         (vertical ? it.rect.right > found.rect.right : it.rect.top < found.rect.top))
       found = it;
@@ -321,27 +362,11 @@ bool GrowthIndex::FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t st
     } else {
       strip.bottom = INT32_MAX;
     }
-    if (gated) {
-      auto any = [&](const RectBuckets::Item& it) {
-        const RectBuckets::Verdict v = usable(it);
-        if (v == RectBuckets::kHit) found = it;
-        return v;
-      };
-      if (!xodObstacles.AnyMeeting(strip, reach, any)) return false;
-    } else {
-      if (!XodObstacle(xod, strip, reach, skip, skip, false)) return false;
-      found = lastXodHit;  // the obstacle that answered
-    }
+    if (!XodObstacle(xod, strip, reach, skip, skip, false)) return false;
+    found = lastXodHit;  // the obstacle that answered
   }
-  const QP_RECT_T o = found.rect;
+  SetFence(found.rect, start, vertical, fence);
   fence.obstacle = found.id;
-  if (vertical) {
-    fence.edge = static_cast<int64_t>(std::min(o.right, start)) - 1;
-    fence.limit = -fence.edge;
-  } else {
-    fence.edge = static_cast<int64_t>(std::max(o.top, start)) + 1;
-    fence.limit = fence.edge;
-  }
   return true;
 }
 

@@ -118,15 +118,16 @@ class GrowthIndex {
   // still in the first document (the span of such a pair is the current
   // line alone). Only while CandidatesExact.
   bool FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
-  // The fence of a growing block (its rect, not empty) for the block
-  // extension's candidates, from the nearest obstacle found under the
-  // block (left of it, vertical): the strip of the block's width from its
-  // bottom down to the page's end (of its height from its left edge to the
-  // page's left end) lies inside the span of the block and any candidate
-  // reaching the strip's end. Only obstacles the extension's gated check
-  // counts wherever they meet a span are used: pictures, tables and lines
-  // lying inside their region's box. `depth` (pixels) is how far the
-  // nearest obstacle is first looked for. As FenceOf otherwise.
+  // A fence of a growing block (its rect, not empty) for the block
+  // extension's candidates, from an obstacle under the block (left of it,
+  // vertical): the strip of the block's width from its bottom down to the
+  // page's end (of its height from its left edge to the page's left end)
+  // lies inside the span of the block and any candidate reaching the
+  // strip's end. Only obstacles the extension's gated check counts wherever
+  // they meet a span are used: pictures, tables and lines lying inside
+  // their region's box. Cheap rather than tight: the last obstacle found
+  // when it lies in the strip, else the first met within `depth` pixels
+  // of the block; false when neither. Only while CandidatesExact.
   bool BlockFenceOf(const XTree* xod, const QP_RECT_T& block, int32_t depth, bool vertical,
                     Fence& fence);
 
@@ -220,13 +221,15 @@ class GrowthIndex {
   static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
     return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
   }
-  // The fence from the strip of `reach` (its width, or its height when
-  // vertical) beginning at `start` (a top, or a right edge when vertical)
-  // and running to the page's end; the nearest obstacle is first looked
-  // for `depth` pixels deep. `gated`: only obstacles that count wherever
-  // they meet a span in the gated check. `skip` is never the obstacle.
+  // The fence from the nearest obstacle other than `skip` in the strip of
+  // `reach` (its width, or its height when vertical) beginning at `start`
+  // (a top, or a right edge when vertical) and running to the page's end;
+  // the nearest is first looked for `depth` pixels deep.
   bool FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start, int64_t depth,
-                 uint16_t skip, bool gated, bool vertical, Fence& fence);
+                 uint16_t skip, bool vertical, Fence& fence);
+  // The fence's edge and limit from obstacle rect `o` in a strip from
+  // `start`.
+  static void SetFence(const QP_RECT_T& o, int32_t start, bool vertical, Fence& fence);
   // XodObstacle, searching only the parts of span outside `known` (a
   // rectangle inside span whose obstacles were all ruled out before, or
   // null); `soft` is set when an item was passed over because of its

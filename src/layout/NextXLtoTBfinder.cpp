@@ -104,12 +104,12 @@ struct Extension {
   // be taken, so only centres within the pitch's tolerance of one pitch
   // beyond lastCenter are asked for (a window with a margin of a unit; the
   // test itself decides). A pitch of 0 takes no line.
-  // Once a candidate has failed, the block's fence (the nearest obstacle
-  // under it, left of it for vertical text) is asked for once: candidates
-  // it blocks would fail the first document's obstacle check, so they are
-  // refused before the tests (the tests are pure and joined by "and", so
-  // deciding one first changes nothing), and the search ends where every
-  // later candidate is blocked. The window holds the lines of every column
+  // After each failed candidate, until it has one, the search asks for a
+  // fence of the block (an obstacle under it, left of it for vertical
+  // text): candidates it blocks would fail the first document's obstacle
+  // check, so they are refused before the tests (the tests are pure and
+  // joined by "and", so deciding one first changes nothing), and the
+  // search ends where every later candidate is blocked. The window holds the lines of every column
   // at the same height, and on pages taller than the centre lines' wrap
   // those of every later wrap too; the fence refuses them all at the cost
   // of a comparison.
@@ -128,10 +128,7 @@ struct Extension {
         xod, vertical, bound, centre - slack, centre + slack, fence.limit, [&](uint16_t line) {
           if (fence.Blocks(xod->GetAt(line).rect(), line, vertical)) return false;
           if (Takes(line)) return true;
-          if (!fenced) {
-            fenced = true;
-            index->BlockFenceOf(xod, box, depth, vertical, fence);
-          }
+          if (!fenced) fenced = index->BlockFenceOf(xod, box, depth, vertical, fence);
           return false;
         });
   }
