@@ -47,6 +47,8 @@ enum Shape {
   kThinType,            // columns of long runs of tiny 3-character lines in short regions,
                         // pictures and tables beside them
   kNarrowColumns,       // many narrow columns of long regular blocks, widths changing
+  kTall,                // pages taller than the centre lines' wrap: gaps of whole wraps, so
+                        // that lines far below share the centre of a line one pitch away
   kShapeCount,
 };
 
@@ -56,7 +58,8 @@ const char* ShapeName(int s) {
                                       "mixed",    "blanks",
                                       "negative", "extreme",
                                       "header",   "short lines",
-                                      "thin type", "narrow columns"};
+                                      "thin type", "narrow columns",
+                                      "tall"};
   return names[s];
 }
 
@@ -85,7 +88,7 @@ class PageMaker {
         origin_ = In(0, 200);
     }
     const bool tiny = shape_ == kShortLines || shape_ == kThinType || shape_ == kNarrowColumns;
-    const bool shortVertical = tiny && In(0, 1) == 0;
+    const bool shortVertical = (tiny || shape_ == kTall) && In(0, 1) == 0;
     const bool horizontal = shape_ != kVertical && !shortVertical;
     const bool vertical = shape_ == kVertical || shape_ == kMixed || shortVertical ||
                           (shape_ != kGrid && !tiny && In(0, shape_ == kBlanks ? 1 : 5) == 0);
@@ -129,8 +132,15 @@ class PageMaker {
       regionLines = In(0, 1) == 0 ? 0 : static_cast<int>(In(3, 8));
       chars = static_cast<int>(In(2, 6));
     }
+    if (shape_ == kTall) {
+      columns = static_cast<int>(In(1, 4));
+      regionLines = In(0, 1) == 0 ? 0 : static_cast<int>(In(3, 8));
+    }
     const int lines = static_cast<int>(
-        In(3, longRuns ? 36 : shape_ == kGrid || shape_ == kShortLines ? 12 : 16));
+        In(3, longRuns                                   ? 36
+              : shape_ == kTall                          ? 40
+              : shape_ == kGrid || shape_ == kShortLines ? 12
+                                                         : 16));
     // character height (horizontal) or width; thin type is 12 high, 3 wide
     const int64_t size = shape_ == kThinType ? 12 : In(12, 30);
     const int64_t pitch = size + (shape_ == kShortLines ? In(-3, 3)
@@ -154,6 +164,10 @@ class PageMaker {
         }
         int64_t step = pitch;
         if (In(0, longRuns ? 20 : 6) == 0) step += In(-pitch / 3, pitch);  // an irregular gap
+        if (shape_ == kTall && In(0, 5) == 0) {
+          // whole wraps of the centre lines (8192 pixels), now and then a little off
+          step += 8192 * In(1, 2) + (In(0, 2) == 0 ? In(-3, 3) : 0);
+        }
         int64_t h = size;
         if (In(0, 9) == 0) h = size * 13 / 10;  // another type size
         int64_t len = In(0, 4) == 0 ? length / 2 : length;
@@ -280,7 +294,9 @@ constexpr uint32_t kLiteral = ds::kLiteralLineSearch | ds::kLiteralComplexBlock;
 TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
   for (int shape = 0; shape < kShapeCount; ++shape) {
     // the long runs of thin type and narrow columns make pages ten times larger
-    const uint32_t seeds = shape == kThinType || shape == kNarrowColumns ? 30 : 250;
+    const uint32_t seeds = shape == kThinType || shape == kNarrowColumns ? 30
+                           : shape == kTall                              ? 40
+                                                                         : 250;
     for (uint32_t seed = 1; seed <= seeds; ++seed) {
       auto reference = MakeTrees(seed, shape);
       const bool ok = Grow(*reference, kLiteral);
@@ -421,6 +437,57 @@ TEST(GrowthIndex, ContainerBoxesReachedLaterStillBlock) {
     ASSERT_TRUE(Grow(indexed, 0));
     EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
     EXPECT_EQ(FirstXodDifference(walked.xod.tree, indexed.xod.tree), "");
+  }
+}
+
+// A line sticking out of its region's box into the path below a block
+// counts as an obstacle only where the box meets the span too. When the
+// extension's first candidate (a line of another column at the same
+// height, of another type size) fails, the search must not take the
+// protruding line as the block's fence: the line beneath the block is
+// still free to join it. Horizontal, and mirrored for vertical text.
+TEST(GrowthIndex, LineOutsideItsBoxIsNoFenceOfTheBlock) {
+  for (const bool vert : {false, true}) {
+    SCOPED_TRACE(vert ? "vertical" : "horizontal");
+    // Horizontal page coordinates; vertical text turns them a quarter.
+    auto place = [vert](int32_t l, int32_t t, int32_t r, int32_t b) {
+      return vert ? R(1000 - b, l, 1000 - t, r) : R(l, t, r, b);
+    };
+    auto centre = [vert](const QP_RECT_T& r) {
+      return static_cast<uint16_t>(vert ? 4 * (r.left + r.right) : 4 * (r.top + r.bottom));
+    };
+    Trees walked, indexed;
+    for (Trees* t : {&walked, &indexed}) {
+      dstest::XodBuilder xb(t->xod.tree);
+      dstest::SldBuilder sb(t->sld.tree);  // the second tree's root
+      const uint16_t regionKind = vert ? XN_VREGION : XN_HREGION;
+      auto line = [&](uint16_t region, const QP_RECT_T& r, uint16_t font) {
+        if (vert) return xb.VLine(region, r, centre(r), font);
+        return xb.HLine(region, r, centre(r), font);
+      };
+      const uint16_t column = xb.Region(regionKind, place(200, 0, 300, 72));
+      for (int32_t top : {0, 20, 40, 60}) line(column, place(200, top, 300, top + 12), 96);
+      // other column, same height as the fourth line, type 30 % larger
+      line(xb.Region(regionKind, place(400, 60, 500, 72)), place(400, 60, 500, 72), 125);
+      // the protruding line: its box stops at 150, the line runs on to 210
+      line(xb.Region(regionKind, place(0, 54, 150, 58)), place(0, 54, 210, 58), 32);
+    }
+    ASSERT_TRUE(Grow(walked, kLiteral));
+    ASSERT_TRUE(Grow(indexed, 0));
+    EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
+    EXPECT_EQ(FirstXodDifference(walked.xod.tree, indexed.xod.tree), "");
+    // the case at stake: the walks put all four lines of the column in one block
+    const LTree& s = walked.sld.tree;
+    int joined = 0;
+    for (int32_t i = 0; i < s.count; ++i) {
+      const uint16_t id = static_cast<uint16_t>(i);
+      const uint16_t k = s.GetAt(id).kind();
+      if (!s.IsLive(id) || (k != LN_HTEXTBLOCK && k != LN_VTEXTBLOCK)) continue;
+      int n = 0;
+      for (uint16_t c = s.GetFirstChildId(id); s.IsLive(c); c = s.GetNextId(c)) ++n;
+      joined = std::max(joined, n);
+    }
+    EXPECT_EQ(joined, 4);
   }
 }
 

@@ -23,6 +23,9 @@ bool IsXodLine(uint16_t kind) { return kind == XN_HLINE || kind == XN_VLINE; }
 bool IsSldLine(uint16_t kind) { return kind == LN_HLINE || kind == LN_VLINE; }
 bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
 bool RectEmpty(const QP_RECT_T& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool RectInside(const QP_RECT_T& r, const QP_RECT_T& box) {
+  return box.left <= r.left && r.right <= box.right && box.top <= r.top && r.bottom <= box.bottom;
+}
 
 // Where the walks of one direction read a line: key (lower is preferred)
 // and whether the line's reading edge lies within its region's box.
@@ -250,58 +253,120 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
   return best;
 }
 
-// The strip is [left, right] x [top, end of page] of the current line
-// (mirrored: [start of page, right] x [top, bottom]). With O any obstacle
-// meeting it, the strip shortened to end just past O's top (begin just
-// before O's right edge), and never past the line's own top (right edge),
-// still meets O; the span of the current line and a candidate with a
+// The strip is [left, right] x [start, end of page] of a rectangle
+// `reach` (mirrored: [start of page, start] x [top, bottom]). With O any
+// obstacle meeting it, the strip shortened to end just past O's top (begin
+// just before O's right edge), and never past `start`, still meets O. The
+// span of the current line (start: its top) and a candidate with a
 // rectangle that is not empty holds this shorter strip as soon as the
-// candidate reaches its end. A candidate whose key is at or beyond that end
-// reaches it too and, lying beyond O's top (right edge), is not O.
+// candidate reaches its end; so does the span of a block (start: its
+// bottom; the span also holds the block's rows above the strip) and such a
+// candidate. A candidate whose key is at or beyond that end reaches it too
+// and, lying beyond O's top (right edge), is not O.
 // Any obstacle gives a fence; the nearest gives the tightest, so the strip
-// is first searched a few line heights (widths) deep for the nearest of
-// all obstacles there, and only when that finds none, whole, for any.
+// is first searched `depth` deep for the nearest of all obstacles there,
+// and only when that finds none, whole, for any.
 bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence) {
-  if (!OwnsLine(current) || !NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical))
-    return false;
+  if (!OwnsLine(current)) return false;
   const QP_RECT_T cur = xod->GetAt(current).rect();
-  if (RectEmpty(cur)) return false;
+  // A few line heights (widths) beyond the line itself.
+  const int64_t depth = vertical ? 4 * (static_cast<int64_t>(cur.right) - cur.left)
+                                 : 4 * (static_cast<int64_t>(cur.bottom) - cur.top);
+  return FenceFrom(xod, cur, vertical ? cur.right : cur.top, depth, current, vertical, fence);
+}
+
+// The block's fence is asked for after every failed candidate until one is
+// found, so it must cost little: the obstacle of the last failed check
+// when it lies in the strip, else the first obstacle met in the strip's
+// first `depth` pixels (searched from the block's side), else none.
+bool GrowthIndex::BlockFenceOf(const XTree* xod, const QP_RECT_T& block, int32_t depth,
+                               bool vertical, Fence& fence) {
+  if (!ready || !NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
+  if (RectEmpty(block)) return false;
+  const int32_t start = vertical ? block.left : block.bottom;
+  // A gated line counts wherever it meets a span only when its region's
+  // box holds it.
+  auto usable = [&](const RectBuckets::Item& it) {
+    if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
+    if (it.gate != 65535 && !RectInside(it.rect, xod->GetAt(it.gate).rect()))
+      return RectBuckets::kPass;
+    return RectBuckets::kHit;
+  };
+  QP_RECT_T strip = block;
+  QP_RECT_T side = block;  // the strip's edge next to the block
+  if (vertical) {
+    strip.right = start;
+    strip.left = INT32_MIN;
+    side.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{start} - 1));
+    side.right = start;
+  } else {
+    strip.top = start;
+    strip.bottom = INT32_MAX;
+    side.top = start;
+    side.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{start} + 1));
+  }
+  RectBuckets::Item found = lastXodHit;
+  if (found.id == 65535 || !RectsMeet(found.rect, strip) || usable(found) != RectBuckets::kHit) {
+    if (vertical) {
+      strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, int64_t{start} - depth));
+    } else {
+      strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, int64_t{start} + depth));
+    }
+    auto first = [&](const RectBuckets::Item& it) {
+      const RectBuckets::Verdict v = usable(it);
+      if (v == RectBuckets::kHit) found = it;
+      return v;
+    };
+    if (!xodObstacles.AnyMeeting(strip, side, first)) return false;
+  }
+  SetFence(found.rect, start, vertical, fence);
+  fence.obstacle = found.id;
+  return true;
+}
+
+void GrowthIndex::SetFence(const QP_RECT_T& o, int32_t start, bool vertical, Fence& fence) {
+  if (vertical) {
+    fence.edge = static_cast<int64_t>(std::min(o.right, start)) - 1;
+    fence.limit = -fence.edge;
+  } else {
+    fence.edge = static_cast<int64_t>(std::max(o.top, start)) + 1;
+    fence.limit = fence.edge;
+  }
+}
+
+bool GrowthIndex::FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start,
+                            int64_t depth, uint16_t skip, bool vertical, Fence& fence) {
+  if (!NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
+  if (RectEmpty(reach)) return false;
   RectBuckets::Item found{{0, 0, 0, 0}, 65535, 65535, -1};
   auto nearer = [&](const RectBuckets::Item& it) {
     if (!xod->IsLive(it.id)) return RectBuckets::kGone;  // placed lines never come back
-    if (it.id == current) return RectBuckets::kPass;
+    if (it.id == skip) return RectBuckets::kPass;
     if (found.id == 65535 ||
         (vertical ? it.rect.right > found.rect.right : it.rect.top < found.rect.top))
       found = it;
     return RectBuckets::kPass;
   };
-  QP_RECT_T strip = cur;
+  QP_RECT_T strip = reach;
   if (vertical) {
-    const int64_t depth = 3 * (static_cast<int64_t>(cur.right) - cur.left);
-    strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, cur.left - depth));
+    strip.right = start;
+    strip.left = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, start - depth));
   } else {
-    const int64_t depth = 3 * (static_cast<int64_t>(cur.bottom) - cur.top);
-    strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, cur.bottom + depth));
+    strip.top = start;
+    strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, start + depth));
   }
-  xodObstacles.AnyMeeting(strip, cur, nearer);
+  xodObstacles.AnyMeeting(strip, reach, nearer);
   if (found.id == 65535) {
     if (vertical) {
       strip.left = INT32_MIN;
     } else {
       strip.bottom = INT32_MAX;
     }
-    if (!XodObstacle(xod, strip, cur, current, current, false)) return false;
+    if (!XodObstacle(xod, strip, reach, skip, skip, false)) return false;
     found = lastXodHit;  // the obstacle that answered
   }
-  const QP_RECT_T o = found.rect;
+  SetFence(found.rect, start, vertical, fence);
   fence.obstacle = found.id;
-  if (vertical) {
-    fence.edge = static_cast<int64_t>(std::min(o.right, cur.right)) - 1;
-    fence.limit = -fence.edge;
-  } else {
-    fence.edge = static_cast<int64_t>(std::max(o.top, cur.top)) + 1;
-    fence.limit = fence.edge;
-  }
   return true;
 }
 

@@ -118,16 +118,30 @@ class GrowthIndex {
   // still in the first document (the span of such a pair is the current
   // line alone). Only while CandidatesExact.
   bool FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
+  // A fence of a growing block (its rect, not empty) for the block
+  // extension's candidates, from an obstacle under the block (left of it,
+  // vertical): the strip of the block's width from its bottom down to the
+  // page's end (of its height from its left edge to the page's left end)
+  // lies inside the span of the block and any candidate reaching the
+  // strip's end. Only obstacles the extension's gated check counts wherever
+  // they meet a span are used: pictures, tables and lines lying inside
+  // their region's box. Cheap rather than tight: the last obstacle found
+  // when it lies in the strip, else the first met within `depth` pixels
+  // of the block; false when neither. Only while CandidatesExact.
+  bool BlockFenceOf(const XTree* xod, const QP_RECT_T& block, int32_t depth, bool vertical,
+                    Fence& fence);
 
   // FirstAccepted restricted to lines whose centre line lies in
   // [centreLo, centreHi]: the same answer whenever `accept` takes no line
   // outside the window. Only while CandidatesExact, as FirstAccepted.
+  // It ends before the first candidate whose key is >= `limit`, which
+  // `accept` may lower while it runs (as FirstAcceptedBefore).
   template <typename Accept>
   uint16_t FirstAcceptedNear(const XTree* xod, bool vertical, int32_t bound, int32_t centreLo,
-                             int32_t centreHi, Accept&& accept) {
+                             int32_t centreHi, const int64_t& limit, Accept&& accept) {
     Direction& d = dirs[vertical ? 1 : 0];
     return d.centres.FirstInWindow(
-        centreLo, centreHi, d.candidates, Key(bound, vertical), window,
+        centreLo, centreHi, d.candidates, Key(bound, vertical), limit, window,
         [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
   }
 
@@ -207,6 +221,15 @@ class GrowthIndex {
   static bool IsLine(const XTree* xod, uint16_t id, bool vertical) {
     return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
   }
+  // The fence from the nearest obstacle other than `skip` in the strip of
+  // `reach` (its width, or its height when vertical) beginning at `start`
+  // (a top, or a right edge when vertical) and running to the page's end;
+  // the nearest is first looked for `depth` pixels deep.
+  bool FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start, int64_t depth,
+                 uint16_t skip, bool vertical, Fence& fence);
+  // The fence's edge and limit from obstacle rect `o` in a strip from
+  // `start`.
+  static void SetFence(const QP_RECT_T& o, int32_t start, bool vertical, Fence& fence);
   // XodObstacle, searching only the parts of span outside `known` (a
   // rectangle inside span whose obstacles were all ruled out before, or
   // null); `soft` is set when an item was passed over because of its

@@ -104,14 +104,33 @@ struct Extension {
   // be taken, so only centres within the pitch's tolerance of one pitch
   // beyond lastCenter are asked for (a window with a margin of a unit; the
   // test itself decides). A pitch of 0 takes no line.
+  // After each failed candidate, until it has one, the search asks for a
+  // fence of the block (an obstacle under it, left of it for vertical
+  // text): candidates it blocks would fail the first document's obstacle
+  // check, so they are refused before the tests (the tests are pure and
+  // joined by "and", so deciding one first changes nothing), and the
+  // search ends where every later candidate is blocked. The window holds the lines of every column
+  // at the same height, and on pages taller than the centre lines' wrap
+  // those of every later wrap too; the fence refuses them all at the cost
+  // of a comparison.
   uint16_t FirstTaken() const {
     if (linePitch == 0) return ds::kNoNode;
-    const int32_t bound = vertical ? block.rect().left : block.rect().bottom;
+    const QP_RECT_T box = block.rect();
+    const int32_t bound = vertical ? box.left : box.bottom;
     const int32_t pitch = linePitch;
     const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
     const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
-    return index->FirstAcceptedNear(xod, vertical, bound, centre - slack, centre + slack,
-                                    [this](uint16_t line) { return Takes(line); });
+    // A few pitches (eighths of a pixel) beyond the block.
+    const int32_t depth = 3 * (pitch / 8) + 1;
+    GrowthIndex::Fence fence;
+    bool fenced = false;
+    return index->FirstAcceptedNear(
+        xod, vertical, bound, centre - slack, centre + slack, fence.limit, [&](uint16_t line) {
+          if (fence.Blocks(xod->GetAt(line).rect(), line, vertical)) return false;
+          if (Takes(line)) return true;
+          if (!fenced) fenced = index->BlockFenceOf(xod, box, depth, vertical, fence);
+          return false;
+        });
   }
 };
 

@@ -75,14 +75,25 @@ class RankedOrder {
     return 65535;
   }
 
+  // FirstInWindow below, with no end.
+  template <typename Open, typename Accept>
+  uint16_t FirstInWindow(int64_t lo, int64_t hi, const RankedOrder& preferred, int64_t from,
+                         CSimpleArray<int32_t>& scratch, Open&& open, Accept&& accept) {
+    const int64_t none = INT64_MAX;
+    return FirstInWindow(lo, hi, preferred, from, none, scratch, open, accept);
+  }
+
   // This order sorted by a value whose ranks are positions in `preferred`:
   // the first candidate, in `preferred`'s order, whose value lies in
   // [lo, hi], whose key in `preferred` is >= `from`, that `open` keeps
   // (the others are dropped here) and `accept` takes; 65535 when none.
+  // The tries end before the first candidate whose key in `preferred` is
+  // >= `limit`, which `accept` may lower while it runs.
   // `scratch` must have room for every entry.
   template <typename Open, typename Accept>
   uint16_t FirstInWindow(int64_t lo, int64_t hi, const RankedOrder& preferred, int64_t from,
-                         CSimpleArray<int32_t>& scratch, Open&& open, Accept&& accept) {
+                         const int64_t& limit, CSimpleArray<int32_t>& scratch, Open&& open,
+                         Accept&& accept) {
     scratch.count = 0;
     for (int32_t i = NextOpen(LowerBound(lo)); i < Size() && entries[i].key <= hi;
          i = NextOpen(i + 1)) {
@@ -93,7 +104,7 @@ class RankedOrder {
       if (preferred.At(entries[i].rank).key >= from) scratch.Add(entries[i].rank);
     }
     SortPositions(scratch);
-    for (int32_t k = 0; k < scratch.count; ++k) {
+    for (int32_t k = 0; k < scratch.count && preferred.At(scratch[k]).key < limit; ++k) {
       const uint16_t id = preferred.At(scratch[k]).id;
       if (accept(id)) return id;
     }
