@@ -30,10 +30,12 @@ using dstest::R;
 // tree whose root holds the blocks line growth left: columns of blocks of
 // one to three lines (bands of vertical ones), with gaps that continue
 // the pitch or do not, lines of other sizes and short lines, blank lines
-// with an all-zero box, blocks without lines, blocks already marked,
+// with an all-zero box, lines touching or overlapping, headings of twice
+// the size, character sizes near the tolerance's edge, blocks without
+// lines, blocks already marked,
 // repeated blocks, rects that are not their lines' union (zero, inverted,
 // at the ends of the 32-bit range), columns that overlap, the whole page
-// moved below zero or far out, and the kinds the passes pass over
+// moved below zero, far out or near -2e9, and the kinds the passes pass over
 // (pictures, tables, titles, headers with a block, now and then an
 // article, which leaves the passes to the walks).
 struct ComplexPage {
@@ -46,7 +48,10 @@ struct ComplexPage {
     dstest::XodBuilder xb(xod.tree);
     dstest::SldBuilder sb(sld.tree);
     LTree& t = sld.tree;
-    const int32_t shift = d.OneIn(3) ? 0 : d.OneIn(2) ? -d.Int(0, 6000) : (1 << 30) + d.Int(0, 9);
+    const int32_t shift = d.OneIn(3)   ? 0
+                          : d.OneIn(3) ? -d.Int(0, 6000)
+                          : d.OneIn(2) ? (1 << 30) + d.Int(0, 9)
+                                       : -2000000000 + d.Int(0, 9);
     const int direction = d.Int(0, 2);  // horizontal, vertical, both
     for (int part = 0; part < 2; ++part) {
       const bool vertical = part == 1;
@@ -55,7 +60,11 @@ struct ComplexPage {
       const int32_t width = d.Int(12, 160);
       const int32_t gap = d.Int(-4, 24);
       const int32_t size = d.Int(3, 24);      // line height (width of a vertical line)
-      const int32_t pitch = size + d.Int(0, size);
+      // Lines touching each other, overlapping (a step under one size) or
+      // apart.
+      const int32_t pitch = d.OneIn(4)   ? size
+                            : d.OneIn(5) ? size / 2 + d.Int(0, size)
+                                         : size + d.Int(0, size);
       // Vertical lines run leftwards from `base`; now and then at or left of
       // 0, where the start search finds nothing.
       const int32_t base = shift + (d.OneIn(6) ? 0 : 100000);
@@ -68,7 +77,11 @@ struct ComplexPage {
           const uint16_t b = sb.Block(kind, R(0, 0, 0, 0), d.OneIn(10) ? 1 : 0);
           ++blocks;
           const int lines = d.OneIn(12) ? 0 : d.OneIn(8) ? d.Int(4, 6) : d.Int(1, 3);
-          const int32_t s = d.OneIn(8) ? size + size / 4 + 1 : size;
+          // Lines of the column's size, a quarter larger, or headings of
+          // twice the size.
+          const int32_t s = d.OneIn(8) ? size + size / 4 + 1 : d.OneIn(12) ? 2 * size : size;
+          // Character sizes near the edge of the size tolerance now and then.
+          const int32_t sizeOff = d.OneIn(6) ? (d.OneIn(2) ? 3 : -3) : 0;
           for (int i = 0; i < lines; ++i) {
             const int32_t lo = from + (d.OneIn(4) ? d.Int(0, width / 2) : 0);
             const int32_t hi = from + width - (d.OneIn(4) ? d.Int(0, width / 2) : 0);
@@ -81,7 +94,7 @@ struct ComplexPage {
               r = R(0, 0, 0, 0);
               c = d.OneIn(2) ? 0 : c;
             }
-            sb.Line(b, r, c, static_cast<uint16_t>(8 * s + d.Int(-2, 2)));
+            sb.Line(b, r, c, static_cast<uint16_t>(8 * s * (20 + sizeOff) / 20 + d.Int(-2, 2)));
             at += pitch;
           }
           if (d.OneIn(15)) {
