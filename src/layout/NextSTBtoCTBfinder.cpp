@@ -123,14 +123,14 @@ struct Absorption {
   }
 
   // Candidates nearest first from the blocks whose extent meets the
-  // complex block's, the first taken wins. With a pitch, only a block whose
+  // complex block's (whose last line is `lastLine`), the first taken wins. With a pitch, only a block whose
   // first line lies within the pitch's tolerance of one pitch beyond
   // lastCenter can be taken (a window with a margin of a unit; the test
   // itself decides); without one, only a block whose reach holds
   // lastCenter.
-  uint16_t FirstTaken(ComplexBlockIndex* index) const {
+  uint16_t FirstTaken(ComplexBlockIndex* index, uint16_t lastLine) const {
     const QP_RECT_T cr = complex.rect();
-    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
+    const QP_RECT_T cLast = sld->GetAt(lastLine).rect();
     const int32_t lastLo = vertical ? cLast.top : cLast.left;
     const int32_t lastHi = vertical ? cLast.bottom : cLast.right;
     const int32_t bound = vertical ? cr.left : cr.bottom;
@@ -191,7 +191,7 @@ uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   linePitch = CalcHTBlinespace(sld, complexId);
   if (index != nullptr) {
     bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, false}
-                 .FirstTaken(index);
+                 .FirstTaken(index, last);
     return bestId;
   }
   RunWalk(sld, this);
@@ -224,7 +224,7 @@ uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   linePitch = CalcVTBlinespace(sld, complexId);
   if (index != nullptr) {
     bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, true}
-                 .FirstTaken(index);
+                 .FirstTaken(index, last);
     return bestId;
   }
   RunWalk(sld, this);
