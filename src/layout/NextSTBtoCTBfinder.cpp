@@ -67,6 +67,28 @@ uint16_t LastLine(const LTree* sld, uint16_t block) {
   return sld->IsLive(last) ? last : ds::kNoNode;
 }
 
+// The indexed form's reading of the complex block: its last line and its
+// pitch from one pass over its lines, the values LastLine and
+// CalcHTBlinespace / CalcVTBlinespace give.
+struct ComplexLines {
+  uint16_t last = ds::kNoNode;
+  uint16_t pitch = 0;
+};
+
+ComplexLines LinesOf(const LTree* sld, uint16_t block, bool vertical) {
+  ComplexLines lines;
+  int32_t n = 0, first = 0, lastCentre = 0;
+  for (uint16_t id = sld->GetFirstChildId(block); sld->IsLive(id); id = sld->GetNextId(id)) {
+    const int32_t v = sld->GetAt(id).centerLine();
+    if (n == 0) first = v;
+    lastCentre = v;
+    lines.last = id;
+    ++n;
+  }
+  lines.pitch = vertical ? VTBlinespaceOf(n, first, lastCentre) : HTBlinespaceOf(n, first, lastCentre);
+  return lines;
+}
+
 // Steps 4 to 7 for a candidate block of either direction.
 struct Absorption {
   LTree* sld;
@@ -145,6 +167,21 @@ struct Absorption {
   }
 };
 
+// Execute's indexed form for either direction: fills in the finder's copy
+// of the complex block, its last line's centre and its pitch, and asks the
+// index.
+uint16_t IndexedBest(LTree* sld, uint16_t complexId, bool strict, bool vertical,
+                     ComplexBlockIndex* index, LNODE& complexCopy, uint16_t& lastCenter,
+                     uint16_t& linePitch) {
+  const ComplexLines lines = LinesOf(sld, complexId, vertical);
+  if (lines.last == ds::kNoNode) return ds::kNoNode;
+  complexCopy = sld->GetAt(complexId);
+  lastCenter = sld->GetAt(lines.last).centerLine();
+  linePitch = lines.pitch;
+  return Absorption{sld, complexId, strict, complexCopy, lastCenter, linePitch, vertical}
+      .FirstTaken(index, lines.last);
+}
+
 }  // namespace
 
 // The step s to the candidate's first line that the tests can pass:
@@ -184,16 +221,16 @@ uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   complexId = complex;
   strict = strictTest ? 1 : 0;
   bestId = ds::kNoNode;
+  if (index != nullptr) {
+    bestId = IndexedBest(sld, complexId, strict != 0, false, index, complexCopy, lastCenter,
+                         linePitch);
+    return bestId;
+  }
   const uint16_t last = LastLine(sld, complexId);
   if (last == ds::kNoNode) return ds::kNoNode;
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcHTBlinespace(sld, complexId);
-  if (index != nullptr) {
-    bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, false}
-                 .FirstTaken(index, last);
-    return bestId;
-  }
   RunWalk(sld, this);
   return bestId;
 }
@@ -217,16 +254,16 @@ uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   complexId = complex;
   strict = strictTest ? 1 : 0;
   bestId = ds::kNoNode;
+  if (index != nullptr) {
+    bestId = IndexedBest(sld, complexId, strict != 0, true, index, complexCopy, lastCenter,
+                         linePitch);
+    return bestId;
+  }
   const uint16_t last = LastLine(sld, complexId);
   if (last == ds::kNoNode) return ds::kNoNode;
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcVTBlinespace(sld, complexId);
-  if (index != nullptr) {
-    bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, true}
-                 .FirstTaken(index, last);
-    return bestId;
-  }
   RunWalk(sld, this);
   return bestId;
 }
