@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/NextSTBtoCTBfinder.h"
 #include "layout/SLD.h"
 #include "layout/Xod2Sld.h"
 #include "pagenorm/XOD.h"
@@ -19,6 +20,7 @@
 #include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
 #include "support/SyntheticPage.h"
+#include "tree/IsSimilar.h"
 #include "tree/PassForm.h"
 
 namespace {
@@ -243,6 +245,50 @@ TEST(ComplexBlockIndex, SlowShapesGiveTheSameBytes) {
     }
   }
   EXPECT_GE(pages, 32);
+}
+
+// A one-line complex block takes a candidate only from a centre inside the
+// candidate's reach: every step the tests pass, at the edges of the
+// tolerances, for candidates with a pitch and of one line (then for every
+// complex size near the candidate's), both directions.
+TEST(OneLineReach, HoldsEveryCentreTheTestsCanPass) {
+  const int32_t first = 30000;  // the candidate's first centre
+  auto holds = [&](uint16_t pitch, uint16_t size, int32_t step) {
+    for (const bool vertical : {false, true}) {
+      int32_t lo = 0, hi = -1;
+      if (!OneLineReach(static_cast<uint16_t>(first), pitch, size, vertical, lo, hi)) return false;
+      const int32_t centre = vertical ? first + step : first - step;
+      if (centre < lo || centre > hi) return false;
+    }
+    return true;
+  };
+  std::vector<int32_t> pitches;
+  for (int32_t p = 1; p <= 2000; ++p) pitches.push_back(p);
+  for (int32_t p : {4095, 9999, 32767, 40000, 65535}) pitches.push_back(p);
+  for (const int32_t p : pitches) {
+    for (int32_t step = p * 4 / 5 - 2; step <= p * 6 / 5 + 2; ++step) {
+      if (!IsSimilar(step, p, 0.15f)) continue;
+      ASSERT_TRUE(holds(static_cast<uint16_t>(p), 0, step)) << "pitch " << p << ", step " << step;
+    }
+  }
+  std::vector<int32_t> sizes;
+  for (int32_t f = 0; f <= 300; ++f) sizes.push_back(f);
+  for (int32_t f : {1000, 4099, 30000, 65535}) sizes.push_back(f);
+  for (const int32_t f : sizes) {
+    for (int32_t complex = f * 4 / 5 - 2; complex <= f * 5 / 4 + 2; ++complex) {
+      if (complex < 0 || complex > 65535 || !IsSimilar(f, complex, 0.15f)) continue;
+      // The edges of the step's tolerance around this size.
+      for (const int32_t edge : {complex / 2, complex + complex / 2}) {
+        for (int32_t step = edge - 3; step <= edge + 3; ++step) {
+          if (!IsSimilar(step, complex, 0.5f)) continue;
+          ASSERT_TRUE(holds(0, static_cast<uint16_t>(f), step))
+              << "size " << f << ", complex size " << complex << ", step " << step;
+        }
+      }
+    }
+  }
+  int32_t lo = 0, hi = 0;
+  EXPECT_FALSE(OneLineReach(100, 0, 0, false, lo, hi)) << "no size passes against size 0";
 }
 
 }  // namespace

@@ -79,7 +79,6 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
       e.firstCentre = line.centerLine();
       Across(line.rect(), vertical, e.firstLo, e.firstHi);
       e.pitch = vertical ? CalcVTBlinespace(sld, c) : CalcHTBlinespace(sld, c);
-      e.pitchKnown = 1;
     }
     e.reachLo = INT32_MAX;  // empty, and last in every list's reach order
     e.reachHi = INT32_MIN;

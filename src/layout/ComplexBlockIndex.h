@@ -52,13 +52,12 @@ class ComplexBlockIndex {
     int32_t firstLo, firstHi;  // the same of its first line
     uint16_t id;
     uint16_t fontSize;
-    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace, once pitchKnown
+    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace (0 without a line)
     uint16_t firstCentre;  // centerLine of its first line
     int32_t reachLo, reachHi;  // centres of a one-line complex block's line that
                                // may take it (OneLineReach); empty: none can
     uint8_t hasLine;       // it has a first child
     uint8_t open;          // still a root block of the direction with mark 0
-    uint8_t pitchKnown;    // Build fills in the pitch of every block with a line
   };
 
   bool Build(LTree* sld, bool vertical);
