@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/NextSTBtoCTBfinder.h"
 #include "layout/SLD.h"
 #include "layout/Xod2Sld.h"
 #include "pagenorm/XOD.h"
@@ -19,6 +20,7 @@
 #include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
 #include "support/SyntheticPage.h"
+#include "tree/IsSimilar.h"
 #include "tree/PassForm.h"
 
 namespace {
@@ -30,10 +32,12 @@ using dstest::R;
 // tree whose root holds the blocks line growth left: columns of blocks of
 // one to three lines (bands of vertical ones), with gaps that continue
 // the pitch or do not, lines of other sizes and short lines, blank lines
-// with an all-zero box, blocks without lines, blocks already marked,
+// with an all-zero box, lines touching or overlapping, headings of twice
+// the size, character sizes near the tolerance's edge, blocks without
+// lines, blocks already marked,
 // repeated blocks, rects that are not their lines' union (zero, inverted,
 // at the ends of the 32-bit range), columns that overlap, the whole page
-// moved below zero or far out, and the kinds the passes pass over
+// moved below zero, far out or near -2e9, and the kinds the passes pass over
 // (pictures, tables, titles, headers with a block, now and then an
 // article, which leaves the passes to the walks).
 struct ComplexPage {
@@ -46,7 +50,10 @@ struct ComplexPage {
     dstest::XodBuilder xb(xod.tree);
     dstest::SldBuilder sb(sld.tree);
     LTree& t = sld.tree;
-    const int32_t shift = d.OneIn(3) ? 0 : d.OneIn(2) ? -d.Int(0, 6000) : (1 << 30) + d.Int(0, 9);
+    const int32_t shift = d.OneIn(3)   ? 0
+                          : d.OneIn(3) ? -d.Int(0, 6000)
+                          : d.OneIn(2) ? (1 << 30) + d.Int(0, 9)
+                                       : -2000000000 + d.Int(0, 9);
     const int direction = d.Int(0, 2);  // horizontal, vertical, both
     for (int part = 0; part < 2; ++part) {
       const bool vertical = part == 1;
@@ -55,7 +62,11 @@ struct ComplexPage {
       const int32_t width = d.Int(12, 160);
       const int32_t gap = d.Int(-4, 24);
       const int32_t size = d.Int(3, 24);      // line height (width of a vertical line)
-      const int32_t pitch = size + d.Int(0, size);
+      // Lines touching each other, overlapping (a step under one size) or
+      // apart.
+      const int32_t pitch = d.OneIn(4)   ? size
+                            : d.OneIn(5) ? size / 2 + d.Int(0, size)
+                                         : size + d.Int(0, size);
       // Vertical lines run leftwards from `base`; now and then at or left of
       // 0, where the start search finds nothing.
       const int32_t base = shift + (d.OneIn(6) ? 0 : 100000);
@@ -68,7 +79,11 @@ struct ComplexPage {
           const uint16_t b = sb.Block(kind, R(0, 0, 0, 0), d.OneIn(10) ? 1 : 0);
           ++blocks;
           const int lines = d.OneIn(12) ? 0 : d.OneIn(8) ? d.Int(4, 6) : d.Int(1, 3);
-          const int32_t s = d.OneIn(8) ? size + size / 4 + 1 : size;
+          // Lines of the column's size, a quarter larger, or headings of
+          // twice the size.
+          const int32_t s = d.OneIn(8) ? size + size / 4 + 1 : d.OneIn(12) ? 2 * size : size;
+          // Character sizes near the edge of the size tolerance now and then.
+          const int32_t sizeOff = d.OneIn(6) ? (d.OneIn(2) ? 3 : -3) : 0;
           for (int i = 0; i < lines; ++i) {
             const int32_t lo = from + (d.OneIn(4) ? d.Int(0, width / 2) : 0);
             const int32_t hi = from + width - (d.OneIn(4) ? d.Int(0, width / 2) : 0);
@@ -81,7 +96,7 @@ struct ComplexPage {
               r = R(0, 0, 0, 0);
               c = d.OneIn(2) ? 0 : c;
             }
-            sb.Line(b, r, c, static_cast<uint16_t>(8 * s + d.Int(-2, 2)));
+            sb.Line(b, r, c, static_cast<uint16_t>(8 * s * (20 + sizeOff) / 20 + d.Int(-2, 2)));
             at += pitch;
           }
           if (d.OneIn(15)) {
@@ -230,6 +245,50 @@ TEST(ComplexBlockIndex, SlowShapesGiveTheSameBytes) {
     }
   }
   EXPECT_GE(pages, 32);
+}
+
+// A one-line complex block takes a candidate only from a centre inside the
+// candidate's reach: every step the tests pass, at the edges of the
+// tolerances, for candidates with a pitch and of one line (then for every
+// complex size near the candidate's), both directions.
+TEST(OneLineReach, HoldsEveryCentreTheTestsCanPass) {
+  const int32_t first = 30000;  // the candidate's first centre
+  auto holds = [&](uint16_t pitch, uint16_t size, int32_t step) {
+    for (const bool vertical : {false, true}) {
+      int32_t lo = 0, hi = -1;
+      if (!OneLineReach(static_cast<uint16_t>(first), pitch, size, vertical, lo, hi)) return false;
+      const int32_t centre = vertical ? first + step : first - step;
+      if (centre < lo || centre > hi) return false;
+    }
+    return true;
+  };
+  std::vector<int32_t> pitches;
+  for (int32_t p = 1; p <= 2000; ++p) pitches.push_back(p);
+  for (int32_t p : {4095, 9999, 32767, 40000, 65535}) pitches.push_back(p);
+  for (const int32_t p : pitches) {
+    for (int32_t step = p * 4 / 5 - 2; step <= p * 6 / 5 + 2; ++step) {
+      if (!IsSimilar(step, p, 0.15f)) continue;
+      ASSERT_TRUE(holds(static_cast<uint16_t>(p), 0, step)) << "pitch " << p << ", step " << step;
+    }
+  }
+  std::vector<int32_t> sizes;
+  for (int32_t f = 0; f <= 300; ++f) sizes.push_back(f);
+  for (int32_t f : {1000, 4099, 30000, 65535}) sizes.push_back(f);
+  for (const int32_t f : sizes) {
+    for (int32_t complex = f * 4 / 5 - 2; complex <= f * 5 / 4 + 2; ++complex) {
+      if (complex < 0 || complex > 65535 || !IsSimilar(f, complex, 0.15f)) continue;
+      // The edges of the step's tolerance around this size.
+      for (const int32_t edge : {complex / 2, complex + complex / 2}) {
+        for (int32_t step = edge - 3; step <= edge + 3; ++step) {
+          if (!IsSimilar(step, complex, 0.5f)) continue;
+          ASSERT_TRUE(holds(0, static_cast<uint16_t>(f), step))
+              << "size " << f << ", complex size " << complex << ", step " << step;
+        }
+      }
+    }
+  }
+  int32_t lo = 0, hi = 0;
+  EXPECT_FALSE(OneLineReach(100, 0, 0, false, lo, hi)) << "no size passes against size 0";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 // Build:
 //  1. take every root block of the direction with what the tests read of
 //     it (its rect across the reading direction, its character size, its
-//     first line; its pitch is left to the first search that needs it) and sort by (key, rank descending): the
+//     first line, its pitch, its reach) and sort by (key, rank descending): the
 //     absorption search's preference, whose first accepted block is the
 //     walk's best;
 //  2. the start order: the blocks the start search can return, by (key,
@@ -20,7 +20,8 @@
 //     blocks); each block is listed, in the preferred order, in every
 //     bucket it reaches into, or in the wide list when that is more than a
 //     few; a last list holds all blocks. Every list is also kept sorted by
-//     the first line's centre for the windowed search.
+//     the first line's centre for the windowed search, and by the start
+//     of the block's reach for the searches of one-line complex blocks.
 // A block that meets a span reaches into a bucket of the span (an extent
 // or span given the wrong way round is taken between its two ends, which
 // holds every block the overlap test can take), so the lists of the span
@@ -29,7 +30,9 @@
 // search only reads the flag).
 #include "layout/ComplexBlockIndex.h"
 
+#include "layout/NextSTBtoCTBfinder.h"
 #include "layout/TBfinder.h"
+#include "layout/TextBlockLineSpace.h"
 
 namespace {
 
@@ -75,7 +78,12 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
       e.hasLine = 1;
       e.firstCentre = line.centerLine();
       Across(line.rect(), vertical, e.firstLo, e.firstHi);
+      e.pitch = vertical ? CalcVTBlinespace(sld, c) : CalcHTBlinespace(sld, c);
     }
+    e.reachLo = INT32_MAX;  // empty, and last in every list's reach order
+    e.reachHi = INT32_MIN;
+    if (e.hasLine != 0)
+      OneLineReach(e.firstCentre, e.pitch, e.fontSize, vertical, e.reachLo, e.reachHi);
     blocks.Add(e);
   }
   Block* first = blocks.GetData();
@@ -141,9 +149,11 @@ bool ComplexBlockIndex::Bucketize() {
   for (int32_t l = 0; l < lists; ++l) listStart[l + 1] += listStart[l];
   const int32_t total = listStart[lists];
   if (!members.Reserve(total > 0 ? total : 1) || !skip.Reserve(total + 1) ||
-      !centres.Reserve(total > 0 ? total : 1) || !window.Reserve(total > 0 ? total : 1))
+      !centres.Reserve(total > 0 ? total : 1) || !reaches.Reserve(total > 0 ? total : 1) ||
+      !reachWidth.Reserve(lists) || !window.Reserve(total > 0 ? total : 1))
     return false;
-  members.count = centres.count = total;
+  members.count = centres.count = reaches.count = total;
+  reachWidth.count = lists;
   window.count = 0;
   // Fill in position order, so every list is ascending; `listStart` serves
   // as the fill cursor and is shifted back afterwards.
@@ -162,9 +172,19 @@ bool ComplexBlockIndex::Bucketize() {
   for (int32_t i = 0; i <= total; ++i) skip[i] = i;
   for (int32_t i = 0; i < total; ++i)
     centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
+  for (int32_t i = 0; i < total; ++i)
+    reaches[i] = Reach{blocks[members[i]].reachLo, blocks[members[i]].reachHi, members[i]};
   for (int32_t l = 0; l < lists; ++l) {
     std::sort(centres.GetData() + listStart[l], centres.GetData() + listStart[l + 1],
               [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+    Reach* first = reaches.GetData() + listStart[l];
+    Reach* last = reaches.GetData() + listStart[l + 1];
+    std::sort(first, last, [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
+    int64_t widest = 0;
+    for (const Reach* e = first; e != last; ++e) {
+      if (e->lo <= e->hi) widest = std::max<int64_t>(widest, static_cast<int64_t>(e->hi) - e->lo);
+    }
+    reachWidth[l] = widest;
   }
   return true;
 }

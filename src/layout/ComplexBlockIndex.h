@@ -20,8 +20,12 @@
 //    first among equals, and returns the first one that `accept` takes:
 //    the absorption search's answer whenever `accept` takes no block
 //    outside the span; FirstAcceptedNear only tries the blocks whose first
-//    line's centre lies in a window as well.
-// `accept` gets the block's record in the index and may fill in its pitch.
+//    line's centre lies in a window as well, FirstAcceptedReaching only
+//    those whose reach holds a given centre: the searches of a complex
+//    block of one line, whose tests bound the step to its next line by
+//    the candidate's own pitch or, for a candidate of one line, by a
+//    character size near the candidate's.
+// `accept` gets the block's record in the index.
 // The span is answered from buckets of the across axis, each listing the
 // blocks that reach into it in the preferred order; a block reaching over
 // many buckets is kept in one list that every query reads, and a query
@@ -48,11 +52,12 @@ class ComplexBlockIndex {
     int32_t firstLo, firstHi;  // the same of its first line
     uint16_t id;
     uint16_t fontSize;
-    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace, once pitchKnown
+    uint16_t pitch;        // CalcHTBlinespace / CalcVTBlinespace (0 without a line)
     uint16_t firstCentre;  // centerLine of its first line
+    int32_t reachLo, reachHi;  // centres of a one-line complex block's line that
+                               // may take it (OneLineReach); empty: none can
     uint8_t hasLine;       // it has a first child
     uint8_t open;          // still a root block of the direction with mark 0
-    uint8_t pitchKnown;    // the searches fill in the pitch when they first need it
   };
 
   bool Build(LTree* sld, bool vertical);
@@ -91,20 +96,57 @@ class ComplexBlockIndex {
   template <typename Accept>
   uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
-    if (blocks.count == 0) return 65535;
-    const int32_t from = LowerBound(Key(bound));
-    window.count = 0;
-    ForLists(spanLo, spanHi, [&](int32_t list) {
+    return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
       const Centre* c = centres.GetData();
       const Centre* first = c + listStart[list];
       const Centre* last = c + listStart[list + 1];
       first = std::lower_bound(first, last, centreLo,
                                [](const Centre& e, int32_t v) { return e.centre < v; });
-      for (; first != last && first->centre <= centreHi; ++first) {
-        if (first->position >= from && blocks[first->position].open != 0)
-          window.Add(first->position);  // room for every member was reserved
+      for (; first != last && first->centre <= centreHi; ++first) Offer(first->position, from);
+    });
+  }
+
+  // FirstAccepted restricted to blocks whose reach (Block::reachLo ..
+  // reachHi) holds `centre`: the same answer whenever `accept` takes no
+  // block whose reach does not hold it.
+  template <typename Accept>
+  uint16_t FirstAcceptedReaching(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centre,
+                                 Accept&& accept) {
+    return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+      const Reach* r = reaches.GetData();
+      const Reach* first = r + listStart[list];
+      const Reach* last = r + listStart[list + 1];
+      // Every reach holding `centre` starts within the list's widest reach
+      // before it.
+      const int64_t lo = static_cast<int64_t>(centre) - reachWidth[list];
+      first = std::lower_bound(first, last, lo, [](const Reach& e, int64_t v) { return e.lo < v; });
+      for (; first != last && first->lo <= centre; ++first) {
+        if (first->hi >= centre) Offer(first->position, from);
       }
     });
+  }
+
+ private:
+  struct Centre {
+    int32_t centre;
+    int32_t position;
+  };
+
+  struct Reach {
+    int32_t lo, hi;  // the block's reach; empty (lo > hi) when nothing takes it
+    int32_t position;
+  };
+
+  // The windowed searches: `scan(list, from)` offers the blocks of a list
+  // that may be taken; the open ones at or after `from` (the bound's first
+  // position) are gathered and tried in the preferred order, each once.
+  template <typename Accept, typename Scan>
+  uint16_t FirstInWindow(int32_t bound, int32_t spanLo, int32_t spanHi, Accept& accept,
+                         Scan&& scan) {
+    if (blocks.count == 0) return 65535;
+    const int32_t from = LowerBound(Key(bound));
+    window.count = 0;
+    ForLists(spanLo, spanHi, [&](int32_t list) { scan(list, from); });
     std::sort(window.GetData(), window.GetData() + window.count);
     for (int32_t k = 0; k < window.count; ++k) {
       if (k > 0 && window[k] == window[k - 1]) continue;  // met in two lists
@@ -116,12 +158,10 @@ class ComplexBlockIndex {
     }
     return 65535;
   }
-
- private:
-  struct Centre {
-    int32_t centre;
-    int32_t position;
-  };
+  void Offer(int32_t position, int32_t from) {
+    // Room for every member was reserved.
+    if (position >= from && blocks[position].open != 0) window.Add(position);
+  }
 
   int64_t Key(int32_t edge) const { return isVertical ? -static_cast<int64_t>(edge) : edge; }
   // First position whose key is >= `key`.
@@ -172,7 +212,9 @@ class ComplexBlockIndex {
   CSimpleArray<int32_t> members{1024, 1};  // positions, ascending in each list
   CSimpleArray<int32_t> skip{1024, 1};     // skip[i] == i: maybe open; else a later slot
   CSimpleArray<Centre> centres{1024, 1};   // each list's members by first-line centre
-  CSimpleArray<int32_t> window{1024, 1};   // scratch of FirstAcceptedNear
+  CSimpleArray<Reach> reaches{1024, 1};    // each list's members by reach start
+  CSimpleArray<int64_t> reachWidth{1024, 1};  // each list's widest reach (hi - lo)
+  CSimpleArray<int32_t> window{1024, 1};   // scratch of the windowed searches
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_

@@ -67,6 +67,28 @@ uint16_t LastLine(const LTree* sld, uint16_t block) {
   return sld->IsLive(last) ? last : ds::kNoNode;
 }
 
+// The indexed form's reading of the complex block: its last line and its
+// pitch from one pass over its lines, the values LastLine and
+// CalcHTBlinespace / CalcVTBlinespace give.
+struct ComplexLines {
+  uint16_t last = ds::kNoNode;
+  uint16_t pitch = 0;
+};
+
+ComplexLines LinesOf(const LTree* sld, uint16_t block, bool vertical) {
+  ComplexLines lines;
+  int32_t n = 0, first = 0, lastCentre = 0;
+  for (uint16_t id = sld->GetFirstChildId(block); sld->IsLive(id); id = sld->GetNextId(id)) {
+    const int32_t v = sld->GetAt(id).centerLine();
+    if (n == 0) first = v;
+    lastCentre = v;
+    lines.last = id;
+    ++n;
+  }
+  lines.pitch = vertical ? VTBlinespaceOf(n, first, lastCentre) : HTBlinespaceOf(n, first, lastCentre);
+  return lines;
+}
+
 // Steps 4 to 7 for a candidate block of either direction.
 struct Absorption {
   LTree* sld;
@@ -103,8 +125,8 @@ struct Absorption {
   }
 
   // The indexed form reads what the index keeps of a candidate instead of
-  // the tree (an open block does not change while the pass runs; its pitch
-  // is computed once, when a test first needs it). The
+  // the tree (an open block does not change while the pass runs, so its
+  // pitch is computed once, when the index is built). The
   // tests are pure and joined by "and", so they are reordered to put the
   // cheapest first: the overlap across the reading direction (which the
   // index's span already narrows), the character size, the facing lines,
@@ -117,30 +139,27 @@ struct Absorption {
     if (!(n.hi >= lo && n.lo <= hi)) return false;
     if (!SimilarFont(n.fontSize, complex.fontSize())) return false;
     if (strict && !(lastHi >= n.firstLo && lastLo <= n.firstHi)) return false;
-    if (n.pitchKnown == 0) {  // an open block keeps its lines: its pitch is kept
-      n.pitch = vertical ? CalcVTBlinespace(sld, n.id) : CalcHTBlinespace(sld, n.id);
-      n.pitchKnown = 1;
-    }
     const int32_t c = static_cast<int32_t>(n.firstCentre);
     const int32_t last = static_cast<int32_t>(lastCenter);
     return ContinuesPitch(vertical ? last - c : c - last, n.pitch, linePitch, complex.fontSize());
   }
 
   // Candidates nearest first from the blocks whose extent meets the
-  // complex block's, the first taken wins. With a pitch, only a block whose
+  // complex block's (whose last line is `lastLine`), the first taken wins. With a pitch, only a block whose
   // first line lies within the pitch's tolerance of one pitch beyond
   // lastCenter can be taken (a window with a margin of a unit; the test
-  // itself decides).
-  uint16_t FirstTaken(ComplexBlockIndex* index) const {
+  // itself decides); without one, only a block whose reach holds
+  // lastCenter.
+  uint16_t FirstTaken(ComplexBlockIndex* index, uint16_t lastLine) const {
     const QP_RECT_T cr = complex.rect();
-    const QP_RECT_T cLast = sld->GetAt(LastLine(sld, complexId)).rect();
+    const QP_RECT_T cLast = sld->GetAt(lastLine).rect();
     const int32_t lastLo = vertical ? cLast.top : cLast.left;
     const int32_t lastHi = vertical ? cLast.bottom : cLast.right;
     const int32_t bound = vertical ? cr.left : cr.bottom;
     const int32_t spanLo = vertical ? cr.top : cr.left;
     const int32_t spanHi = vertical ? cr.bottom : cr.right;
     auto takes = [&](ComplexBlockIndex::Block& n) { return Takes(n, lastLo, lastHi); };
-    if (linePitch == 0) return index->FirstAccepted(bound, spanLo, spanHi, takes);
+    if (linePitch == 0) return index->FirstAcceptedReaching(bound, spanLo, spanHi, lastCenter, takes);
     const int32_t pitch = linePitch;
     const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
     const int32_t centre = vertical ? lastCenter - pitch : lastCenter + pitch;
@@ -148,7 +167,53 @@ struct Absorption {
   }
 };
 
+// Execute's indexed form for either direction: fills in the finder's copy
+// of the complex block, its last line's centre and its pitch, and asks the
+// index.
+uint16_t IndexedBest(LTree* sld, uint16_t complexId, bool strict, bool vertical,
+                     ComplexBlockIndex* index, LNODE& complexCopy, uint16_t& lastCenter,
+                     uint16_t& linePitch) {
+  const ComplexLines lines = LinesOf(sld, complexId, vertical);
+  if (lines.last == ds::kNoNode) return ds::kNoNode;
+  complexCopy = sld->GetAt(complexId);
+  lastCenter = sld->GetAt(lines.last).centerLine();
+  linePitch = lines.pitch;
+  return Absorption{sld, complexId, strict, complexCopy, lastCenter, linePitch, vertical}
+      .FirstTaken(index, lines.last);
+}
+
 }  // namespace
+
+// The step s to the candidate's first line that the tests can pass:
+//  - a candidate with a pitch p: |s - p| < thLineSpaceErr * p, within
+//    (float) (p * thLineSpaceErr) + 1 of p;
+//  - a candidate of one line: |s - F| < thLineFontErr * F for the complex
+//    block's size F, and F within thFontSizeErr of F itself relative to the
+//    candidate's size f, so f / (1 + err) < F < f / (1 - err); each bound
+//    is widened by two units for the rounding of single precision. No size
+//    F passes against f = 0.
+// Then the centre is first - s (first + s for vertical text, whose step
+// runs leftwards).
+bool OneLineReach(uint16_t first, uint16_t pitch, uint16_t fontSize, bool vertical, int32_t& lo,
+                  int32_t& hi) {
+  int32_t stepLo, stepHi;
+  if (pitch != 0) {
+    const int32_t slack = static_cast<int32_t>(static_cast<float>(pitch) * thLineSpaceErr) + 1;
+    stepLo = pitch - slack;
+    stepHi = pitch + slack;
+  } else {
+    if (fontSize == 0) return false;
+    const float f = static_cast<float>(fontSize);
+    const int32_t sizeLo = static_cast<int32_t>(f / (1.0f + thFontSizeErr)) - 2;
+    const int32_t sizeHi = static_cast<int32_t>(f / (1.0f - thFontSizeErr)) + 2;
+    stepLo = static_cast<int32_t>(static_cast<float>(sizeLo) * (1.0f - thLineFontErr)) - 2;
+    stepHi = static_cast<int32_t>(static_cast<float>(sizeHi) * (1.0f + thLineFontErr)) + 2;
+  }
+  const int32_t c = first;
+  lo = vertical ? c + stepLo : c - stepHi;
+  hi = vertical ? c + stepHi : c - stepLo;
+  return true;
+}
 
 uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest,
                                        ComplexBlockIndex* index) {
@@ -156,16 +221,16 @@ uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   complexId = complex;
   strict = strictTest ? 1 : 0;
   bestId = ds::kNoNode;
+  if (index != nullptr) {
+    bestId = IndexedBest(sld, complexId, strict != 0, false, index, complexCopy, lastCenter,
+                         linePitch);
+    return bestId;
+  }
   const uint16_t last = LastLine(sld, complexId);
   if (last == ds::kNoNode) return ds::kNoNode;
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcHTBlinespace(sld, complexId);
-  if (index != nullptr) {
-    bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, false}
-                 .FirstTaken(index);
-    return bestId;
-  }
   RunWalk(sld, this);
   return bestId;
 }
@@ -189,16 +254,16 @@ uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool stric
   complexId = complex;
   strict = strictTest ? 1 : 0;
   bestId = ds::kNoNode;
+  if (index != nullptr) {
+    bestId = IndexedBest(sld, complexId, strict != 0, true, index, complexCopy, lastCenter,
+                         linePitch);
+    return bestId;
+  }
   const uint16_t last = LastLine(sld, complexId);
   if (last == ds::kNoNode) return ds::kNoNode;
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(last).centerLine();
   linePitch = CalcVTBlinespace(sld, complexId);
-  if (index != nullptr) {
-    bestId = Absorption{sld, complexId, strict != 0, complexCopy, lastCenter, linePitch, true}
-                 .FirstTaken(index);
-    return bestId;
-  }
   RunWalk(sld, this);
   return bestId;
 }

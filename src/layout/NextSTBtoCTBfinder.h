@@ -20,6 +20,12 @@
 // first that passes the tests, read from what the index keeps of each
 // block: the walk's answer without the walk. The index must be told of
 // every block that stops being a candidate (ComplexBlockIndex::Close).
+// A complex block of one line can only take a block whose first line lies
+// one step beyond its line, a step bounded by the candidate's own pitch or,
+// for a candidate of one line, by a character size within 15 % of the
+// candidate's: OneLineReach gives the range of the one line's centres that
+// can take a candidate (a superset, the tests decide), so the index asks
+// only the blocks whose range holds the line's centre.
 #ifndef DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 #define DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 
@@ -29,6 +35,14 @@
 #include "tree/JTreeClient.h"
 
 class ComplexBlockIndex;
+
+// The centres of a one-line complex block's line (the reading direction's
+// centre, eighths of a pixel) from which a block whose first line's centre
+// is `first`, whose pitch is `pitch` and whose character size is
+// `fontSize` can be absorbed, into [lo, hi]; false (lo and hi untouched)
+// when no such block can absorb it.
+bool OneLineReach(uint16_t first, uint16_t pitch, uint16_t fontSize, bool vertical, int32_t& lo,
+                  int32_t& hi);
 
 class NextSHTBtoCHTBfinder : JTreeClient {
  public:
