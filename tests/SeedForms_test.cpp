@@ -48,9 +48,11 @@ TEST(SeedForms, WalkOrderDecidesAroundLinesOutsideTheirBox) {
     std::vector<RegionSpec> regions;
   } cases[] = {
       {"blank line in a region after a higher one: passed over",
-       {{R(10, 50, 90, 70), {R(10, 50, 90, 70)}}, {R(10, 100, 90, 140), {R(10, 100, 90, 120), blank}}}},
+       {{R(10, 50, 90, 70), {R(10, 50, 90, 70)}},
+        {R(10, 100, 90, 140), {R(10, 100, 90, 120), blank}}}},
       {"blank line in the first region: taken",
-       {{R(10, 100, 90, 140), {R(10, 100, 90, 120), blank}}, {R(10, 50, 90, 70), {R(10, 50, 90, 70)}}}},
+       {{R(10, 100, 90, 140), {R(10, 100, 90, 120), blank}},
+        {R(10, 50, 90, 70), {R(10, 50, 90, 70)}}}},
       {"two blank lines in one region: the first met",
        {{R(10, 100, 90, 140), {blank, R(10, 100, 90, 120), blank}}}},
       {"blank lines in two regions, the second entered: the first met",
@@ -105,14 +107,14 @@ int32_t Clamp32(int64_t v) {
 }
 
 enum Shape {
-  kPlain,        // columns of regions, lines inside their boxes
-  kBlanks,       // lines of blanks among them (all-zero box, positive page)
-  kFar,          // the page near the lowest coordinates, lines of blanks
-  kPictureRow,   // one column of two-line regions over a row of pictures, blanks
-  kOutside,      // region boxes cut short on either side, lines sticking out
-  kExtreme,      // lines at and near the ends of the 32-bit range
-  kHeader,       // header and footer regions with lines of blanks
-  kTies,         // equal tops across columns and within regions
+  kPlain,       // columns of regions, lines inside their boxes
+  kBlanks,      // lines of blanks among them (all-zero box, positive page)
+  kFar,         // the page near the lowest coordinates, lines of blanks
+  kPictureRow,  // one column of two-line regions over a row of pictures, blanks
+  kOutside,     // region boxes cut short on either side, lines sticking out
+  kExtreme,     // lines at and near the ends of the 32-bit range
+  kHeader,      // header and footer regions with lines of blanks
+  kTies,        // equal tops across columns and within regions
   kShapeCount,
 };
 
@@ -154,10 +156,10 @@ class PageMaker {
         }
         const int64_t h = shape_ == kTies ? 20 : In(10, 30);
         QP_RECT_T r = Line(across, along, h, vertical);
-        const bool blank = (shape_ == kBlanks || shape_ == kFar || shape_ == kPictureRow ||
-                            shape_ == kHeader)
-                               ? In(0, 2) == 0
-                               : In(0, 30) == 0;
+        const bool blank =
+            (shape_ == kBlanks || shape_ == kFar || shape_ == kPictureRow || shape_ == kHeader)
+                ? In(0, 2) == 0
+                : In(0, 30) == 0;
         if (blank) r = R(0, 0, 0, 0);
         if (vertical) {
           xb.VLine(region, r, 0, blank ? 0 : 80);
@@ -186,7 +188,8 @@ class PageMaker {
   // A line `h` high (wide) at `along` down the column (leftwards from the
   // column's right edge for vertical lines).
   static QP_RECT_T Line(int64_t across, int64_t along, int64_t h, bool vertical) {
-    if (!vertical) return R(Clamp32(across), Clamp32(along), Clamp32(across + 120), Clamp32(along + h));
+    if (!vertical)
+      return R(Clamp32(across), Clamp32(along), Clamp32(across + 120), Clamp32(along + h));
     const int64_t right = across + 3000 - (along - across);
     return R(Clamp32(right - h), Clamp32(across), Clamp32(right), Clamp32(across + 120));
   }
@@ -251,7 +254,8 @@ TEST(SeedForms, EverySeedMatchesTheWalkWhileLinesLeave) {
         uint16_t seeds[2];
         for (const bool vertical : {false, true}) {
           seeds[vertical] = Walk(x, vertical);
-          ASSERT_EQ(byDirection[vertical].Seed(x), seeds[vertical]) << (vertical ? "vertical" : "horizontal");
+          ASSERT_EQ(byDirection[vertical].Seed(x), seeds[vertical])
+              << (vertical ? "vertical" : "horizontal");
           ++queries;
         }
         const int pick = std::uniform_int_distribution<int>(0, 3)(rng);
@@ -309,9 +313,8 @@ TEST(SeedForms, SlowSeedFamiliesGiveTheSameBytes) {
       for (uint16_t options : {uint16_t{0}, uint16_t{OPTION_KEEP_REGIONS}}) {
         const dstest::FormRun indexed = dstest::RunWithForms(
             page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralNone);
-        const dstest::FormRun literal =
-            dstest::RunWithForms(page.nodes, page.width, page.height, page.resolution, options,
-                                 ds::kLiteralLineSearch);
+        const dstest::FormRun literal = dstest::RunWithForms(
+            page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralLineSearch);
         ASSERT_EQ(dstest::CompareRuns(literal, indexed), "")
             << name << (vertical ? " vertical" : "") << " options " << options;
       }

@@ -60,8 +60,8 @@ class SeedIndex {
   }
 
   bool vertical = false;
-  RankMinTree inside;   // lines of inside regions, by walk rank
-  RankMinTree outside;  // lines of offside regions, by walk rank
+  RankMinTree inside;                      // lines of inside regions, by walk rank
+  RankMinTree outside;                     // lines of offside regions, by walk rank
   CSimpleArray<uint16_t> rankId{1024, 1};  // line of each walk rank
   CSimpleArray<Offside> offside{1024, 1};  // offside regions, in walk order
   // Thresholds of the offside regions: a segment tree (node i has children
