@@ -120,34 +120,23 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
     }
     d.offsideSized.RemoveAll();
     d.emptySized.RemoveAll();
-    d.offsideRegions.RemoveAll();
-    d.rankId.RemoveAll();
-    if (!d.seeds.Reserve(n) || !d.candidates.Reserve(n) || !d.rankId.Reserve(n > 0 ? n : 1) ||
+    if (!d.seeds.Build(xod, vertical) || !d.candidates.Reserve(n) ||
         !d.offsideSized.Reserve(n > 0 ? n : 1) || !d.emptySized.Reserve(n > 0 ? n : 1))
       return false;
     int32_t rank = 0;
     for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
       const XNODE region = xod->GetAt(r);
       if (region.kind() != regionKind) continue;
-      const bool marked =
-          region.regionMark() == HF_MARK_HEADER || region.regionMark() == HF_MARK_FOOTER;
-      const int32_t first = rank;
-      bool offside = false;
       for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
         const XNODE line = xod->GetAt(c);
         if (line.kind() != lineKind) continue;
         const Reading at = ReadLine(line.rect(), region.rect(), vertical);
         d.candidates.Add(at.key, rank, c);
-        d.rankId.Add(c);
-        if (!marked) d.seeds.Set(rank, at.key);
-        if (!at.inside) offside = true;
         if (!at.inside && line.fontSize() != 0) d.offsideSized.Add(c);
         if (line.fontSize() != 0 && RectEmpty(line.rect())) d.emptySized.Add(c);
         ++rank;
       }
-      if (offside && d.offsideRegions.Add(RegionRanks{r, first, rank}) < 0) return false;
     }
-    d.seeds.Seal();
     if (!d.candidates.Seal(true)) return false;
     if (!d.centres.Reserve(n)) return false;
     for (int32_t i = 0; i < d.candidates.Size(); ++i) {
@@ -204,53 +193,8 @@ bool GrowthIndex::CandidatesExact(const XTree* xod, bool vertical) {
   return ready && NoneLeft(xod, dirs[vertical ? 1 : 0].offsideSized, vertical);
 }
 
-// The seed walk as a fold over the regions in walk order: best starts
-// beyond every line (INT32_MAX for tops, INT32_MIN for right edges, in key
-// terms INT32_MAX and 2^31) and a line replaces it only when strictly
-// nearer. A run of regions whose lines all lie within their boxes gives
-// the walk's result through its least line (first met among equals); a
-// region holding a line outside its box is walked as the walk does it:
-// passed over when marked or when best is already nearer than its box
-// (best < the region's key), its lines otherwise tried one by one.
 uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
-  Direction& d = dirs[vertical ? 1 : 0];
-  uint16_t best = 65535;
-  int64_t bestKey = vertical ? int64_t{1} << 31 : INT32_MAX;
-  auto run = [&](int32_t lo, int32_t hi) {
-    for (int32_t leaf = d.seeds.MinIn(lo, hi); leaf >= 0; leaf = d.seeds.MinIn(lo, hi)) {
-      if (!IsLine(xod, d.rankId[leaf], vertical)) {
-        d.seeds.Clear(leaf);
-        continue;
-      }
-      if (d.seeds.KeyOf(leaf) < bestKey) {
-        best = d.rankId[leaf];
-        bestKey = d.seeds.KeyOf(leaf);
-      }
-      return;
-    }
-  };
-  int32_t from = 0;
-  for (int32_t k = 0; k < d.offsideRegions.count; ++k) {
-    const RegionRanks& o = d.offsideRegions[k];
-    run(from, o.first);
-    from = o.end;
-    const XNODE region = xod->GetAt(o.region);
-    const bool marked =
-        region.regionMark() == HF_MARK_HEADER || region.regionMark() == HF_MARK_FOOTER;
-    const QP_RECT_T box = region.rect();
-    if (marked || bestKey < (vertical ? -static_cast<int64_t>(box.right) : box.top)) continue;
-    for (uint16_t c = xod->GetFirstChildId(o.region); xod->IsLive(c); c = xod->GetNextId(c)) {
-      if (!IsLine(xod, c, vertical)) continue;
-      const QP_RECT_T r = xod->GetAt(c).rect();
-      const int64_t key = vertical ? -static_cast<int64_t>(r.right) : r.top;
-      if (key < bestKey) {
-        best = c;
-        bestKey = key;
-      }
-    }
-  }
-  run(from, d.rankId.count);
-  return best;
+  return dirs[vertical ? 1 : 0].seeds.Seed(xod);
 }
 
 // The strip is [left, right] x [start, end of page] of a rectangle

@@ -8,9 +8,8 @@
 //  - per direction, the lines of the text regions of that direction in
 //    walk order (rank): sorted by the walk's preference (least top for
 //    horizontal lines, greatest right edge for vertical ones), the last
-//    met first among equals, for the next-line and extension searches; and
-//    in a segment tree over the ranks (least key, the first met among
-//    equals) for the seed search, header and footer regions left out;
+//    met first among equals, for the next-line and extension searches;
+//  - the seed index (SeedIndex) of each direction;
 //  - the same lines by centre line, for searches that only take a line
 //    whose centre lies in a known window (the extension's pitch test);
 //  - the region owning each line;
@@ -27,9 +26,8 @@
 // within its region's box along the reading direction (top between the
 // region's top and bottom; right edge between its left and right). Lines
 // that break this (lines of blanks with an all-zero box, odd coordinates)
-// are noted. The seed search walks the regions holding such lines as the
-// walk does and takes the least line of every run of regions between them
-// from a segment tree over the walk ranks. The next-line and extension
+// are noted. The seed search has an index of its own (SeedIndex), which
+// answers as the walk does whatever the boxes. The next-line and extension
 // searches never take a line whose character size is 0 (a line of
 // blanks); while another line outside its region's box is still in the
 // first document, their direction answers nothing (CandidatesExact is
@@ -44,9 +42,9 @@
 #include <cstdint>
 
 #include "docstruct/docstruct.h"
-#include "layout/RankMinTree.h"
 #include "layout/RankedOrder.h"
 #include "layout/RectBuckets.h"
+#include "layout/SeedIndex.h"
 #include "layout/SLD.h"
 #include "pagenorm/XOD.h"
 #include "tree/CSimpleArray.h"
@@ -197,17 +195,11 @@ class GrowthIndex {
     QP_RECT_T lineRect{0, 0, 0, 0};
     bool xodFree = false, sldFree = false;
   };
-  struct RegionRanks {
-    uint16_t region;
-    int32_t first, end;  // walk ranks of its lines
-  };
   struct Direction {
-    RankMinTree seeds;       // by walk rank: lines outside header and footer regions
+    SeedIndex seeds;         // the seed search
     RankedOrder candidates;  // all lines of the direction's regions, last met first
     RankedOrder centres;     // the same by centre line; rank = position in candidates
-    CSimpleArray<uint16_t> rankId{1024, 1};             // line of each walk rank
-    CSimpleArray<RegionRanks> offsideRegions{1024, 1};  // regions holding lines outside their box
-    CSimpleArray<uint16_t> offsideSized{1024, 1};       // such lines whose character size is not 0
+    CSimpleArray<uint16_t> offsideSized{1024, 1};  // lines outside their box, character size not 0
     CSimpleArray<uint16_t> emptySized{1024, 1};  // lines with an empty rectangle and a character size
   };
 

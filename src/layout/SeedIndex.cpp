@@ -1,0 +1,128 @@
+// Seed index: two rank trees (lines of inside and of offside regions) and
+// a threshold tree over the offside regions.
+//
+// The walk starts with best beyond every line: INT32_MAX for tops, INT32_MIN
+// for right edges (in key terms 2^31); a line exactly there is never taken,
+// a region exactly there is still entered.
+#include "layout/SeedIndex.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int64_t kNever = INT64_MAX;  // threshold of a region without lines
+
+bool IsHeaderOrFooter(const XNODE& region) {
+  return region.regionMark() == HF_MARK_HEADER || region.regionMark() == HF_MARK_FOOTER;
+}
+
+}  // namespace
+
+bool SeedIndex::Build(const XTree* xod, bool vert) {
+  vertical = vert;
+  const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
+  const uint16_t lineKind = vertical ? XN_VLINE : XN_HLINE;
+  auto keyOf = [&](const QP_RECT_T& r) {
+    return vertical ? -static_cast<int64_t>(r.right) : static_cast<int64_t>(r.top);
+  };
+  int32_t n = 0;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    const XNODE region = xod->GetAt(r);
+    if (region.kind() != regionKind || IsHeaderOrFooter(region)) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
+      if (xod->GetAt(c).kind() == lineKind) ++n;
+  }
+  rankId.RemoveAll();
+  offside.RemoveAll();
+  if (!inside.Reserve(n) || !outside.Reserve(n) || !rankId.Reserve(n > 0 ? n : 1)) return false;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    const XNODE region = xod->GetAt(r);
+    if (region.kind() != regionKind || IsHeaderOrFooter(region)) continue;
+    const int64_t regionKey = keyOf(region.rect());
+    const int32_t first = rankId.count;
+    bool nearer = false;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+      const XNODE line = xod->GetAt(c);
+      if (line.kind() != lineKind) continue;
+      if (keyOf(line.rect()) < regionKey) nearer = true;
+      rankId.Add(c);
+    }
+    const int32_t end = rankId.count;
+    RankMinTree& lines = nearer ? outside : inside;
+    for (int32_t rank = first; rank < end; ++rank)
+      lines.Set(rank, keyOf(xod->GetAt(rankId[rank]).rect()));
+    if (nearer && offside.Add(Offside{first, end, regionKey}) < 0) return false;
+  }
+  inside.Seal();
+  outside.Seal();
+  gateSize = 1;
+  while (gateSize < offside.count) gateSize *= 2;
+  gate.RemoveAll();
+  if (!gate.Reserve(2 * gateSize)) return false;
+  for (int32_t i = 0; i < 2 * gateSize; ++i) gate.Add(kNever);
+  for (int32_t k = 0; k < offside.count; ++k) {
+    const Offside& o = offside[k];
+    const int32_t least = outside.MinIn(o.first, o.end);
+    gate[gateSize + k] = least < 0 ? kNever : std::max(o.key, outside.KeyOf(least) + 1);
+  }
+  for (int32_t i = gateSize - 1; i >= 1; --i) gate[i] = std::min(gate[2 * i], gate[2 * i + 1]);
+  return true;
+}
+
+int32_t SeedIndex::LeastLive(const XTree* xod, RankMinTree& lines, int32_t lo, int32_t hi) {
+  for (int32_t leaf = lines.MinIn(lo, hi); leaf >= 0; leaf = lines.MinIn(lo, hi)) {
+    if (IsLine(xod, rankId[leaf])) return leaf;
+    lines.Clear(leaf);  // placed lines never come back
+  }
+  return -1;
+}
+
+int32_t SeedIndex::FirstAtMost(int32_t from, int64_t best) const {
+  if (from >= offside.count) return -1;
+  int32_t i = gateSize + from;
+  // Up and right until a subtree holds a threshold at most `best`.
+  while (gate[i] > best) {
+    while (i % 2 == 1) {
+      if (i == 1) return -1;
+      i /= 2;
+    }
+    ++i;
+  }
+  // Down to its first such leaf.
+  while (i < gateSize) i = gate[2 * i] <= best ? 2 * i : 2 * i + 1;
+  return i - gateSize;
+}
+
+void SeedIndex::SetThreshold(int32_t k, int64_t threshold) {
+  int32_t i = gateSize + k;
+  gate[i] = threshold;
+  for (i /= 2; i >= 1; i /= 2) gate[i] = std::min(gate[2 * i], gate[2 * i + 1]);
+}
+
+uint16_t SeedIndex::Seed(const XTree* xod) {
+  int64_t best = vertical ? int64_t{1} << 31 : INT32_MAX;
+  uint16_t bestId = 65535;
+  const int32_t ranks = rankId.count;
+  int32_t pos = 0;
+  for (int32_t k = 0;; ++k) {
+    k = FirstAtMost(k, best);
+    // The inside regions up to the offside region that may change best next.
+    const int32_t end = k < 0 ? ranks : offside[k].first;
+    const int32_t leaf = LeastLive(xod, inside, pos, end);
+    if (leaf >= 0 && inside.KeyOf(leaf) < best) {
+      best = inside.KeyOf(leaf);
+      bestId = rankId[leaf];
+    }
+    if (k < 0) break;
+    const Offside& o = offside[k];
+    const int32_t least = LeastLive(xod, outside, o.first, o.end);
+    const int64_t threshold = least < 0 ? kNever : std::max(o.key, outside.KeyOf(least) + 1);
+    if (threshold != gate[gateSize + k]) SetThreshold(k, threshold);
+    if (threshold <= best) {
+      best = outside.KeyOf(least);
+      bestId = rankId[least];
+    }
+    pos = o.end;
+  }
+  return bestId;
+}
