@@ -4,7 +4,9 @@
 //  1. TBfinder in order mode gives the earliest region in input order not
 //     yet in a column: a title or text block of either direction with
 //     mark 1, or a picture or table whose regionState is not 1; none left
-//     ends the pass.
+//     ends the pass. The pass only moves regions under its columns, so the
+//     answers come from one list in input order (FinderOrder.h); the
+//     literal form of the column searches walks the tree every time.
 //  2. A horizontal text block or title starts MergeHColumn with index n, a
 //     vertical one MergeVColumn. A picture or table gets a horizontal
 //     column of its own with index n (a copy of its record with the kind
@@ -35,6 +37,7 @@
 #include "layout/MergeColumn.h"
 
 #include "layout/ColumnUnionChecker.h"
+#include "layout/FinderOrder.h"
 #include "layout/GrowColumn.h"
 #include "layout/TBfinder.h"
 #include "layout/Xod2Sld.h"
@@ -126,9 +129,17 @@ bool Xod2Sld::MergeColumn(LTree* sld) {
   uint16_t last = ds::kNoNode;
   uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
   uint16_t firstMade = ds::kNoNode;
+  // The starts in input order from one list, unless the literal form of
+  // the column searches is selected (or the finder searches by position,
+  // where it finds nothing).
+  const bool byOrder = (options & 1u) != 0;
+  FinderOrder starts(FinderOrder::Finder::kBlocks);
+  if (byOrder && !ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)) starts.Collect(sld, 1);
   for (uint16_t n = 0;; n = ds::Add16(n, 1)) {
     TBfinder finder;
-    const uint16_t start = finder.Execute(sld, 1, static_cast<uint16_t>(options & 1u));
+    const uint16_t start = starts.Listed()
+                               ? starts.Next()
+                               : finder.Execute(sld, 1, static_cast<uint16_t>(options & 1u));
     if (start == ds::kNoNode) return true;
     LNODE s = sld->GetAt(start);
     const uint16_t kind = s.kind();
