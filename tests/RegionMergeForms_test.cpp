@@ -133,7 +133,8 @@ Outcome Merge(LTree& t, uint32_t literalForms, uint16_t options = 1) {
   return r;
 }
 
-constexpr uint32_t kWalks = ds::kLiteralColumnUnion | ds::kLiteralArticle;
+// The walks of the searches and the walks to the end of a parent.
+constexpr uint32_t kWalks = ds::kLiteralColumnUnion | ds::kLiteralArticle | ds::kLiteralCharAppend;
 
 TEST(RegionMergeForms, ListedStartsGiveTheColumnsAndSetsOfTheWalks) {
   int64_t columns = 0, joined = 0;

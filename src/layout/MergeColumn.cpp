@@ -71,6 +71,10 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
   const uint16_t column = AppendToRoot(sld, col, rootLast);
   if (column == ds::kNoNode) return false;
   sld->MoveLastBelow(startBlock, column);
+  // The column's last child, remembered for the absorptions unless the
+  // walking form of appends is selected (rootLast is null then).
+  uint16_t lastChild = startBlock;
+  uint16_t* columnLast = rootLast != nullptr ? &lastChild : nullptr;
   // The new column is the root's last child: ending there ends at the
   // chain's end.
   const uint16_t stop =
@@ -95,14 +99,15 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
         const Continuation verdict =
             axis.horizontal ? TestHContinuation(col, cn) : TestVContinuation(col, cn);
         if (verdict != Continuation::kRefused) {
-          AbsorbIntoColumn(sld, column, &col, c, verdict == Continuation::kAcceptedTakingRow);
+          AbsorbIntoColumn(sld, column, &col, c, verdict == Continuation::kAcceptedTakingRow,
+                           columnLast);
         }
       } else {
         if (kind == axis.titleKind && !(titleStart && c == noted)) {
           cn.setKind(axis.blockKind);
           sld->SetAt(c, cn);
         }
-        AbsorbIntoColumn(sld, column, &col, c, false);
+        AbsorbIntoColumn(sld, column, &col, c, false, columnLast);
       }
     }
     c = next;
