@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "layout/ColumnFinder.h"
 #include "layout/FinderOrder.h"
@@ -13,8 +14,10 @@
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
+#include "support/FormCompare.h"
 #include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
+#include "support/SyntheticPage.h"
 #include "tree/PassForm.h"
 
 namespace {
@@ -107,6 +110,8 @@ struct RegionPage {
       if (where == 0) {
         const uint16_t a = Add(t, dstest::LNode(LN_ARTICLE, R(0, 0, 0, 0)), 0);
         for (int k = d.Int(1, 3); k > 0; --k) region(a);
+        // An old column in the article: the column finder reaches it.
+        if (d.OneIn(2)) Add(t, dstest::LNode(d.OneIn(2) ? LN_HCOLUMN : LN_VCOLUMN, box()), a);
       } else if (where == 1) {
         static const uint16_t kinds[] = {LN_HEADER, LN_FOOTER, LN_HCOLUMN, LN_VCOLUMN};
         const uint16_t h = Add(t, dstest::LNode(kinds[d.Int(0, 3)], box()), 0);
@@ -250,6 +255,36 @@ TEST(RegionMergeForms, RefusedListFallsBackToTheWalks) {
       ASSERT_EQ(CompareSlots(walked.t, refused.t), "");
     }
   }
+}
+
+// Whole pages in both modes: every benchmark family (pictures, staircases
+// of pictures, tables with and without cells, bands, a region per line or
+// paragraph, vertical and Korean pages) at about 1500 nodes, also with
+// another seed and line pitch and shifted to negative coordinates.
+TEST(RegionMergeForms, BenchmarkFamiliesGiveTheSameBytes) {
+  int pages = 0;
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    for (uint32_t variant = 0; variant < 3; ++variant) {
+      dstest::PageShape shape = dstest::SizedShape(family, 1500);
+      shape.seed += variant;
+      if (variant == 1) shape.linePitch += shape.charHeight / 3;
+      if (variant == 2) shape.offsetX = shape.offsetY = -5000;
+      const dstest::SyntheticPage page = dstest::MakePage(shape);
+      for (const uint16_t mode : {uint16_t{0}, uint16_t{OPTION_KEEP_REGIONS}}) {
+        SCOPED_TRACE(std::string(family.name) + ", variant " + std::to_string(variant) +
+                     ", options " + std::to_string(mode));
+        const uint16_t options =
+            static_cast<uint16_t>(mode | (shape.hangul ? OPTION_KOREAN_WORDS : 0));
+        const dstest::FormRun indexed = dstest::RunWithForms(
+            page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralNone);
+        const dstest::FormRun literal = dstest::RunWithForms(
+            page.nodes, page.width, page.height, page.resolution, options, kWalks);
+        ASSERT_EQ(dstest::CompareRuns(literal, indexed), "");
+        ++pages;
+      }
+    }
+  }
+  EXPECT_GE(pages, 120);
 }
 
 }  // namespace
