@@ -81,6 +81,35 @@ TEST(XTTransmitter, TablesBecomeSubtreesInXodOrder) {
   EXPECT_EQ(p.sld.GetAt(11).charOrigRect(), R(105, 60, 115, 70));
 }
 
+// The root's last child as the caller knows it: right, unknown, stale (a
+// node that is no longer last, a node under another parent, a slot out of
+// use or out of range). The tables go to the end of the root in every case,
+// as when the chain is walked for every table.
+TEST(XTTransmitter, RootLastHintNeverChangesWhereTablesGo) {
+  TablePage walked;
+  walked.L(dstest::LNode(LN_PICTURE, R(0, 0, 1, 1)));
+  const uint16_t firstChild = walked.L(dstest::LNode(LN_PICTURE, R(0, 0, 2, 2)));
+  const uint16_t grandChild = walked.L(dstest::LNode(LN_CELL, R(0, 0, 1, 1)), firstChild);
+  XTTransmitter literal;
+  literal.literalForms = ds::kLiteralCharAppend;
+  ASSERT_TRUE(literal.Execute(&walked.xod, &walked.sld, 65535));
+  const std::string expected = DumpTree(walked.sld);
+  ASSERT_EQ(expected.find("0#0{15#1 15#2{17#3} 16#"), 0u) << expected;
+
+  for (const uint16_t hint : {uint16_t{2}, uint16_t{65535}, uint16_t{1}, grandChild,
+                              uint16_t{0}, uint16_t{900}}) {
+    SCOPED_TRACE(hint);
+    TablePage p;
+    p.L(dstest::LNode(LN_PICTURE, R(0, 0, 1, 1)));
+    const uint16_t c = p.L(dstest::LNode(LN_PICTURE, R(0, 0, 2, 2)));
+    p.L(dstest::LNode(LN_CELL, R(0, 0, 1, 1)), c);
+    XTTransmitter t;
+    t.rootLast = hint;
+    ASSERT_TRUE(t.Execute(&p.xod, &p.sld, 65535));
+    EXPECT_EQ(DumpTree(p.sld), expected);
+  }
+}
+
 TEST(XTTransmitter, StartIdTransfersOneTable) {
   TablePage p;
   XTTransmitter t;

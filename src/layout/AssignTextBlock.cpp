@@ -43,6 +43,7 @@ bool Xod2Sld::AssignTextBlock(XTree* xod, LTree* sld) {
     } else if (region.kind() == XN_TABLE) {
       XTTransmitter transmitter;
       transmitter.literalForms = literalForms;
+      transmitter.rootLast = rootLast;
       if (!transmitter.Execute(xod, sld, r)) {
         errorCode = 2;
         return false;

@@ -345,7 +345,7 @@ Continuation TestVContinuation(const LNODE& column, const LNODE& block) {
 }
 
 void AbsorbIntoColumn(LTree* sld, uint16_t column, LNODE* columnRecord, uint16_t node,
-                      bool takeRow) {
+                      bool takeRow, uint16_t* columnLast) {
   const LNODE n = sld->GetAt(node);
   QP_RECT_T r = columnRecord->rect();
   const QP_RECT_T nr = n.rect();
@@ -356,7 +356,16 @@ void AbsorbIntoColumn(LTree* sld, uint16_t column, LNODE* columnRecord, uint16_t
     columnRecord->setLastCenterLine(n.lastCenterLine());
     columnRecord->setNeighborCount(n.neighborCount());
   }
-  sld->MoveLastBelow(node, column);
+  // After the remembered end of the chain (a live child whose next is
+  // kNoNode), the move links exactly as MoveLastBelow does.
+  const uint16_t last = columnLast != nullptr ? *columnLast : ds::kNoNode;
+  if (sld->IsLive(last) && sld->GetParentId(last) == column &&
+      sld->GetNextId(last) == ds::kNoNode) {
+    sld->MoveAfter(node, last);
+  } else {
+    sld->MoveLastBelow(node, column);
+  }
+  if (columnLast != nullptr) *columnLast = node;
   sld->SetAt(column, *columnRecord);
 }
 

@@ -66,8 +66,13 @@ Continuation TestVContinuation(const LNODE& column, const LNODE& block);
 // the node's rectangle (and takes its row figures when `takeRow`), the node
 // becomes the column's last child and the working record is stored into
 // the tree at once, so later checks read the grown column.
-// REQUIRES: both ids live; `columnRecord` is the column's current record.
+// With `columnLast` (the column's last child as the caller knows it,
+// 65535 when unknown) the node goes after that child when it still ends
+// the column's chain, instead of walking the chain; same tree either way,
+// and `*columnLast` becomes `node`.
+// REQUIRES: both ids live; `columnRecord` is the column's current record;
+// `node` is not in the column's subtree.
 void AbsorbIntoColumn(LTree* sld, uint16_t column, LNODE* columnRecord, uint16_t node,
-                      bool takeRow);
+                      bool takeRow, uint16_t* columnLast = nullptr);
 
 #endif  // DOCSTRUCT_LAYOUT_GROWCOLUMN_H_

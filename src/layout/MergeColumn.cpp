@@ -4,7 +4,9 @@
 //  1. TBfinder in order mode gives the earliest region in input order not
 //     yet in a column: a title or text block of either direction with
 //     mark 1, or a picture or table whose regionState is not 1; none left
-//     ends the pass.
+//     ends the pass. The pass only moves regions under its columns, so the
+//     answers come from one list in input order (FinderOrder.h); the
+//     literal form of the column searches walks the tree every time.
 //  2. A horizontal text block or title starts MergeHColumn with index n, a
 //     vertical one MergeVColumn. A picture or table gets a horizontal
 //     column of its own with index n (a copy of its record with the kind
@@ -35,6 +37,7 @@
 #include "layout/MergeColumn.h"
 
 #include "layout/ColumnUnionChecker.h"
+#include "layout/FinderOrder.h"
 #include "layout/GrowColumn.h"
 #include "layout/TBfinder.h"
 #include "layout/Xod2Sld.h"
@@ -68,6 +71,10 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
   const uint16_t column = AppendToRoot(sld, col, rootLast);
   if (column == ds::kNoNode) return false;
   sld->MoveLastBelow(startBlock, column);
+  // The column's last child, remembered for the absorptions unless the
+  // walking form of appends is selected (rootLast is null then).
+  uint16_t lastChild = startBlock;
+  uint16_t* columnLast = rootLast != nullptr ? &lastChild : nullptr;
   // The new column is the root's last child: ending there ends at the
   // chain's end.
   const uint16_t stop =
@@ -92,14 +99,15 @@ bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const
         const Continuation verdict =
             axis.horizontal ? TestHContinuation(col, cn) : TestVContinuation(col, cn);
         if (verdict != Continuation::kRefused) {
-          AbsorbIntoColumn(sld, column, &col, c, verdict == Continuation::kAcceptedTakingRow);
+          AbsorbIntoColumn(sld, column, &col, c, verdict == Continuation::kAcceptedTakingRow,
+                           columnLast);
         }
       } else {
         if (kind == axis.titleKind && !(titleStart && c == noted)) {
           cn.setKind(axis.blockKind);
           sld->SetAt(c, cn);
         }
-        AbsorbIntoColumn(sld, column, &col, c, false);
+        AbsorbIntoColumn(sld, column, &col, c, false, columnLast);
       }
     }
     c = next;
@@ -126,9 +134,17 @@ bool Xod2Sld::MergeColumn(LTree* sld) {
   uint16_t last = ds::kNoNode;
   uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
   uint16_t firstMade = ds::kNoNode;
+  // The starts in input order from one list, unless the literal form of
+  // the column searches is selected (or the finder searches by position,
+  // where it finds nothing).
+  const bool byOrder = (options & 1u) != 0;
+  FinderOrder starts(FinderOrder::Finder::kBlocks);
+  if (byOrder && !ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)) starts.Collect(sld, 1);
   for (uint16_t n = 0;; n = ds::Add16(n, 1)) {
     TBfinder finder;
-    const uint16_t start = finder.Execute(sld, 1, static_cast<uint16_t>(options & 1u));
+    const uint16_t start = starts.Listed()
+                               ? starts.Next()
+                               : finder.Execute(sld, 1, static_cast<uint16_t>(options & 1u));
     if (start == ds::kNoNode) return true;
     LNODE s = sld->GetAt(start);
     const uint16_t kind = s.kind();

@@ -36,8 +36,9 @@ class ColumnUnionChecks;
 // allocate tree slots. The union checks go through `checks` (kept across
 // the columns of a pass); without it they are the literal walk. With
 // `rootLast` the column is appended by the root's remembered last child
-// (the same tree). `firstMade`, when given and not kNoNode, is the first
-// column this merge pass made: every root child from it on is a column
+// and its absorptions go after its own remembered last child (the same
+// tree). `firstMade`, when given and not kNoNode, is the first column
+// this merge pass made: every root child from it on is a column
 // of the pass, which the walk would only pass over, so the walk ends
 // there unless the checks are all literal.
 // REQUIRES: `startBlock` is live.

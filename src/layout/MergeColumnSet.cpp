@@ -6,7 +6,9 @@
 // MergeVColumnSet by its direction, until no free column is left. A failed
 // set insertion sets errorCode 2 and ends the pass at once. Outside region
 // mode the finder, searching by position, finds nothing and the pass does
-// nothing.
+// nothing. The pass only moves columns under its sets, so the starts come
+// from one list in creation order (FinderOrder.h); the literal form of the
+// column-set searches walks the tree for every set.
 //
 // MergeHColumnSet notes the start column's next sibling before the set
 // node is appended, then walks the root's children from there (reading
@@ -18,6 +20,7 @@
 #include "layout/MergeColumnSet.h"
 
 #include "layout/ColumnFinder.h"
+#include "layout/FinderOrder.h"
 #include "layout/GrowColumnSet.h"
 #include "layout/Xod2Sld.h"
 #include "tree/PassForm.h"
@@ -56,9 +59,17 @@ bool MergeVColumnSet(LTree* sld, uint16_t startBlock, uint16_t* rootLast) {
 bool Xod2Sld::MergeColumnSet(LTree* sld) {
   uint16_t last = ds::kNoNode;
   uint16_t* rootLast = ds::UseLiteral(literalForms, ds::kLiteralCharAppend) ? nullptr : &last;
+  // The starts in creation order from one list, unless the literal form
+  // of the column-set searches is selected (or the finder searches by
+  // position, where it finds nothing).
+  FinderOrder starts(FinderOrder::Finder::kColumns);
+  if ((options & 1u) != 0 && !ds::UseLiteral(literalForms, ds::kLiteralArticle))
+    starts.Collect(sld, 1);
   for (;;) {
     CColumnFinder finder;
-    const uint16_t start = finder.Execute(sld, static_cast<uint16_t>(options & 1u));
+    const uint16_t start = starts.Listed()
+                               ? starts.Next()
+                               : finder.Execute(sld, static_cast<uint16_t>(options & 1u));
     if (start == ds::kNoNode) return true;
     const bool made = sld->GetAt(start).kind() == LN_HCOLUMN
                           ? MergeHColumnSet(sld, start, rootLast)

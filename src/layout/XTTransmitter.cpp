@@ -9,7 +9,9 @@
 //  - XN_CHAR:  a new LN_CHAR under the current line;
 //  - anything else: nothing.
 // Every node is descended into, so the SLD receives the table in XOD
-// order. A failed insertion answers WALK_STOP.
+// order. A failed insertion answers WALK_STOP. A table goes to the end of
+// the root by the root's remembered last child, so a page of many tables
+// does not walk the root's chain once per table.
 #include "layout/XTTransmitter.h"
 
 #include "layout/RegionTransfer.h"
@@ -56,7 +58,7 @@ int32_t XTTransmitter::OnEnterNode(uint16_t id) {
   switch (x.kind()) {
     case XN_TABLE: {
       LNODE t = MakeTableNode(x);
-      tableId = sld->AddLastBelow(t, 0);
+      tableId = Append(t, 0, &rootLast);
       if (tableId == ds::kNoNode) return WALK_STOP;
       break;
     }

@@ -43,6 +43,10 @@ class XTTransmitter : JTreeClient {
   // ds::kLiteralCharAppend: find the end of a table, cell or line by
   // walking its children for every append instead of remembering it.
   uint32_t literalForms = ds::kLiteralNone;
+  // The SLD root's last child as the caller knows it (65535: unknown);
+  // kept across Execute calls and updated by every table appended. A
+  // stale value only costs a walk of the root's chain.
+  uint16_t rootLast = ds::kNoNode;
 
  private:
   uint16_t Append(LNODE& record, uint16_t parent, uint16_t* last);
