@@ -161,7 +161,10 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
 // and B's end include all of those, and the exact tests then decide, in
 // the literal scan's terms: of the blocks that qualify, the earliest in
 // sibling order fills each slot, and the row figures are a minimum and a
-// maximum, which do not depend on the order.
+// maximum, which do not depend on the order. One wide block makes that
+// window reach back over most of the index, so the sorted blocks are also
+// taken in runs of kRun with the greatest end of each run's spans across,
+// and a run that ends before B's span starts is passed over whole.
 class RowIndex {
  public:
   explicit RowIndex(const Axis& axis) : axis_(axis) {}
@@ -182,6 +185,12 @@ class RowIndex {
     }
     std::sort(entries_.GetData(), entries_.GetData() + entries_.GetSize(),
               [](const Entry& x, const Entry& y) { return x.spans.crossLo < y.spans.crossLo; });
+    for (int32_t i = 0; i < entries_.GetSize(); i += kRun) {
+      int32_t reach = entries_[i].spans.crossHi;
+      for (int32_t k = i + 1; k < std::min(i + kRun, entries_.GetSize()); ++k)
+        reach = std::max(reach, entries_[k].spans.crossHi);
+      if (runEnds_.Add(reach) < 0) return false;
+    }
     return true;
   }
 
@@ -201,6 +210,11 @@ class RowIndex {
       return x.spans.crossLo < v;
     });
     for (; hasLines && e != end && e->spans.crossLo <= bs.crossHi; ++e) {
+      const int32_t i = static_cast<int32_t>(e - begin);
+      if (i % kRun == 0 && runEnds_[i / kRun] < bs.crossLo) {
+        e += std::min<int64_t>(kRun, end - e) - 1;  // (c) for the whole run
+        continue;
+      }
       if (!InRow(bs, bWidth, e->spans)) continue;
       const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
       if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
@@ -223,8 +237,10 @@ class RowIndex {
     int32_t rank = 0;              // position among the root's children
     Spans spans{};
   };
+  static constexpr int32_t kRun = 32;
   Axis axis_;
   CSimpleArray<Entry> entries_{256, 256};
+  CSimpleArray<int32_t> runEnds_{64, 64};  // run i: greatest crossHi of entries_[i*kRun ...]
   int64_t widest_ = 0;  // the widest span across of the index, at least 0
 };
 
