@@ -209,17 +209,20 @@ class RowIndex {
     const Entry* e = std::lower_bound(begin, end, from, [](const Entry& x, int64_t v) {
       return x.spans.crossLo < v;
     });
-    for (; hasLines && e != end && e->spans.crossLo <= bs.crossHi; ++e) {
-      const int32_t i = static_cast<int32_t>(e - begin);
-      if (i % kRun == 0 && runEnds_[i / kRun] < bs.crossLo) {
-        e += std::min<int64_t>(kRun, end - e) - 1;  // (c) for the whole run
+    while (hasLines && e != end && e->spans.crossLo <= bs.crossHi) {
+      const int32_t run = static_cast<int32_t>(e - begin) / kRun;
+      const Entry* runEnd = begin + std::min(entries_.GetSize(), (run + 1) * kRun);
+      if (runEnds_[run] < bs.crossLo) {  // (c) for the whole run
+        e = runEnd;
         continue;
       }
-      if (!InRow(bs, bWidth, e->spans)) continue;
-      const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
-      if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
-      firstLine = FirstOf(firstLine, e->first, axis_);
-      lastLine = LastOf(lastLine, e->last, axis_);
+      for (; e != runEnd && e->spans.crossLo <= bs.crossHi; ++e) {
+        if (!InRow(bs, bWidth, e->spans)) continue;
+        const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
+        if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
+        firstLine = FirstOf(firstLine, e->first, axis_);
+        lastLine = LastOf(lastLine, e->last, axis_);
+      }
     }
     // The slots in the order the scan fills them; the figures at the end.
     for (const Entry* n : {prev, next}) {
