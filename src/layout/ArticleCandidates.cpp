@@ -97,8 +97,9 @@ void ArticleCandidates::Add(int32_t title, int32_t set) {
   if (score > 0) scored_[scoredCount_++] = Scored{score, set};
 }
 
-int32_t ArticleCandidates::Score(int32_t title, const Scored** scored) {
+int32_t ArticleCandidates::Score(int32_t title) {
   scoredCount_ = 0;
+  handedOut_ = 0;
   const Title& t = titles_[title];
   if (t.far) {
     for (int32_t s = 0; s < setCount_; ++s) Add(title, s);
@@ -111,11 +112,31 @@ int32_t ArticleCandidates::Score(int32_t title, const Scored** scored) {
     });
     for (int32_t k = 0; k < farCount_; ++k) Add(title, farSets_[k]);
   }
-  std::sort(scored_, scored_ + scoredCount_, [](const Scored& a, const Scored& b) {
-    return a.score != b.score ? a.score > b.score : a.set < b.set;
-  });
-  *scored = scored_;
   return scoredCount_;
+}
+
+namespace {
+
+// a comes after b: a lower score, or the later set at an equal score.
+bool After(const ArticleCandidates::Scored& a, const ArticleCandidates::Scored& b) {
+  return a.score != b.score ? a.score < b.score : a.set > b.set;
+}
+
+}  // namespace
+
+int32_t ArticleCandidates::NextBest() {
+  if (scoredCount_ == 0) return -1;
+  Scored* end = scored_ + scoredCount_;
+  if (handedOut_ == 0) {
+    // The first ask: the best to the end by one pass.
+    std::iter_swap(std::max_element(scored_, end, After), end - 1);
+  } else {
+    // Later asks order the rest once, then take from the heap.
+    if (handedOut_ == 1) std::make_heap(scored_, end, After);
+    std::pop_heap(scored_, end, After);
+  }
+  ++handedOut_;
+  return scored_[--scoredCount_].set;
 }
 
 void ArticleCandidates::GroupBySet() {

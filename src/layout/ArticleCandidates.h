@@ -64,9 +64,15 @@ class ArticleCandidates {
   const Title& TitleAt(int32_t i) const { return titles_[i]; }
   const Set& SetAt(int32_t i) const { return sets_[i]; }
 
-  // The sets that score above 0 for title i, best score first and the
-  // earlier set first among equal scores; returns their number.
-  int32_t Score(int32_t title, const Scored** scored);
+  // Scores title i against the sets whose reach holds its centre; returns
+  // how many score above 0. NextBest then hands those sets out one by
+  // one, best score first and the earlier set first among equal scores.
+  int32_t Score(int32_t title);
+  // The index of the next set of the title last scored, or -1 when none
+  // is left. The first is found by one pass over the scored sets; only a
+  // title that asks for a second pays for ordering the rest (a heap), so
+  // a title whose first check passes costs a pass, not a sort.
+  int32_t NextBest();
 
   // After choosing: orders the titles by the set they name (root order
   // within one set).
@@ -89,7 +95,8 @@ class ArticleCandidates {
   int32_t* gridSet_ = nullptr;  // grid box i: index of its set
   CornerGrid reaches_;
   Scored* scored_ = nullptr;    // room for every set
-  int32_t scoredCount_ = 0;
+  int32_t scoredCount_ = 0;     // sets not yet handed out
+  int32_t handedOut_ = 0;       // from 2 on, scored_[0, scoredCount_) is a heap
   int32_t* byName_ = nullptr;   // title indexes by columnSet, then root order
 };
 

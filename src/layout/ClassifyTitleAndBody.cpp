@@ -19,6 +19,13 @@
 //    single precision; a score above 0 makes the block a title. One-line
 //    blocks at the mean size therefore always become titles.
 //
+// The score only falls as lines are added: the line term falls with n and
+// every later step of the sum rounds monotonically, while infinities and
+// NaN come from the other terms alone. So the count of a block's lines may
+// stop at the first count of 2, 4, 8, ... whose score is not above 0; a
+// long block is known to be body text after at most twice the lines that
+// settle it. Under ds::kLiteralArticle every line is counted.
+//
 // Zero divisors follow IEEE arithmetic: a positive numerator over 0 gives
 // +infinity (a title), 0 / 0 gives NaN (never a title, NaN is not above
 // 0). The quotients are formed explicitly so that no floating-point
@@ -28,6 +35,7 @@
 #include <limits>
 
 #include "layout/Xod2Sld.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -50,10 +58,27 @@ F QuotientIeee(F a, F b) {
 
 bool IsTextBlock(uint16_t kind) { return kind == LN_HTEXTBLOCK || kind == LN_VTEXTBLOCK; }
 
-int32_t CountChildren(const LTree* sld, uint16_t id) {
+// The score of a block of `lines` lines, summed in the fixed order.
+float TitleScore(int32_t lines, double relSize, float aspect) {
+  double score = thTitlePerLine * static_cast<double>(lines);
+  score += relSize;
+  score += thTitlePerAspect * static_cast<double>(aspect);
+  score += thTitleOffset;
+  return static_cast<float>(score);
+}
+
+// Does the block `id` score above 0? Every line counted when `countAll`,
+// else the count stops once a partial count settles it.
+bool ScoresAsTitle(const LTree* sld, uint16_t id, double relSize, float aspect, bool countAll) {
   int32_t n = 0;
-  for (uint16_t c = sld->GetFirstChildId(id); sld->IsLive(c); c = sld->GetNextId(c)) ++n;
-  return n;
+  int32_t settle = 2;  // next count at which the score is looked at
+  for (uint16_t c = sld->GetFirstChildId(id); sld->IsLive(c); c = sld->GetNextId(c)) {
+    if (++n == settle && !countAll) {
+      if (!(TitleScore(n, relSize, aspect) > 0.0f)) return false;
+      settle *= 2;
+    }
+  }
+  return TitleScore(n, relSize, aspect) > 0.0f;
 }
 
 }  // namespace
@@ -71,6 +96,7 @@ void Xod2Sld::ClassifyTitleAndBody(LTree* sld) {
   }
   if (weights == 0) return;
   const uint16_t meanFontSize = ds::Lo16(ds::Div32(products, weights));
+  const bool countAll = ds::UseLiteral(literalForms, ds::kLiteralArticle);
 
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     LNODE n = sld->GetAt(c);
@@ -82,13 +108,9 @@ void Xod2Sld::ClassifyTitleAndBody(LTree* sld) {
     const float aspect = horizontal
                              ? QuotientIeee(static_cast<float>(width), static_cast<float>(height))
                              : QuotientIeee(static_cast<float>(height), static_cast<float>(width));
-    double score = thTitlePerLine * static_cast<double>(CountChildren(sld, c));
-    score += QuotientIeee(thTitlePerRelSize * static_cast<double>(n.fontSize()),
-                          static_cast<double>(meanFontSize));
-    score += thTitlePerAspect * static_cast<double>(aspect);
-    score += thTitleOffset;
-    const float titleScore = static_cast<float>(score);
-    if (titleScore > 0.0f) {
+    const double relSize = QuotientIeee(thTitlePerRelSize * static_cast<double>(n.fontSize()),
+                                        static_cast<double>(meanFontSize));
+    if (ScoresAsTitle(sld, c, relSize, aspect, countAll)) {
       n.setKind(horizontal ? LN_HTITLE : LN_VTITLE);
       sld->SetAt(c, n);
     }

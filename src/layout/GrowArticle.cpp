@@ -251,8 +251,7 @@ bool TitleColSetIndex::Passes(const LTree* tree, uint16_t title, uint16_t column
   // A block meeting the union that touches neither rectangle fails the
   // check unless the walk passes over one of its ancestors (at most
   // `count` steps up, so a damaged chain ends).
-  const CornerGrid::Box span{unionRect.left, unionRect.top, unionRect.right, unionRect.bottom};
-  const bool blocked = grid_.AnyMeeting(span, [&](int32_t i) {
+  auto blocks = [&](int32_t i) {
     const Block& b = blocks_[i];
     if (touchesEither(b.rect)) return false;
     uint16_t p = tree->GetParentId(b.id);
@@ -263,8 +262,22 @@ bool TitleColSetIndex::Passes(const LTree* tree, uint16_t title, uint16_t column
       p = tree->GetParentId(p);
     }
     return true;
-  });
-  return !blocked;
+  };
+  // Such a block meets the union outside the set's rectangle, so when
+  // the set has an area (and the union holds it) only the strips of the
+  // union above, below, left and right of the set are asked: the blocks
+  // of the set itself, often most of the union, are not met at all.
+  using Box = CornerGrid::Box;
+  const Box u{unionRect.left, unionRect.top, unionRect.right, unionRect.bottom};
+  if (rgW32_IsRectEmpty(&setRect)) return !grid_.AnyMeeting(u, blocks);
+  const Box s{setRect.left, setRect.top, setRect.right, setRect.bottom};
+  const Box strips[] = {{u.left, u.top, u.right, s.top},
+                        {u.left, s.bottom, u.right, u.bottom},
+                        {u.left, s.top, s.left, s.bottom},
+                        {s.right, s.top, u.right, s.bottom}};
+  for (const Box& strip : strips)
+    if (grid_.AnyMeeting(strip, blocks)) return false;
+  return true;
 }
 
 namespace {
@@ -323,10 +336,9 @@ bool GrowArticlesFromLists(LTree* sld, ArticleCandidates* candidates, uint16_t* 
   enum { kNotBuilt, kBuilt, kWalk } form = kNotBuilt;
   for (int32_t i = 0; i < candidates->TitleCount(); ++i) {
     ArticleCandidates::Title& t = candidates->TitleAt(i);
-    const ArticleCandidates::Scored* scored = nullptr;
-    const int32_t n = candidates->Score(i, &scored);
-    for (int32_t k = 0; k < n; ++k) {
-      const uint16_t s = candidates->SetAt(scored[k].set).id;
+    candidates->Score(i);
+    for (int32_t k = candidates->NextBest(); k >= 0; k = candidates->NextBest()) {
+      const uint16_t s = candidates->SetAt(k).id;
       if (form == kNotBuilt) form = index.Build(sld) ? kBuilt : kWalk;
       TitleColSetChecker checker;
       if (form == kBuilt ? index.Passes(sld, t.id, s) : checker.Execute(sld, t.id, s)) {

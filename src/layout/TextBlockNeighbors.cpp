@@ -161,7 +161,10 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
 // and B's end include all of those, and the exact tests then decide, in
 // the literal scan's terms: of the blocks that qualify, the earliest in
 // sibling order fills each slot, and the row figures are a minimum and a
-// maximum, which do not depend on the order.
+// maximum, which do not depend on the order. One wide block makes that
+// window reach back over most of the index, so the sorted blocks are also
+// taken in runs of kRun with the greatest end of each run's spans across,
+// and a run that ends before B's span starts is passed over whole.
 class RowIndex {
  public:
   explicit RowIndex(const Axis& axis) : axis_(axis) {}
@@ -182,6 +185,12 @@ class RowIndex {
     }
     std::sort(entries_.GetData(), entries_.GetData() + entries_.GetSize(),
               [](const Entry& x, const Entry& y) { return x.spans.crossLo < y.spans.crossLo; });
+    for (int32_t i = 0; i < entries_.GetSize(); i += kRun) {
+      int32_t reach = entries_[i].spans.crossHi;
+      for (int32_t k = i + 1; k < std::min(i + kRun, entries_.GetSize()); ++k)
+        reach = std::max(reach, entries_[k].spans.crossHi);
+      if (runEnds_.Add(reach) < 0) return false;
+    }
     return true;
   }
 
@@ -200,12 +209,20 @@ class RowIndex {
     const Entry* e = std::lower_bound(begin, end, from, [](const Entry& x, int64_t v) {
       return x.spans.crossLo < v;
     });
-    for (; hasLines && e != end && e->spans.crossLo <= bs.crossHi; ++e) {
-      if (!InRow(bs, bWidth, e->spans)) continue;
-      const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
-      if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
-      firstLine = FirstOf(firstLine, e->first, axis_);
-      lastLine = LastOf(lastLine, e->last, axis_);
+    while (hasLines && e != end && e->spans.crossLo <= bs.crossHi) {
+      const int32_t run = static_cast<int32_t>(e - begin) / kRun;
+      const Entry* runEnd = begin + std::min(entries_.GetSize(), (run + 1) * kRun);
+      if (runEnds_[run] < bs.crossLo) {  // (c) for the whole run
+        e = runEnd;
+        continue;
+      }
+      for (; e != runEnd && e->spans.crossLo <= bs.crossHi; ++e) {
+        if (!InRow(bs, bWidth, e->spans)) continue;
+        const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
+        if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
+        firstLine = FirstOf(firstLine, e->first, axis_);
+        lastLine = LastOf(lastLine, e->last, axis_);
+      }
     }
     // The slots in the order the scan fills them; the figures at the end.
     for (const Entry* n : {prev, next}) {
@@ -223,8 +240,10 @@ class RowIndex {
     int32_t rank = 0;              // position among the root's children
     Spans spans{};
   };
+  static constexpr int32_t kRun = 32;
   Axis axis_;
   CSimpleArray<Entry> entries_{256, 256};
+  CSimpleArray<int32_t> runEnds_{64, 64};  // run i: greatest crossHi of entries_[i*kRun ...]
   int64_t widest_ = 0;  // the widest span across of the index, at least 0
 };
 

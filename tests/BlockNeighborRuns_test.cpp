@@ -1,0 +1,69 @@
+// The block neighbour search from its index against the scan on pages of
+// many blocks (hundreds per direction, so the index passes over whole runs
+// of blocks), with a few blocks that reach far across (headings, blocks
+// spanning the page, odd rectangles at the ends of the 32-bit range) and
+// spans across that only touch.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "layout/TextBlockNeighbors.h"
+#include "support/Fixtures.h"
+#include "support/RandomDraw.h"
+#include "support/SlotCompare.h"
+#include "tree/PassForm.h"
+
+namespace {
+
+using dstest::R;
+
+// Rows of blocks of one width at a regular pitch; rows `rowStep` apart
+// across and `rowDepth` deep, so with rowStep == rowDepth neighbouring
+// rows touch.
+void CrowdedPage(LTree& t, uint32_t seed) {
+  dstest::RandomDraw d(seed);
+  LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
+  t.AddRoot(root);
+  const int32_t width = d.Int(20, 200);
+  const int32_t pitch = width + d.Int(0, width / 3);
+  const int32_t rowDepth = d.Int(5, 60);
+  const int32_t rowStep = d.OneIn(2) ? rowDepth : rowDepth + d.Int(-3, 10);
+  for (int n = d.Int(200, 700); n > 0; --n) {
+    const bool vertical = d.OneIn(4);
+    const int32_t along = d.Int(0, 12) * pitch + d.Int(-2, 2);
+    const int32_t across = d.Int(-5, 60) * rowStep;
+    int32_t depth = rowDepth;
+    if (d.OneIn(40)) depth = d.Int(rowDepth, 80 * rowStep);  // reaches over many rows
+    const int32_t w = d.OneIn(6) ? width : width + d.Int(-width / 8, width / 8);
+    QP_RECT_T r = vertical ? R(across, along, across + depth, along + w)
+                           : R(along, across, along + w, across + depth);
+    if (d.OneIn(60)) r = R(INT32_MIN + d.Int(0, 3), across, INT32_MAX - d.Int(0, 3), across + depth);
+    if (d.OneIn(80)) r = R(along, INT32_MIN, along + w, INT32_MAX);
+    LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
+    const uint16_t id = t.AddLastBelow(b, 0);
+    for (int i = d.OneIn(10) ? 0 : d.Int(1, 2); i > 0; --i) {
+      LNODE l = dstest::LLine(vertical ? LN_VLINE : LN_HLINE, r,
+                              static_cast<uint16_t>(d.Int(0, 65535)), 80);
+      t.AddLastBelow(l, id);
+    }
+  }
+}
+
+TEST(FindRootBlockNeighbors, CrowdedPagesGiveTheRowsOfTheScan) {
+  int64_t linked = 0;
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE(seed);
+    LTree scanned, indexed;
+    CrowdedPage(scanned, seed);
+    CrowdedPage(indexed, seed);
+    FindRootBlockNeighbors(&scanned, ds::kLiteralBlockNeighbors);
+    FindRootBlockNeighbors(&indexed, ds::kLiteralNone);
+    ASSERT_EQ(dstest::CompareSlots(scanned, indexed), "");
+    for (uint16_t c = scanned.GetFirstChildId(0); scanned.IsLive(c); c = scanned.GetNextId(c))
+      linked += scanned.GetAt(c).nextNeighbor() != ds::kNoNode ? 1 : 0;
+  }
+  EXPECT_GT(linked, 10000) << "the pages must have rows to find";
+}
+
+}  // namespace
