@@ -19,12 +19,12 @@ namespace ds {
 // that search.
 enum LiteralForm : uint32_t {
   kLiteralNone = 0,
-  kLiteralColumnUnion = 1u << 0,     // column union checks (column growth and merge)
-  kLiteralLineSearch = 1u << 1,      // text-block growth: seed, next-line, extension, obstacles
+  kLiteralColumnUnion = 1u << 0,     // column growth and merge: union checks, candidates, starts
+  kLiteralLineSearch = 1u << 1,      // text-block growth: seed, next-line, extension, obstacles, fences
   kLiteralComplexBlock = 1u << 2,    // complex text blocks
   kLiteralCharAppend = 1u << 3,      // appending to the end of a parent (characters, lines, blocks, paragraphs)
   kLiteralBlockStats = 1u << 4,      // text-block statistics after each added line
-  kLiteralArticle = 1u << 5,         // article growth's title and column-set checks
+  kLiteralArticle = 1u << 5,         // column sets, articles, title classification's line counts
   kLiteralBlockNeighbors = 1u << 6,  // side neighbours of root text blocks
   kLiteralLineEnds = 1u << 7,        // line head and tail sweeps
   kLiteralNextLine = 1u << 8,        // stage-3 next-line walks
