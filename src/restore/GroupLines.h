@@ -28,6 +28,7 @@
 #ifndef DOCSTRUCT_RESTORE_GROUPLINES_H_
 #define DOCSTRUCT_RESTORE_GROUPLINES_H_
 
+#include <algorithm>
 #include <cstdint>
 
 #include "layout/SLD.h"
@@ -35,6 +36,7 @@
 #include "restore/SimilarBlockGroup.h"
 #include "tree/CSimpleArray.h"
 #include "tree/PassForm.h"
+#include "tree/Wrap.h"
 
 // The head of a line (left, or top): drawn to a window's mean when its
 // first visible character ends within 2 tol after the mean and, in
@@ -52,6 +54,10 @@ struct HeadEnds {
     return vertical || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
   }
   static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge <= mean + 2 * tol; }
+  // The sweep runs upwards: a head ahead of another is the lesser one,
+  // and the window at pos is [pos, pos + tol) (for heads at or after pos).
+  static bool Ahead(int32_t a, int32_t b) { return a < b; }
+  static bool InWindow(int32_t end, int32_t pos, int32_t tol) { return end < pos + tol; }
 };
 
 // The tail of a line (right, or bottom): drawn to a window's mean when its
@@ -66,6 +72,10 @@ struct TailEnds {
     return true;
   }
   static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge >= mean - 2 * tol; }
+  // The sweep runs downwards: a tail ahead of another is the greater one,
+  // and the window at pos is (pos - tol, pos] (for tails at or before pos).
+  static bool Ahead(int32_t a, int32_t b) { return a > b; }
+  static bool InWindow(int32_t end, int32_t pos, int32_t tol) { return end > pos - tol; }
 };
 
 // Writes the end of `line` into the tree.
@@ -83,6 +93,8 @@ template <class Ends>
 class TreeGroupLines {
  public:
   using Ref = uint16_t;  // the line's id
+  // The sweep asks every line in every window.
+  static constexpr bool kSorted = false;
 
   TreeGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
@@ -122,8 +134,11 @@ class TableGroupLines {
     bool visible;  // a visible character that qualifies exists
     int32_t end;   // the line's end as the sweeps leave it
     int32_t edge;  // the compared edge of that character
+    uint32_t done; // the sweep that has left the line behind
   };
   using Ref = Entry&;
+  // A long sweep takes the lines in the order of their ends (Sort, Window).
+  static constexpr bool kSorted = true;
 
   TableGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
@@ -137,12 +152,14 @@ class TableGroupLines {
       ++blocks;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
     }
-    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines)) return false;
+    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines) || !byEnd_.Reserve(lines) ||
+        !byEdge_.Reserve(lines))
+      return false;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->GetAt(b).kind() != blockKind) continue;
       Span s{b, false, entries_.count, entries_.count};
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
-        Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0};
+        Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0, 0};
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
         entries_.Add(e);
         ++s.last;
@@ -195,6 +212,96 @@ class TableGroupLines {
     return e.visible && Ends::Draws(e.edge, mean, tol);
   }
 
+  // The ordered sweep. A sweep's windows follow one another in the
+  // direction of the sweep, and every window leaves the lines it holds,
+  // and those it draws to its mean, behind for good: their ends lie inside
+  // it, or in its last window beyond it, never in a later one. So the
+  // lines still ahead are those not reached yet, in the order of their
+  // ends, and a window is a run at the front of that order; the lines it
+  // may draw are, among those still ahead, the ones whose visible
+  // character lies closest to the mean, a run at the front of the order of
+  // their edges. The lines and the new ends are those of the window-by-
+  // window walk; only the order in which one window's lines are written
+  // differs, and they all take the same value.
+  //
+  // Ordering costs more than a few windows that ask every line, and most
+  // sweeps take only a few windows (the ends gather at a few places): a
+  // sweep asks every line in its first kAskedWindows windows and orders
+  // the lines still ahead only when it goes on beyond them.
+  static constexpr int32_t kAskedWindows = 16;
+
+  // Starts a sweep: its first windows ask every line of the group.
+  void BeginSweep() {
+    ++sweep_;
+    windows_ = 0;
+    sorted_ = false;
+  }
+  // Whether the sweep runs on the order of the lines (after Sort).
+  bool Sorted() const { return sorted_; }
+  // Counts a window that asked every line; true once the sweep has taken
+  // so many that the lines still ahead are to be ordered.
+  bool WantsOrder() { return ++windows_ >= kAskedWindows; }
+
+  // Orders the group's lines still ahead of the sweep: those at or after
+  // `from` in its direction (the end of the first of them; every line the
+  // sweep has left behind lies beyond it). Returns `from`.
+  int64_t Sort(int32_t from) {
+    byEnd_.count = 0;
+    byEdge_.count = 0;
+    for (int32_t i = 0; i < spans_.count; ++i) {
+      const Span& s = spans_[i];
+      if (!s.selected) continue;
+      for (int32_t k = s.first; k < s.last; ++k) {
+        if (Ends::Ahead(entries_[k].end, from)) continue;
+        byEnd_.data[byEnd_.count++] = k;
+        if (entries_[k].visible) byEdge_.data[byEdge_.count++] = k;
+      }
+    }
+    const Entry* e = entries_.data;
+    std::sort(byEnd_.data, byEnd_.data + byEnd_.count,
+              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].end, e[b].end); });
+    std::sort(byEdge_.data, byEdge_.data + byEdge_.count,
+              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].edge, e[b].edge); });
+    endAt_ = 0;
+    edgeAt_ = 0;
+    sorted_ = true;
+    return from;
+  }
+
+  // Normalises the window at `pos` (of width `tol`, see Ends::InWindow)
+  // and returns the end of the first line left ahead, or `none`.
+  int64_t Window(int32_t pos, int32_t tol, int64_t none) {
+    int64_t sum = 0;
+    int32_t count = 0;
+    int32_t k = endAt_;
+    for (; k < byEnd_.count; ++k) {
+      const Entry& e = entries_[byEnd_[k]];
+      if (e.done == sweep_) continue;
+      if (!Ends::InWindow(e.end, pos, tol)) break;
+      sum += e.end;
+      ++count;
+    }
+    if (count == 0) return Front(none);
+    const uint16_t mean = ds::Lo16(sum / count);
+    // Whatever the mean, the window's lines are behind the sweep now.
+    for (int32_t i = endAt_; i < k; ++i) {
+      Entry& e = entries_[byEnd_[i]];
+      if (e.done == sweep_) continue;
+      e.done = sweep_;
+      if (mean != 0) SetEnd(e, mean);
+    }
+    endAt_ = k;
+    if (mean == 0) return Front(none);
+    for (; edgeAt_ < byEdge_.count; ++edgeAt_) {
+      Entry& e = entries_[byEdge_[edgeAt_]];
+      if (!Ends::Draws(e.edge, mean, tol)) break;
+      if (e.done == sweep_) continue;
+      e.done = sweep_;
+      SetEnd(e, mean);
+    }
+    return Front(none);
+  }
+
  private:
   // One block's lines: entries [first, last).
   struct Span {
@@ -204,13 +311,28 @@ class TableGroupLines {
     int32_t last;
   };
 
+  // The end of the first line still ahead of the sweep, or `none`.
+  int64_t Front(int64_t none) {
+    while (endAt_ < byEnd_.count && entries_[byEnd_[endAt_]].done == sweep_) ++endAt_;
+    return endAt_ < byEnd_.count ? entries_[byEnd_[endAt_]].end : none;
+  }
+
   LTree* tree_;
   bool vertical_;
   bool selectedOnce_ = false;
+  bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
+  uint32_t sweep_ = 0;
+  int32_t windows_ = 0;  // windows of the sweep that asked every line
+  int32_t endAt_ = 0;   // first entry of byEnd_ that may be ahead
+  int32_t edgeAt_ = 0;  // first entry of byEdge_ that may still draw
   bool changed_ = false;
   CSimpleArray<uint16_t> markedSizes_{16, 16};
   CSimpleArray<Span> spans_{64, 1};
   CSimpleArray<Entry> entries_{1024, 1};
+  // The sweep's lines (indices into entries_) by their ends and, those
+  // with a visible character, by its edge, the first ahead first.
+  CSimpleArray<int32_t> byEnd_{1024, 1};
+  CSimpleArray<int32_t> byEdge_{1024, 1};
 };
 
 // Runs a pass's column algorithm, Column<Lines>(tree, column, vertical,

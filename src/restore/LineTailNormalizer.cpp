@@ -70,13 +70,32 @@ class ColumnTails : SimilarBlockGroup {
     int32_t hi;
     if (!Extent(lo, hi)) return;
     int32_t pos = ds::Lo16(hi);
-    int64_t next = NextTail(pos);
+    int64_t next = First(pos);
     while (next != kNoTail) {
       // The grid window that holds `next`: pos - next < tol after the jump.
       const int64_t at = pos - (pos - next) / tol * tol;
       if (at < 0 || at <= lo) break;
       pos = static_cast<int32_t>(at);
-      next = Window(pos, tol);
+      next = Next(pos, tol);
+    }
+  }
+
+  // The first tail of the sweep from `from`.
+  int64_t First(int32_t from) {
+    if constexpr (Lines::kSorted) lines_.BeginSweep();
+    return NextTail(from);
+  }
+
+  // Normalises the window at `pos`: by asking every line, or on the
+  // table's order of the lines once the sweep has gone on long enough.
+  int64_t Next(int32_t pos, int32_t tol) {
+    if constexpr (Lines::kSorted) {
+      if (lines_.Sorted()) return lines_.Window(pos, tol, kNoTail);
+      const int64_t next = Window(pos, tol);
+      if (next == kNoTail || !lines_.WantsOrder()) return next;
+      return lines_.Sort(static_cast<int32_t>(next));
+    } else {
+      return Window(pos, tol);
     }
   }
 
