@@ -13,7 +13,13 @@
 // not change while the ends are normalised); each sweep then picks the
 // group's blocks from that table. Both give the sweep the same lines, in
 // the same order (blocks in child order, lines in child order), with the
-// same answers, and both write every new end into the tree at once.
+// same answers, and both write every new end into the tree at once. The
+// table also notes the group's extent when the group is chosen, and lets
+// a sweep that goes on beyond a few windows take the rest on an order of
+// the lines still ahead (by their ends, and by their visible characters'
+// edges): each window is then a run at the front of that order, and only
+// the order in which one window's lines take their common new end
+// differs.
 //
 // The table also tells whether the group or any end changed, so that a
 // sweep that would only repeat an idle one is passed over, and which font
@@ -152,8 +158,8 @@ class TableGroupLines {
       ++blocks;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
     }
-    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines) || !byEnd_.Reserve(lines) ||
-        !byEdge_.Reserve(lines))
+    if (!spans_.Reserve(blocks) || !chosen_.Reserve(blocks) || !entries_.Reserve(lines) ||
+        !byEnd_.Reserve(lines) || !byEdge_.Reserve(lines))
       return false;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->GetAt(b).kind() != blockKind) continue;
@@ -170,16 +176,35 @@ class TableGroupLines {
   }
 
   // Takes the blocks that are members of `group` now; true when they are
-  // not the ones of the last call (always on the first).
+  // not the ones of the last call (always on the first). Notes the
+  // group's extent along the lines, as SimilarBlockGroup::Extent finds
+  // it: blocks' rectangles do not change while line ends are normalised,
+  // and the group changes only when it is marked, before this call.
   bool Select(const SimilarBlockGroup& group) {
     bool changed = !selectedOnce_;
     selectedOnce_ = true;
+    chosen_.count = 0;
+    lo_ = INT32_MAX;
+    hi_ = 0;
     for (int32_t i = 0; i < spans_.count; ++i) {
       const bool in = group.InGroup(spans_[i].block);
       if (in != spans_[i].selected) changed = true;
       spans_[i].selected = in;
+      if (!in) continue;
+      chosen_.data[chosen_.count++] = i;
+      const QP_RECT_T r = tree_->GetAt(spans_[i].block).rect();
+      lo_ = std::min(lo_, SimilarBlockGroup::Head(r, vertical_));
+      hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
     }
     return changed;
+  }
+  // The group's extent as at the last Select: lo = the least head and
+  // hi = the greatest tail of its blocks (hi starts at 0); false when
+  // there is nothing to sweep (lo >= hi).
+  bool Extent(int32_t& lo, int32_t& hi) const {
+    lo = lo_;
+    hi = hi_;
+    return lo < hi;
   }
   // Whether an end changed since ClearChanged.
   void ClearChanged() { changed_ = false; }
@@ -196,9 +221,8 @@ class TableGroupLines {
   }
   template <typename F>
   void ForEach(F f) {
-    for (int32_t i = 0; i < spans_.count; ++i) {
-      const Span& s = spans_[i];
-      if (!s.selected) continue;
+    for (int32_t i = 0; i < chosen_.count; ++i) {
+      const Span& s = spans_[chosen_[i]];
       for (int32_t k = s.first; k < s.last; ++k) f(entries_[k]);
     }
   }
@@ -228,7 +252,7 @@ class TableGroupLines {
   // sweeps take only a few windows (the ends gather at a few places): a
   // sweep asks every line in its first kAskedWindows windows and orders
   // the lines still ahead only when it goes on beyond them.
-  static constexpr int32_t kAskedWindows = 16;
+  static constexpr int32_t kAskedWindows = 4;
 
   // Starts a sweep: its first windows ask every line of the group.
   void BeginSweep() {
@@ -248,9 +272,8 @@ class TableGroupLines {
   int64_t Sort(int32_t from) {
     byEnd_.count = 0;
     byEdge_.count = 0;
-    for (int32_t i = 0; i < spans_.count; ++i) {
-      const Span& s = spans_[i];
-      if (!s.selected) continue;
+    for (int32_t i = 0; i < chosen_.count; ++i) {
+      const Span& s = spans_[chosen_[i]];
       for (int32_t k = s.first; k < s.last; ++k) {
         if (Ends::Ahead(entries_[k].end, from)) continue;
         byEnd_.data[byEnd_.count++] = k;
@@ -321,6 +344,8 @@ class TableGroupLines {
   bool vertical_;
   bool selectedOnce_ = false;
   bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
+  int32_t lo_ = INT32_MAX;  // the group's extent (Select)
+  int32_t hi_ = 0;
   uint32_t sweep_ = 0;
   int32_t windows_ = 0;  // windows of the sweep that asked every line
   int32_t endAt_ = 0;   // first entry of byEnd_ that may be ahead
@@ -328,6 +353,7 @@ class TableGroupLines {
   bool changed_ = false;
   CSimpleArray<uint16_t> markedSizes_{16, 16};
   CSimpleArray<Span> spans_{64, 1};
+  CSimpleArray<int32_t> chosen_{64, 1};  // the selected spans, in order
   CSimpleArray<Entry> entries_{1024, 1};
   // The sweep's lines (indices into entries_) by their ends and, those
   // with a visible character, by its edge, the first ahead first.

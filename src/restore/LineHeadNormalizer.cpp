@@ -36,7 +36,9 @@
 // table of the column's lines made once (each line's head and the end of
 // its first visible character, when that may draw the line), in the
 // literal form straight from the tree, searching the characters again in
-// every window.
+// every window. A sweep that goes on beyond a few windows takes the rest
+// from the table's order of the lines still ahead, so that it costs about
+// as much as ordering them.
 //
 // Three heads at 100, 102, 103 with a block size of 96 eighths (tol 6)
 // share the window [100, 106) and become 101. A block with fontSize 0 is
@@ -71,7 +73,7 @@ class ColumnHeads : SimilarBlockGroup {
   void Sweep(int32_t tol) {
     int32_t lo;
     int32_t hi;
-    if (!Extent(lo, hi)) return;
+    if (!GroupExtent(lo, hi)) return;
     int32_t pos = ds::Lo16(lo);
     int64_t next = First(pos);
     while (next != kNoHead) {
@@ -80,6 +82,15 @@ class ColumnHeads : SimilarBlockGroup {
       if (at > kMaxWindowPos || at >= hi) break;
       pos = static_cast<int32_t>(at);
       next = Next(pos, tol);
+    }
+  }
+
+  // The group's extent: as the table noted it, or from the tree.
+  bool GroupExtent(int32_t& lo, int32_t& hi) const {
+    if constexpr (Lines::kSorted) {
+      return lines_.Extent(lo, hi);
+    } else {
+      return Extent(lo, hi);
     }
   }
 
