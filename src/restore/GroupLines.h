@@ -158,8 +158,7 @@ class TableGroupLines {
       ++blocks;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
     }
-    if (!spans_.Reserve(blocks) || !chosen_.Reserve(blocks) || !entries_.Reserve(lines) ||
-        !byEnd_.Reserve(lines) || !byEdge_.Reserve(lines))
+    if (!spans_.Reserve(blocks) || !chosen_.Reserve(blocks) || !entries_.Reserve(lines))
       return false;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->GetAt(b).kind() != blockKind) continue;
@@ -262,14 +261,17 @@ class TableGroupLines {
   }
   // Whether the sweep runs on the order of the lines (after Sort).
   bool Sorted() const { return sorted_; }
-  // Counts a window that asked every line; true once the sweep has taken
-  // so many that the lines still ahead are to be ordered.
-  bool WantsOrder() { return ++windows_ >= kAskedWindows; }
+  // Counts a window that asked every line; true when the sweep has taken
+  // so many that the lines still ahead are to be ordered (once a sweep).
+  bool WantsOrder() { return ++windows_ == kAskedWindows; }
 
   // Orders the group's lines still ahead of the sweep: those at or after
   // `from` in its direction (the end of the first of them; every line the
-  // sweep has left behind lies beyond it). Returns `from`.
-  int64_t Sort(int32_t from) {
+  // sweep has left behind lies beyond it). The order's storage is taken
+  // when a sweep of the column first needs it; without it the sweep goes
+  // on asking every line (same result) and Sort returns false.
+  bool Sort(int32_t from) {
+    if (!byEnd_.Reserve(entries_.count) || !byEdge_.Reserve(entries_.count)) return false;
     byEnd_.count = 0;
     byEdge_.count = 0;
     for (int32_t i = 0; i < chosen_.count; ++i) {
@@ -288,7 +290,7 @@ class TableGroupLines {
     endAt_ = 0;
     edgeAt_ = 0;
     sorted_ = true;
-    return from;
+    return true;
   }
 
   // Normalises the window at `pos` (of width `tol`, see Ends::InWindow)

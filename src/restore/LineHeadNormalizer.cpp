@@ -106,8 +106,8 @@ class ColumnHeads : SimilarBlockGroup {
     if constexpr (Lines::kSorted) {
       if (lines_.Sorted()) return lines_.Window(pos, tol, kNoHead);
       const int64_t next = Window(pos, tol);
-      if (next == kNoHead || !lines_.WantsOrder()) return next;
-      return lines_.Sort(static_cast<int32_t>(next));
+      if (next != kNoHead && lines_.WantsOrder()) lines_.Sort(static_cast<int32_t>(next));
+      return next;
     } else {
       return Window(pos, tol);
     }

@@ -103,8 +103,8 @@ class ColumnTails : SimilarBlockGroup {
     if constexpr (Lines::kSorted) {
       if (lines_.Sorted()) return lines_.Window(pos, tol, kNoTail);
       const int64_t next = Window(pos, tol);
-      if (next == kNoTail || !lines_.WantsOrder()) return next;
-      return lines_.Sort(static_cast<int32_t>(next));
+      if (next != kNoTail && lines_.WantsOrder()) lines_.Sort(static_cast<int32_t>(next));
+      return next;
     } else {
       return Window(pos, tol);
     }
