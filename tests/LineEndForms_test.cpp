@@ -52,7 +52,7 @@ TEST(LineEndForms, TableAndLiteralSweepsLeaveTheSameTree) {
 TEST(LineEndForms, WithoutStorageTheSweepGivesTheSameTree) {
   const int64_t before = QP_LiveBlocks();
   for (bool tails : {true, false}) {
-    for (int32_t failAfter : {1, 2, 5, 6}) {
+    for (int32_t failAfter : {1, 2, 4, 5}) {
       SCOPED_TRACE(::testing::Message() << (tails ? "tails" : "heads") << ", allocation "
                                         << failAfter << " refused");
       dstest::ExpectSameAsReference(

@@ -158,11 +158,11 @@ class TableGroupLines {
       ++blocks;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
     }
-    if (!spans_.Reserve(blocks) || !chosen_.Reserve(blocks) || !entries_.Reserve(lines))
+    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines))
       return false;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->GetAt(b).kind() != blockKind) continue;
-      Span s{b, false, entries_.count, entries_.count};
+      Span s{b, false, entries_.count, entries_.count, -1};
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
         Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0, 0};
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
@@ -182,7 +182,7 @@ class TableGroupLines {
   bool Select(const SimilarBlockGroup& group) {
     bool changed = !selectedOnce_;
     selectedOnce_ = true;
-    chosen_.count = 0;
+    int32_t* link = &firstChosen_;
     lo_ = INT32_MAX;
     hi_ = 0;
     for (int32_t i = 0; i < spans_.count; ++i) {
@@ -190,11 +190,13 @@ class TableGroupLines {
       if (in != spans_[i].selected) changed = true;
       spans_[i].selected = in;
       if (!in) continue;
-      chosen_.data[chosen_.count++] = i;
+      *link = i;
+      link = &spans_[i].nextChosen;
       const QP_RECT_T r = tree_->GetAt(spans_[i].block).rect();
       lo_ = std::min(lo_, SimilarBlockGroup::Head(r, vertical_));
       hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
     }
+    *link = -1;
     return changed;
   }
   // The group's extent as at the last Select: lo = the least head and
@@ -220,8 +222,8 @@ class TableGroupLines {
   }
   template <typename F>
   void ForEach(F f) {
-    for (int32_t i = 0; i < chosen_.count; ++i) {
-      const Span& s = spans_[chosen_[i]];
+    for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
+      const Span& s = spans_[i];
       for (int32_t k = s.first; k < s.last; ++k) f(entries_[k]);
     }
   }
@@ -274,8 +276,8 @@ class TableGroupLines {
     if (!byEnd_.Reserve(entries_.count) || !byEdge_.Reserve(entries_.count)) return false;
     byEnd_.count = 0;
     byEdge_.count = 0;
-    for (int32_t i = 0; i < chosen_.count; ++i) {
-      const Span& s = spans_[chosen_[i]];
+    for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
+      const Span& s = spans_[i];
       for (int32_t k = s.first; k < s.last; ++k) {
         if (Ends::Ahead(entries_[k].end, from)) continue;
         byEnd_.data[byEnd_.count++] = k;
@@ -334,6 +336,7 @@ class TableGroupLines {
     bool selected;
     int32_t first;
     int32_t last;
+    int32_t nextChosen;  // the next selected span, or -1
   };
 
   // The end of the first line still ahead of the sweep, or `none`.
@@ -346,6 +349,7 @@ class TableGroupLines {
   bool vertical_;
   bool selectedOnce_ = false;
   bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
+  int32_t firstChosen_ = -1;  // the selected spans, linked in order
   int32_t lo_ = INT32_MAX;  // the group's extent (Select)
   int32_t hi_ = 0;
   uint32_t sweep_ = 0;
@@ -355,7 +359,6 @@ class TableGroupLines {
   bool changed_ = false;
   CSimpleArray<uint16_t> markedSizes_{16, 16};
   CSimpleArray<Span> spans_{64, 1};
-  CSimpleArray<int32_t> chosen_{64, 1};  // the selected spans, in order
   CSimpleArray<Entry> entries_{1024, 1};
   // The sweep's lines (indices into entries_) by their ends and, those
   // with a visible character, by its edge, the first ahead first.
