@@ -14,11 +14,11 @@
 namespace {
 
 // Runs one stage-3 normaliser on the whole tree with the given forms;
-// with `failing`, every allocation fails meanwhile.
-void RunPass(LTree& t, bool tails, uint32_t forms, bool failing) {
+// with `failAfter` > 0, that allocation and every later one fail.
+void RunPass(LTree& t, bool tails, uint32_t forms, int32_t failAfter) {
   Sld2Uda stage;
   stage.literalForms = forms;
-  if (failing) QP_FailAfter(1, true);
+  if (failAfter > 0) QP_FailAfter(failAfter, true);
   if (tails) {
     stage.NormalizeLineTail(&t);
   } else {
@@ -41,18 +41,24 @@ TEST(LineEndForms, TableAndLiteralSweepsLeaveTheSameTree) {
   for (bool tails : {true, false}) {
     SCOPED_TRACE(tails ? "tails" : "heads");
     dstest::ExpectSameAsReference(
-        {11u, 12u, 13u, 14u}, [&](LTree& t) { RunPass(t, tails, ds::kLiteralNone, false); },
+        {11u, 12u, 13u, 14u}, [&](LTree& t) { RunPass(t, tails, ds::kLiteralNone, 0); },
         [&](LTree& t, uint16_t column, bool vertical) { LiteralColumn(t, column, vertical, tails); });
   }
 }
 
-TEST(LineEndForms, WithoutStorageTheLiteralSweepRuns) {
+// Without the table the column is swept in the literal form; without the
+// order of a long sweep (a later allocation refused) the sweep goes on
+// asking every line. Either way the tree is the same, and nothing leaks.
+TEST(LineEndForms, WithoutStorageTheSweepGivesTheSameTree) {
   const int64_t before = QP_LiveBlocks();
   for (bool tails : {true, false}) {
-    SCOPED_TRACE(tails ? "tails" : "heads");
-    dstest::ExpectSameAsReference(
-        {11u, 12u}, [&](LTree& t) { RunPass(t, tails, ds::kLiteralNone, true); },
-        [&](LTree& t, uint16_t column, bool vertical) { LiteralColumn(t, column, vertical, tails); });
+    for (int32_t failAfter : {1, 2, 4, 5}) {
+      SCOPED_TRACE(::testing::Message() << (tails ? "tails" : "heads") << ", allocation "
+                                        << failAfter << " refused");
+      dstest::ExpectSameAsReference(
+          {11u, 12u}, [&](LTree& t) { RunPass(t, tails, ds::kLiteralNone, failAfter); },
+          [&](LTree& t, uint16_t column, bool vertical) { LiteralColumn(t, column, vertical, tails); });
+    }
   }
   EXPECT_EQ(QP_LiveBlocks(), before);
 }

@@ -13,7 +13,13 @@
 // not change while the ends are normalised); each sweep then picks the
 // group's blocks from that table. Both give the sweep the same lines, in
 // the same order (blocks in child order, lines in child order), with the
-// same answers, and both write every new end into the tree at once.
+// same answers, and both write every new end into the tree at once. The
+// table also notes the group's extent when the group is chosen, and lets
+// a sweep that goes on beyond a few windows take the rest on an order of
+// the lines still ahead (by their ends, and by their visible characters'
+// edges): each window is then a run at the front of that order, and only
+// the order in which one window's lines take their common new end
+// differs.
 //
 // The table also tells whether the group or any end changed, so that a
 // sweep that would only repeat an idle one is passed over, and which font
@@ -28,6 +34,7 @@
 #ifndef DOCSTRUCT_RESTORE_GROUPLINES_H_
 #define DOCSTRUCT_RESTORE_GROUPLINES_H_
 
+#include <algorithm>
 #include <cstdint>
 
 #include "layout/SLD.h"
@@ -35,6 +42,7 @@
 #include "restore/SimilarBlockGroup.h"
 #include "tree/CSimpleArray.h"
 #include "tree/PassForm.h"
+#include "tree/Wrap.h"
 
 // The head of a line (left, or top): drawn to a window's mean when its
 // first visible character ends within 2 tol after the mean and, in
@@ -52,6 +60,10 @@ struct HeadEnds {
     return vertical || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
   }
   static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge <= mean + 2 * tol; }
+  // The sweep runs upwards: a head ahead of another is the lesser one,
+  // and the window at pos is [pos, pos + tol) (for heads at or after pos).
+  static bool Ahead(int32_t a, int32_t b) { return a < b; }
+  static bool InWindow(int32_t end, int32_t pos, int32_t tol) { return end < pos + tol; }
 };
 
 // The tail of a line (right, or bottom): drawn to a window's mean when its
@@ -66,6 +78,10 @@ struct TailEnds {
     return true;
   }
   static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge >= mean - 2 * tol; }
+  // The sweep runs downwards: a tail ahead of another is the greater one,
+  // and the window at pos is (pos - tol, pos] (for tails at or before pos).
+  static bool Ahead(int32_t a, int32_t b) { return a > b; }
+  static bool InWindow(int32_t end, int32_t pos, int32_t tol) { return end > pos - tol; }
 };
 
 // Writes the end of `line` into the tree.
@@ -83,6 +99,8 @@ template <class Ends>
 class TreeGroupLines {
  public:
   using Ref = uint16_t;  // the line's id
+  // The sweep asks every line in every window.
+  static constexpr bool kSorted = false;
 
   TreeGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
@@ -122,8 +140,11 @@ class TableGroupLines {
     bool visible;  // a visible character that qualifies exists
     int32_t end;   // the line's end as the sweeps leave it
     int32_t edge;  // the compared edge of that character
+    uint32_t done; // the sweep that has left the line behind
   };
   using Ref = Entry&;
+  // A long sweep takes the lines in the order of their ends (Sort, Window).
+  static constexpr bool kSorted = true;
 
   TableGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
@@ -137,12 +158,13 @@ class TableGroupLines {
       ++blocks;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
     }
-    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines)) return false;
+    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines))
+      return false;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->GetAt(b).kind() != blockKind) continue;
-      Span s{b, false, entries_.count, entries_.count};
+      Span s{b, false, entries_.count, entries_.count, -1};
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
-        Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0};
+        Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0, 0};
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
         entries_.Add(e);
         ++s.last;
@@ -153,16 +175,37 @@ class TableGroupLines {
   }
 
   // Takes the blocks that are members of `group` now; true when they are
-  // not the ones of the last call (always on the first).
+  // not the ones of the last call (always on the first). Notes the
+  // group's extent along the lines, as SimilarBlockGroup::Extent finds
+  // it: blocks' rectangles do not change while line ends are normalised,
+  // and the group changes only when it is marked, before this call.
   bool Select(const SimilarBlockGroup& group) {
     bool changed = !selectedOnce_;
     selectedOnce_ = true;
+    int32_t* link = &firstChosen_;
+    lo_ = INT32_MAX;
+    hi_ = 0;
     for (int32_t i = 0; i < spans_.count; ++i) {
       const bool in = group.InGroup(spans_[i].block);
       if (in != spans_[i].selected) changed = true;
       spans_[i].selected = in;
+      if (!in) continue;
+      *link = i;
+      link = &spans_[i].nextChosen;
+      const QP_RECT_T r = tree_->GetAt(spans_[i].block).rect();
+      lo_ = std::min(lo_, SimilarBlockGroup::Head(r, vertical_));
+      hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
     }
+    *link = -1;
     return changed;
+  }
+  // The group's extent as at the last Select: lo = the least head and
+  // hi = the greatest tail of its blocks (hi starts at 0); false when
+  // there is nothing to sweep (lo >= hi).
+  bool Extent(int32_t& lo, int32_t& hi) const {
+    lo = lo_;
+    hi = hi_;
+    return lo < hi;
   }
   // Whether an end changed since ClearChanged.
   void ClearChanged() { changed_ = false; }
@@ -179,9 +222,8 @@ class TableGroupLines {
   }
   template <typename F>
   void ForEach(F f) {
-    for (int32_t i = 0; i < spans_.count; ++i) {
+    for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
       const Span& s = spans_[i];
-      if (!s.selected) continue;
       for (int32_t k = s.first; k < s.last; ++k) f(entries_[k]);
     }
   }
@@ -195,6 +237,98 @@ class TableGroupLines {
     return e.visible && Ends::Draws(e.edge, mean, tol);
   }
 
+  // The ordered sweep. A sweep's windows follow one another in the
+  // direction of the sweep, and every window leaves the lines it holds,
+  // and those it draws to its mean, behind for good: their ends lie inside
+  // it, or in its last window beyond it, never in a later one. So the
+  // lines still ahead are those not reached yet, in the order of their
+  // ends, and a window is a run at the front of that order; the lines it
+  // may draw are, among those still ahead, the ones whose visible
+  // character lies closest to the mean, a run at the front of the order of
+  // their edges. The lines and the new ends are those of the window-by-
+  // window walk; only the order in which one window's lines are written
+  // differs, and they all take the same value.
+  //
+  // Ordering costs more than a few windows that ask every line, and most
+  // sweeps take only a few windows (the ends gather at a few places): a
+  // sweep asks every line in its first kAskedWindows windows and orders
+  // the lines still ahead only when it goes on beyond them.
+  static constexpr int32_t kAskedWindows = 4;
+
+  // Starts a sweep: its first windows ask every line of the group.
+  void BeginSweep() {
+    ++sweep_;
+    windows_ = 0;
+    sorted_ = false;
+  }
+  // Whether the sweep runs on the order of the lines (after Sort).
+  bool Sorted() const { return sorted_; }
+  // Counts a window that asked every line; true when the sweep has taken
+  // so many that the lines still ahead are to be ordered (once a sweep).
+  bool WantsOrder() { return ++windows_ == kAskedWindows; }
+
+  // Orders the group's lines still ahead of the sweep: those at or after
+  // `from` in its direction (the end of the first of them; every line the
+  // sweep has left behind lies beyond it). The order's storage is taken
+  // when a sweep of the column first needs it; without it the sweep goes
+  // on asking every line (same result) and Sort returns false.
+  bool Sort(int32_t from) {
+    if (!byEnd_.Reserve(entries_.count) || !byEdge_.Reserve(entries_.count)) return false;
+    byEnd_.count = 0;
+    byEdge_.count = 0;
+    for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
+      const Span& s = spans_[i];
+      for (int32_t k = s.first; k < s.last; ++k) {
+        if (Ends::Ahead(entries_[k].end, from)) continue;
+        byEnd_.data[byEnd_.count++] = k;
+        if (entries_[k].visible) byEdge_.data[byEdge_.count++] = k;
+      }
+    }
+    const Entry* e = entries_.data;
+    std::sort(byEnd_.data, byEnd_.data + byEnd_.count,
+              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].end, e[b].end); });
+    std::sort(byEdge_.data, byEdge_.data + byEdge_.count,
+              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].edge, e[b].edge); });
+    endAt_ = 0;
+    edgeAt_ = 0;
+    sorted_ = true;
+    return true;
+  }
+
+  // Normalises the window at `pos` (of width `tol`, see Ends::InWindow)
+  // and returns the end of the first line left ahead, or `none`.
+  int64_t Window(int32_t pos, int32_t tol, int64_t none) {
+    int64_t sum = 0;
+    int32_t count = 0;
+    int32_t k = endAt_;
+    for (; k < byEnd_.count; ++k) {
+      const Entry& e = entries_[byEnd_[k]];
+      if (e.done == sweep_) continue;
+      if (!Ends::InWindow(e.end, pos, tol)) break;
+      sum += e.end;
+      ++count;
+    }
+    if (count == 0) return Front(none);
+    const uint16_t mean = ds::Lo16(sum / count);
+    // Whatever the mean, the window's lines are behind the sweep now.
+    for (int32_t i = endAt_; i < k; ++i) {
+      Entry& e = entries_[byEnd_[i]];
+      if (e.done == sweep_) continue;
+      e.done = sweep_;
+      if (mean != 0) SetEnd(e, mean);
+    }
+    endAt_ = k;
+    if (mean == 0) return Front(none);
+    for (; edgeAt_ < byEdge_.count; ++edgeAt_) {
+      Entry& e = entries_[byEdge_[edgeAt_]];
+      if (!Ends::Draws(e.edge, mean, tol)) break;
+      if (e.done == sweep_) continue;
+      e.done = sweep_;
+      SetEnd(e, mean);
+    }
+    return Front(none);
+  }
+
  private:
   // One block's lines: entries [first, last).
   struct Span {
@@ -202,15 +336,34 @@ class TableGroupLines {
     bool selected;
     int32_t first;
     int32_t last;
+    int32_t nextChosen;  // the next selected span, or -1
   };
+
+  // The end of the first line still ahead of the sweep, or `none`.
+  int64_t Front(int64_t none) {
+    while (endAt_ < byEnd_.count && entries_[byEnd_[endAt_]].done == sweep_) ++endAt_;
+    return endAt_ < byEnd_.count ? entries_[byEnd_[endAt_]].end : none;
+  }
 
   LTree* tree_;
   bool vertical_;
   bool selectedOnce_ = false;
+  bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
+  int32_t firstChosen_ = -1;  // the selected spans, linked in order
+  int32_t lo_ = INT32_MAX;  // the group's extent (Select)
+  int32_t hi_ = 0;
+  uint32_t sweep_ = 0;
+  int32_t windows_ = 0;  // windows of the sweep that asked every line
+  int32_t endAt_ = 0;   // first entry of byEnd_ that may be ahead
+  int32_t edgeAt_ = 0;  // first entry of byEdge_ that may still draw
   bool changed_ = false;
   CSimpleArray<uint16_t> markedSizes_{16, 16};
   CSimpleArray<Span> spans_{64, 1};
   CSimpleArray<Entry> entries_{1024, 1};
+  // The sweep's lines (indices into entries_) by their ends and, those
+  // with a visible character, by its edge, the first ahead first.
+  CSimpleArray<int32_t> byEnd_{1024, 1};
+  CSimpleArray<int32_t> byEdge_{1024, 1};
 };
 
 // Runs a pass's column algorithm, Column<Lines>(tree, column, vertical,

@@ -36,7 +36,9 @@
 // table of the column's lines made once (each line's head and the end of
 // its first visible character, when that may draw the line), in the
 // literal form straight from the tree, searching the characters again in
-// every window.
+// every window. A sweep that goes on beyond a few windows takes the rest
+// from the table's order of the lines still ahead, so that it costs about
+// as much as ordering them.
 //
 // Three heads at 100, 102, 103 with a block size of 96 eighths (tol 6)
 // share the window [100, 106) and become 101. A block with fontSize 0 is
@@ -71,15 +73,43 @@ class ColumnHeads : SimilarBlockGroup {
   void Sweep(int32_t tol) {
     int32_t lo;
     int32_t hi;
-    if (!Extent(lo, hi)) return;
+    if (!GroupExtent(lo, hi)) return;
     int32_t pos = ds::Lo16(lo);
-    int64_t next = NextHead(pos);
+    int64_t next = First(pos);
     while (next != kNoHead) {
       // The grid window that holds `next`: next - pos < tol after the jump.
       const int64_t at = pos + (next - pos) / tol * tol;
       if (at > kMaxWindowPos || at >= hi) break;
       pos = static_cast<int32_t>(at);
-      next = Window(pos, tol);
+      next = Next(pos, tol);
+    }
+  }
+
+  // The group's extent: as the table noted it, or from the tree.
+  bool GroupExtent(int32_t& lo, int32_t& hi) const {
+    if constexpr (Lines::kSorted) {
+      return lines_.Extent(lo, hi);
+    } else {
+      return Extent(lo, hi);
+    }
+  }
+
+  // The first head of the sweep from `from`.
+  int64_t First(int32_t from) {
+    if constexpr (Lines::kSorted) lines_.BeginSweep();
+    return NextHead(from);
+  }
+
+  // Normalises the window at `pos`: by asking every line, or on the
+  // table's order of the lines once the sweep has gone on long enough.
+  int64_t Next(int32_t pos, int32_t tol) {
+    if constexpr (Lines::kSorted) {
+      if (lines_.Sorted()) return lines_.Window(pos, tol, kNoHead);
+      const int64_t next = Window(pos, tol);
+      if (next != kNoHead && lines_.WantsOrder()) lines_.Sort(static_cast<int32_t>(next));
+      return next;
+    } else {
+      return Window(pos, tol);
     }
   }
 

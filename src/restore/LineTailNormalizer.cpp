@@ -33,9 +33,11 @@
 // has lines.
 //
 // The sweep reads the group's lines through GroupLines: by default from a
-// table of the column's lines made once (each line's tail and the start
-// of its last visible character), in the literal form straight from the
-// tree, searching the characters again in every window.
+// table of the column's lines made once (each line's tail and the start of
+// its last visible character), in the literal form straight from the tree,
+// searching the characters again in every window. A sweep that goes on
+// beyond a few windows takes the rest from the table's order of the lines
+// still ahead, so that it costs about as much as ordering them.
 //
 // Tails at 500, 498, 497 with a block size of 96 eighths (tol 6) share
 // the window (494, 500] and become 498; a line ending at 492 whose last
@@ -68,15 +70,43 @@ class ColumnTails : SimilarBlockGroup {
   void Sweep(int32_t tol) {
     int32_t lo;
     int32_t hi;
-    if (!Extent(lo, hi)) return;
+    if (!GroupExtent(lo, hi)) return;
     int32_t pos = ds::Lo16(hi);
-    int64_t next = NextTail(pos);
+    int64_t next = First(pos);
     while (next != kNoTail) {
       // The grid window that holds `next`: pos - next < tol after the jump.
       const int64_t at = pos - (pos - next) / tol * tol;
       if (at < 0 || at <= lo) break;
       pos = static_cast<int32_t>(at);
-      next = Window(pos, tol);
+      next = Next(pos, tol);
+    }
+  }
+
+  // The group's extent: as the table noted it, or from the tree.
+  bool GroupExtent(int32_t& lo, int32_t& hi) const {
+    if constexpr (Lines::kSorted) {
+      return lines_.Extent(lo, hi);
+    } else {
+      return Extent(lo, hi);
+    }
+  }
+
+  // The first tail of the sweep from `from`.
+  int64_t First(int32_t from) {
+    if constexpr (Lines::kSorted) lines_.BeginSweep();
+    return NextTail(from);
+  }
+
+  // Normalises the window at `pos`: by asking every line, or on the
+  // table's order of the lines once the sweep has gone on long enough.
+  int64_t Next(int32_t pos, int32_t tol) {
+    if constexpr (Lines::kSorted) {
+      if (lines_.Sorted()) return lines_.Window(pos, tol, kNoTail);
+      const int64_t next = Window(pos, tol);
+      if (next != kNoTail && lines_.WantsOrder()) lines_.Sort(static_cast<int32_t>(next));
+      return next;
+    } else {
+      return Window(pos, tol);
     }
   }
 

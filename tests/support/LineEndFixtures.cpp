@@ -95,34 +95,51 @@ bool AddColumn(RestoreBuilder& b, std::mt19937& rng) {
   const bool vertical = Chance(rng, 40);
   const ColumnPlan plan = PlanColumn(rng);
   const bool costly = plan.reach == Reach::kWide || plan.reach == Reach::kHuge;
+  // A long column: many blocks of many short lines whose ends fall on a
+  // coarse grid (ties in and across windows), blank lines with an
+  // all-zero box among them (drawn from a generator of their own, so
+  // that the other columns stay as they were).
+  const bool longColumn = plan.reach == Reach::kPage && plan.width % 10 == 0;
+  std::mt19937 own(static_cast<uint32_t>(plan.base * 131 + plan.width));
+  std::mt19937& g = longColumn ? own : rng;
   const uint16_t textKind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
   const uint16_t column = b.Node(0, vertical ? LN_VCOLUMN : LN_HCOLUMN, R(0, 0, 0, 0));
-  const int64_t blocks = Pick(rng, 1, costly ? 3 : 5);
+  const int64_t blocks = longColumn ? Pick(g, 6, 14) : Pick(g, 1, costly ? 3 : 5);
   int64_t across = 0;
   for (int64_t k = 0; k < blocks; ++k) {
-    const int64_t r = Pick(rng, 0, 99);
+    const int64_t r = Pick(g, 0, 99);
     // The first block always takes part, so every column sweeps.
     uint16_t kind = LN_PICTURE;
     if (k == 0 || r < 80) kind = textKind;
     else if (r < 88) kind = vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
     else if (r < 95) kind = vertical ? LN_VTITLE : LN_HTITLE;
-    const uint16_t size = kSizes[Pick(rng, k == 0 ? 1 : 0, std::size(kSizes) - 1)];
+    const uint16_t size = kSizes[Pick(g, k == 0 ? 1 : 0, std::size(kSizes) - 1)];
     const uint16_t block = b.Block(column, kind, R(0, 0, 0, 0), size);
     if (!b.ok()) return false;
     int64_t least = INT64_MAX, greatest = INT64_MIN;
     std::vector<int64_t> ends;  // heads and tails of the block's lines
-    const int64_t lines = kind == LN_PICTURE ? 0 : Pick(rng, 1, costly ? 3 : 8);
+    const int64_t lines = kind == LN_PICTURE ? 0 : Pick(g, 1, longColumn ? 30 : costly ? 3 : 8);
     for (int64_t i = 0; i < lines; ++i) {
-      const size_t a = static_cast<size_t>(Pick(rng, 0, static_cast<int64_t>(plan.headAnchors.size()) - 1));
+      const size_t a = static_cast<size_t>(Pick(g, 0, static_cast<int64_t>(plan.headAnchors.size()) - 1));
       // Most lines start at an anchor; some are indented or overhang.
       const int64_t jitter = plan.reach == Reach::kOrigin ? 2 : 8;
-      const int64_t head = plan.headAnchors[a] + (Chance(rng, 70) ? Pick(rng, 0, jitter) : Pick(rng, -30, 40));
-      int64_t tail = plan.tailAnchors[a] - (Chance(rng, 70) ? Pick(rng, 0, jitter) : Pick(rng, -30, 300));
-      if (Chance(rng, 3)) tail = head - Pick(rng, 0, 20);  // an inverted line
+      int64_t head = plan.headAnchors[a] + (Chance(g, 70) ? Pick(g, 0, jitter) : Pick(g, -30, 40));
+      int64_t tail = plan.tailAnchors[a] - (Chance(g, 70) ? Pick(g, 0, jitter) : Pick(g, -30, 300));
+      if (Chance(g, 3)) tail = head - Pick(g, 0, 20);  // an inverted line
       across += 20;
+      if (longColumn) {
+        head -= head % 3;
+        tail -= tail % 4;
+        if (Chance(g, 5)) {
+          const uint16_t blank = b.Line(block, R(0, 0, 0, 0), size, false);
+          if (!b.ok()) return false;
+          b.Char(blank, ' ', R(0, 0, 0, 0));
+          continue;
+        }
+      }
       const uint16_t line = b.Line(block, Span(vertical, head, tail, across), size, false);
       if (!b.ok()) return false;
-      AddChars(b, rng, line, vertical, head, tail, across);
+      AddChars(b, g, line, vertical, head, tail, across);
       least = std::min(least, head);
       greatest = std::max(greatest, tail);
       ends.push_back(head);
@@ -132,17 +149,17 @@ bool AddColumn(RestoreBuilder& b, std::mt19937& rng) {
     // ending on a line's head or tail (where windows meet the extent), or
     // unrelated to them.
     int64_t lo = least, hi = greatest;
-    const int64_t shape = Pick(rng, 0, 99);
-    const auto anyEnd = [&] { return ends[static_cast<size_t>(Pick(rng, 0, static_cast<int64_t>(ends.size()) - 1))]; };
-    if (lines == 0 || shape >= 85) {
-      lo = plan.reach == Reach::kWide ? Pick(rng, -3000, 0) : plan.base + Pick(rng, -500, 500);
-      hi = plan.reach == Reach::kWide ? Pick(rng, 65536, 70000) : lo + Pick(rng, -50, 2000);
+    const int64_t shape = Pick(g, 0, 99);
+    const auto anyEnd = [&] { return ends[static_cast<size_t>(Pick(g, 0, static_cast<int64_t>(ends.size()) - 1))]; };
+    if (ends.empty() || shape >= 85) {
+      lo = plan.reach == Reach::kWide ? Pick(g, -3000, 0) : plan.base + Pick(g, -500, 500);
+      hi = plan.reach == Reach::kWide ? Pick(g, 65536, 70000) : lo + Pick(g, -50, 2000);
     } else if (shape >= 70) {
-      lo = anyEnd() + Pick(rng, -1, 1);
-      hi = anyEnd() + Pick(rng, -1, 1);
+      lo = anyEnd() + Pick(g, -1, 1);
+      hi = anyEnd() + Pick(g, -1, 1);
     } else if (shape >= 55) {
-      lo -= Pick(rng, 0, 100);
-      hi += Pick(rng, 0, 100);
+      lo -= Pick(g, 0, 100);
+      hi += Pick(g, 0, 100);
     }
     LTree& t = b.tree();
     LNODE n = t.GetAt(block);

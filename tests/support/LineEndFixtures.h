@@ -1,8 +1,9 @@
 // Random columns for the line-end passes (head and tail snapping): text
 // blocks of mixed, partly similar font sizes (tiny type of 1-pixel
 // windows included) whose lines cluster at a few heads and tails, with
-// leading and trailing marks, empty characters, titles and pictures, at
-// page coordinates, around the 16-bit limit, below 0 and far beyond 16
+// leading and trailing marks, empty characters, titles and pictures,
+// long columns of many blocks of tied ends with blank lines, at page
+// coordinates, around the 16-bit limit, below 0 and far beyond 16
 // bits. Used to check that a faster sweep leaves exactly the tree that
 // the window-by-window sweep leaves.
 #ifndef DOCSTRUCT_TESTS_SUPPORT_LINEENDFIXTURES_H_
