@@ -19,24 +19,7 @@ namespace {
 using dstest::CompareSlots;
 using dstest::R;
 
-class Draw : public dstest::RandomDraw {
- public:
-  using RandomDraw::RandomDraw;
-  // A rectangle now and then degenerate: all zero, inverted, or with
-  // edges at the ends of the 32-bit range.
-  QP_RECT_T Odd() {
-    switch (Int(0, 3)) {
-      case 0:
-        return R(0, 0, 0, 0);
-      case 1:
-        return R(Int(0, 900), Int(0, 900), Int(-100, 0), Int(-100, 0));
-      case 2:
-        return R(INT32_MIN + Int(0, 2), Int(-50, 900), INT32_MAX - Int(0, 2), Int(0, 900));
-      default:
-        return R(Int(-900, 0), INT32_MIN, Int(0, 900), INT32_MAX);
-    }
-  }
-};
+using Draw = dstest::RandomDraw;
 
 // A block of `lines` lines spread over its rectangle.
 uint16_t AddBlock(LTree& t, uint16_t parent, uint16_t kind, QP_RECT_T rect, int lines, Draw& d) {
@@ -70,7 +53,7 @@ void NeighbourPage(LTree& t, uint32_t seed) {
     const int32_t w = width + d.Int(-width / 8, width / 8);
     const int32_t h = d.Int(0, 300);
     QP_RECT_T r = vertical ? R(across, along, across + h, along + w) : R(along, across, along + w, across + h);
-    if (d.OneIn(10)) r = d.Odd();
+    if (d.OneIn(10)) r = d.OddRect();
     const uint16_t kind = what == 19 ? LN_HTITLE : what == 18 ? LN_PICTURE
                                                  : vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
     AddBlock(t, 0, kind, r, d.OneIn(8) ? 0 : d.Int(1, 3), d);
@@ -130,7 +113,7 @@ struct ArticlePage {
     LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
     t.AddRoot(root);
     auto rect = [&d]() {
-      if (d.OneIn(12)) return d.Odd();
+      if (d.OneIn(12)) return d.OddRect();
       const int32_t l = d.Int(0, 1000);
       const int32_t top = d.Int(0, 1000);
       return R(l, top, l + d.Int(0, 400), top + d.Int(0, 300));

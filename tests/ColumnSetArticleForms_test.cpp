@@ -27,25 +27,7 @@ QP_RECT_T Held(int64_t l, int64_t t, int64_t r, int64_t b) {
   return R(hold(l), hold(t), hold(r), hold(b));
 }
 
-class Draw : public dstest::RandomDraw {
- public:
-  using RandomDraw::RandomDraw;
-  // All zero, inverted, spanning the 32-bit range, or at its ends.
-  QP_RECT_T Odd() {
-    switch (Int(0, 4)) {
-      case 0:
-        return R(0, 0, 0, 0);
-      case 1:
-        return R(Int(0, 900), Int(0, 900), Int(-100, 0), Int(-100, 0));
-      case 2:
-        return R(INT32_MIN + Int(0, 2), Int(-50, 900), INT32_MAX - Int(0, 2), Int(0, 900));
-      case 3:
-        return R(INT32_MAX - Int(0, 300), Int(0, 900), INT32_MIN + Int(0, 300), Int(900, 1200));
-      default:
-        return R(Int(-900, 0), INT32_MIN, Int(0, 900), INT32_MAX);
-    }
-  }
-};
+using Draw = dstest::RandomDraw;
 
 // A page after column growth: columns of both directions at the root, at
 // about one size and pitch so that many join a set (several passes,
@@ -88,7 +70,7 @@ struct SetPage {
       // size and step wrap to small values, and such columns can join.
       const int32_t head = INT32_MAX - d.Int(0, 120), tail = INT32_MIN + d.Int(0, 120);
       if (d.OneIn(16)) r = vertical ? R(r.left, head, r.right, tail) : R(head, r.top, tail, r.bottom);
-      if (d.OneIn(12)) r = d.Odd();
+      if (d.OneIn(12)) r = d.OddRect(true);
       return r;
     };
     auto addColumn = [&](uint16_t parent, bool vertical) {
@@ -115,7 +97,7 @@ struct SetPage {
                                       bottom - d.Int(0, 50))
                                : Held(l + d.Int(-30, 30), top - d.Int(20, 200), right + d.Int(-30, 30),
                                       top - d.Int(0, 19));
-        if (d.OneIn(10)) r = d.Odd();
+        if (d.OneIn(10)) r = d.OddRect(true);
         LNODE title = dstest::LNode(vertical ? LN_VTITLE : LN_HTITLE, r);
         if (d.OneIn(6) && !sets.empty()) title.setTitleColumnSet(sets[d.Int(0, int(sets.size()) - 1)]);
         t.AddLastBelow(title, 0);
