@@ -1,9 +1,9 @@
 // Column growth and merge, column-set growth and merge, with the blocks
-// offered only while they can still join and the root appended to by its
-// remembered last child, held against the plain passes (every root child
-// offered to every pass, the root's chain walked for every append) on
-// random pages, slot for slot, and when the storage of the fast form
-// cannot be had.
+// offered only while they can still join and the root and the columns
+// appended to by their remembered last child, held against the plain
+// passes (every root child offered to every pass, the chains walked for
+// every append) on random pages, slot for slot, and when the storage of
+// the fast form cannot be had.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -206,11 +206,17 @@ TEST(ColumnGrowthForms, RandomPagesComeOutSlotForSlotAsWithThePlainPasses) {
         SCOPED_TRACE("shape " + std::to_string(static_cast<int>(shape)) + " seed " +
                      std::to_string(seed) + (regionMode ? " regions" : " grow"));
         Outcome plain;
-        Outcome fast;
         RunPage(seed, shape, regionMode, kPlain, &plain);
-        RunPage(seed, shape, regionMode, ds::kLiteralNone, &fast);
-        ASSERT_EQ(plain.ok, fast.ok);
-        ASSERT_EQ(dstest::CompareSlots(plain.page.tree(), fast.page.tree()), "");
+        // Each form alone: the plain passes with remembered appends, the
+        // offered blocks with walked appends, and both fast.
+        for (const uint32_t forms :
+             {ds::kLiteralNone, ds::kLiteralColumnUnion, ds::kLiteralCharAppend}) {
+          SCOPED_TRACE("forms " + std::to_string(forms));
+          Outcome fast;
+          RunPage(seed, shape, regionMode, forms, &fast);
+          ASSERT_EQ(plain.ok, fast.ok);
+          ASSERT_EQ(dstest::CompareSlots(plain.page.tree(), fast.page.tree()), "");
+        }
       }
     }
   }

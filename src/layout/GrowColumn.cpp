@@ -127,7 +127,7 @@ bool IsAfterColumn(const QP_RECT_T& column, const QP_RECT_T& block, const Column
 // The growth passes over the root's children, every child offered to
 // every pass: the reference form.
 void GrowByPasses(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
-                  ColumnUnionChecks* checks) {
+                  ColumnUnionChecks* checks, uint16_t* columnLast) {
   bool absorbed = true;
   while (absorbed) {
     absorbed = false;
@@ -140,7 +140,8 @@ void GrowByPasses(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axi
         const Continuation verdict =
             axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
         if (verdict != Continuation::kRefused) {
-          AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow);
+          AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow,
+                           columnLast);
           absorbed = true;
         }
       }
@@ -263,7 +264,8 @@ bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const L
 // continuation test goes first without changing any verdict. False when
 // the candidate list cannot be had (nothing changed).
 bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
-                      ColumnUnionChecks* checks, ColumnCandidates* candidates) {
+                      ColumnUnionChecks* checks, ColumnCandidates* candidates,
+                      uint16_t* columnLast) {
   const QP_RECT_T start = col->rect();
   if (rgW32_IsRectEmpty(&start) || !candidates->Ready(sld, axis.blockKind)) return false;
   candidates->Rewind();
@@ -296,7 +298,8 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
         continue;
       }
       const LNODE before = *col;
-      AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow);
+      AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow,
+                       columnLast);
       candidates->Drop(i);
       absorbed = true;
       if (!SameShape(before, *col, axis)) {
@@ -324,9 +327,14 @@ bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
   const uint16_t column = AppendToRoot(sld, col, rootLast);
   if (column == ds::kNoNode) return false;
   sld->MoveLastBelow(startBlock, column);
+  // The column's chain ends at the block just moved under it; absorptions
+  // go after the remembered end instead of walking the chain, unless the
+  // literal appends are asked for (no remembered root child either).
+  uint16_t last = startBlock;
+  uint16_t* columnLast = rootLast != nullptr ? &last : nullptr;
   const bool fast = candidates != nullptr && !checks->Literal();
-  if (!fast || !GrowByCandidates(sld, column, &col, axis, checks, candidates))
-    GrowByPasses(sld, column, &col, axis, checks);
+  if (!fast || !GrowByCandidates(sld, column, &col, axis, checks, candidates, columnLast))
+    GrowByPasses(sld, column, &col, axis, checks, columnLast);
   return true;
 }
 

@@ -28,8 +28,11 @@ class ColumnUnionChecks;
 // can still join (ColumnCandidates.h), with the same absorptions in the
 // same order; the list is made at its first use and kept for the later
 // columns of the direction (ColumnCandidates::Ready, Forget). Without it,
-// or when its storage cannot be had, every pass offers every root child. With `rootLast` the column is appended by the
-// root's remembered last child (JTree::AddLastBelowAfter), the same tree.
+// or when its storage cannot be had, every pass offers every root child.
+// With `rootLast` the column is appended by the root's remembered last
+// child (JTree::AddLastBelowAfter) and every absorbed block goes after the
+// column's remembered last child (AbsorbIntoColumn's `columnLast`); the
+// same tree either way.
 // REQUIRES: `startBlock` is a live text block of the direction.
 bool GrowHColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks = nullptr,
                  ColumnCandidates* candidates = nullptr, uint16_t* rootLast = nullptr);
