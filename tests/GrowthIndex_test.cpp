@@ -49,6 +49,8 @@ enum Shape {
   kNarrowColumns,       // many narrow columns of long regular blocks, widths changing
   kTall,                // pages taller than the centre lines' wrap: gaps of whole wraps, so
                         // that lines far below share the centre of a line one pitch away
+  kFarBlanks,           // the page near the lowest coordinates, every third line of blanks (its
+                        // all-zero box beyond every other line), pictures across the columns
   kShapeCount,
 };
 
@@ -59,7 +61,7 @@ const char* ShapeName(int s) {
                                       "negative", "extreme",
                                       "header",   "short lines",
                                       "thin type", "narrow columns",
-                                      "tall"};
+                                      "tall",     "far blanks"};
   return names[s];
 }
 
@@ -81,6 +83,9 @@ class PageMaker {
       case kNegative:
         origin_ = -In(100, 3000);
         break;
+      case kFarBlanks:
+        origin_ = -2000000000 + In(0, 1000);
+        break;
       case kExtreme:
         origin_ = In(0, 1) ? int64_t{INT32_MIN} + In(0, 50) : int64_t{INT32_MAX} - 40000;
         break;
@@ -91,11 +96,12 @@ class PageMaker {
     const bool shortVertical = (tiny || shape_ == kTall) && In(0, 1) == 0;
     const bool horizontal = shape_ != kVertical && !shortVertical;
     const bool vertical = shape_ == kVertical || shape_ == kMixed || shortVertical ||
-                          (shape_ != kGrid && !tiny && In(0, shape_ == kBlanks ? 1 : 5) == 0);
+                          (shape_ != kGrid && !tiny && In(0, shape_ == kBlanks || shape_ == kFarBlanks ? 1 : 5) == 0);
     if (shape_ == kHeader || (tiny && In(0, 1) == 0)) MakeHeader(xb, sb);
     if (horizontal) MakeText(xb, false);
     if (vertical) MakeText(xb, true);
-    if (shape_ == kMixed || shape_ == kThinType || In(0, 3) == 0) MakeObstacles(xb);
+    if (shape_ == kMixed || shape_ == kThinType || shape_ == kFarBlanks || In(0, 3) == 0)
+      MakeObstacles(xb);
   }
 
  private:
@@ -115,6 +121,10 @@ class PageMaker {
       columns = static_cast<int>(In(4, 8));
       regionLines = static_cast<int>(In(4, 6));
       chars = 8;
+    }
+    if (shape_ == kFarBlanks) {
+      columns = static_cast<int>(In(3, 8));
+      regionLines = static_cast<int>(In(2, 6));
     }
     if (shape_ == kShortLines) {
       columns = static_cast<int>(In(12, 30));
@@ -179,7 +189,9 @@ class PageMaker {
           const int64_t right = origin_ + 2000 - (along - origin_);  // lines run leftwards
           r = R(Clamp32(right - h), Clamp32(across), Clamp32(right), Clamp32(across + len));
         }
-        const bool blank = (shape_ == kBlanks && In(0, 4) == 0) || In(0, longRuns ? 80 : 40) == 0;
+        const bool blank = (shape_ == kBlanks && In(0, 4) == 0) ||
+                           (shape_ == kFarBlanks && In(0, 2) == 0) ||
+                           In(0, longRuns ? 80 : 40) == 0;
         if (blank) r = R(0, 0, 0, 0);
         if (!blank && shape_ == kShortLines && In(0, 25) == 0) {
           // A character size but no area: the pair's span is the other line alone.

@@ -131,7 +131,10 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
         const XNODE line = xod->GetAt(c);
         if (line.kind() != lineKind) continue;
         const Reading at = ReadLine(line.rect(), region.rect(), vertical);
-        d.candidates.Add(at.key, rank, c);
+        // The searches this order serves never take a line of character
+        // size 0 (lines of blanks, which stay in the first document to the
+        // end): left out, they cost no query a step.
+        if (line.fontSize() != 0) d.candidates.Add(at.key, rank, c);
         if (!at.inside && line.fontSize() != 0) d.offsideSized.Add(c);
         if (line.fontSize() != 0 && RectEmpty(line.rect())) d.emptySized.Add(c);
         ++rank;

@@ -9,6 +9,10 @@
 //    walk order (rank): sorted by the walk's preference (least top for
 //    horizontal lines, greatest right edge for vertical ones), the last
 //    met first among equals, for the next-line and extension searches;
+//    lines of character size 0 are left out, since neither search takes
+//    one (they stay in the first document to the end, and on pages far
+//    from the origin their all-zero boxes lie beyond every other line,
+//    where every search that finds nothing would step over them);
 //  - the seed index (SeedIndex) of each direction;
 //  - the same lines by centre line, for searches that only take a line
 //    whose centre lies in a known window (the extension's pitch test);
@@ -73,7 +77,8 @@ class GrowthIndex {
   // `bound` (top >= bound for horizontal lines, right <= bound for
   // vertical ones), that is still in the first document and that `accept`
   // takes; 65535 when none. Only while CandidatesExact, for an `accept`
-  // that never takes a line of character size 0.
+  // that never takes a line of character size 0 (such lines are never
+  // offered).
   template <typename Accept>
   uint16_t FirstAccepted(const XTree* xod, bool vertical, int32_t bound, Accept&& accept) {
     return dirs[vertical ? 1 : 0].candidates.First(

@@ -55,6 +55,10 @@ bool Continues(XTree* xod, LTree* sld, uint16_t current, uint16_t candidate,
 uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* index,
                          bool vertical) {
   const XNODE cur = xod->GetAt(current);
+  // No size is within a fraction of a reference of 0 or less, so such a
+  // line (a line of blanks) has no successor: the walk tests every line
+  // below it and takes none.
+  if (static_cast<int32_t>(cur.fontSize()) <= 0) return ds::kNoNode;
   const int32_t bound = vertical ? cur.rect().left : cur.rect().bottom;
   GrowthIndex::Fence fence;
   bool fenced = false;
