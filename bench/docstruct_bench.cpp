@@ -51,9 +51,10 @@
 // ds::LiteralForm bits of the literal column, default all, e.g. 0x180 for
 // the stage-3 searches alone), --filter=TEXT (shapes whose name
 // contains TEXT), --rounds=N (interleaved rounds per page, default 5),
-// --budget=S (--table: a larger size of a family is left out in a mode
-// when the last size, grown with the square of the page, would take more
-// than S seconds; default 10),
+// --budget=S (--table: the literal run of a larger size of a family is
+// left out in a mode when the last size's literal run, grown with the
+// square of the page, would take more than S seconds, and the whole page
+// when its indexed run would; default 10),
 // --seconds=S (--scaling: about how long one thread takes, default 2).
 //
 // Results only mean something in an optimised build; the program prints
@@ -506,11 +507,12 @@ void TimeOnce(const ShapePage& sp, uint16_t options, uint32_t forms, Timing& t) 
   if (t.ms < 0 || ms < t.ms) t.ms = ms;
 }
 
-Row MeasureRow(const ShapePage& sp, uint16_t options) {
+Row MeasureRow(const ShapePage& sp, uint16_t options, bool allowLiteral = true) {
   Row row{&sp, options, {}, {}, 0, true};
   std::vector<QP_NODE_T> outIndexed, outLiteral;
   row.indexed.code = Analyse(sp.page, options, ds::kLiteralNone, &outIndexed);
-  const bool literal = static_cast<int64_t>(sp.page.nodes.size()) <= g_settings.literalMax;
+  const bool literal =
+      allowLiteral && static_cast<int64_t>(sp.page.nodes.size()) <= g_settings.literalMax;
   if (literal) {
     // The first literal run gives the output to compare.
     const Clock::time_point t0 = Clock::now();
@@ -627,7 +629,8 @@ int RunTable() {
   struct Last {
     std::string key;
     double nodes;
-    double ms;
+    double ms;         // indexed run
+    double literalMs;  // literal run, below 0 when it was left out
   };
   std::vector<Last> lastSeen;
   for (const ShapePage& sp : ShapePages()) {
@@ -639,22 +642,26 @@ int RunTable() {
       const double n = static_cast<double>(sp.page.nodes.size());
       auto seen = std::find_if(lastSeen.begin(), lastSeen.end(),
                                [&](const Last& l) { return l.key == key; });
-      // Left out when the last size, grown with the square of the page,
-      // would take longer than the budget.
+      // The literal run is left out when the last size's, grown with the
+      // square of the page, would take longer than the budget; the whole
+      // page when the indexed run would.
+      bool allowLiteral = true;
       if (seen != lastSeen.end()) {
-        const double expected = seen->ms * (n / seen->nodes) * (n / seen->nodes);
+        const double growth = (n / seen->nodes) * (n / seen->nodes);
+        const double expected = seen->ms * growth;
         if (expected > g_settings.budgetMs) {
           std::printf("| %s | %zu | %s | | | | | | left out: over %.0f s expected |\n",
                       sp.shape.name, sp.page.nodes.size(), ModeName(options), expected / 1000.0);
           continue;
         }
+        allowLiteral = seen->literalMs >= 0 && seen->literalMs * growth <= g_settings.budgetMs;
       }
-      const Row row = MeasureRow(sp, options);
-      const double ms = std::max(row.indexed.ms, row.literal.ms);
+      const Row row = MeasureRow(sp, options, allowLiteral);
+      const double literalMs = row.literal.ms;
       if (seen == lastSeen.end()) {
-        lastSeen.push_back({key, n, ms});
+        lastSeen.push_back({key, n, row.indexed.ms, literalMs});
       } else {
-        *seen = {key, n, ms};
+        *seen = {key, n, row.indexed.ms, literalMs};
       }
       char per1k[32] = "–";
       char ratio[32] = "–";
