@@ -5,6 +5,7 @@
 // spans across that only touch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -50,13 +51,15 @@ void CrowdedPage(LTree& t, uint32_t seed) {
   }
 }
 
-TEST(FindRootBlockNeighbors, CrowdedPagesGiveTheRowsOfTheScan) {
+// The index against the scan on pages drawn by `page` from seeds 1 to
+// `seeds`; the pages must have rows to find.
+void ExpectRowsOfTheScan(void (*page)(LTree&, uint32_t), uint32_t seeds) {
   int64_t linked = 0;
-  for (uint32_t seed = 1; seed <= 150; ++seed) {
+  for (uint32_t seed = 1; seed <= seeds; ++seed) {
     SCOPED_TRACE(seed);
     LTree scanned, indexed;
-    CrowdedPage(scanned, seed);
-    CrowdedPage(indexed, seed);
+    page(scanned, seed);
+    page(indexed, seed);
     FindRootBlockNeighbors(&scanned, ds::kLiteralBlockNeighbors);
     FindRootBlockNeighbors(&indexed, ds::kLiteralNone);
     ASSERT_EQ(dstest::CompareSlots(scanned, indexed), "");
@@ -64,6 +67,45 @@ TEST(FindRootBlockNeighbors, CrowdedPagesGiveTheRowsOfTheScan) {
       linked += scanned.GetAt(c).nextNeighbor() != ds::kNoNode ? 1 : 0;
   }
   EXPECT_GT(linked, 10000) << "the pages must have rows to find";
+}
+
+TEST(FindRootBlockNeighbors, CrowdedPagesGiveTheRowsOfTheScan) {
+  ExpectRowsOfTheScan(CrowdedPage, 150);
+}
+
+// Many columns of one band at the edges of the row tests: widths within a
+// few pixels of 10 % of the common width, gaps within a few pixels of the
+// 30 % pitch, small widths where rounding is exact, all at an origin near
+// either end of the 32-bit range or near 0, plus a few blocks whose widths
+// or distances wrap.
+void EdgePage(LTree& t, uint32_t seed) {
+  dstest::RandomDraw d(seed);
+  LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
+  t.AddRoot(root);
+  const int32_t origins[] = {INT32_MIN + 1000, -2000000000, -50, 0, 1900000000};
+  const int32_t origin = origins[d.Int(0, 4)];
+  const int32_t width = d.OneIn(3) ? d.Int(1, 12) : d.Int(20, 300);
+  const int32_t tenth = width / 10;
+  const int32_t gap = width * 3 / 7;  // about where the far edges drift 30 % apart
+  for (int n = d.Int(150, 500); n > 0; --n) {
+    const bool vertical = d.OneIn(3);
+    const int32_t w = std::max(1, width + (d.OneIn(2) ? 1 : -1) * (tenth + d.Int(-2, 2)));
+    const int32_t pitch = width + std::max(0, gap + d.Int(-3, 3));
+    const int32_t along = origin + d.Int(0, 40) * pitch + d.Int(-3, 3);
+    const int32_t across = origin + d.Int(0, 6) * 20 + d.Int(-2, 2);
+    QP_RECT_T r = vertical ? R(across, along, across + 30, along + w)
+                           : R(along, across, along + w, across + 30);
+    if (d.OneIn(50)) r = d.OddRect(true);
+    LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
+    const uint16_t id = t.AddLastBelow(b, 0);
+    LNODE l = dstest::LLine(vertical ? LN_VLINE : LN_HLINE, r,
+                            static_cast<uint16_t>(d.Int(0, 65535)), 80);
+    t.AddLastBelow(l, id);
+  }
+}
+
+TEST(FindRootBlockNeighbors, EdgeWidthsAndGapsGiveTheRowsOfTheScan) {
+  ExpectRowsOfTheScan(EdgePage, 300);
 }
 
 }  // namespace
