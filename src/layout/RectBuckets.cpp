@@ -1,7 +1,7 @@
 // Rectangle buckets.
 //
 // A grid's cells are twice the median width and height of its sample
-// shapes; it holds rectangles up to that size in each direction. It covers
+// shapes; it holds rectangles up to twice that size in each direction. It covers
 // the samples' corners from the least to the greatest, with at most about
 // four cells per item (cells double in size, the longer side first, until
 // they fit).
@@ -11,10 +11,13 @@
 
 namespace {
 
-// Cells twice the typical size, holding rectangles up to twice that size:
-// a query then visits few cells and few items per cell.
+// Cells twice the typical size, holding rectangles up to four times the
+// typical size: a query then visits few cells and few items per cell, and
+// lines somewhat taller or wider than most (skewed lines, lines of a few
+// large characters) stay in the grid instead of the plain list, which
+// every query reads whole.
 constexpr int64_t kCellFactor = 2;
-constexpr int64_t kExtentFactor = 2;
+constexpr int64_t kExtentFactor = 4;
 
 // Median of the first n values (reordered), at least 1.
 int64_t Median(int64_t* v, int32_t n) {

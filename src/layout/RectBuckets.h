@@ -5,8 +5,8 @@
 // Two grids of cells keyed by a rectangle's top-left corner: one for flat
 // rectangles (horizontal lines, wider than high), one for narrow ones
 // (vertical lines). Each grid's cell size is twice the typical (median)
-// size of the sample rectangles of its shape; a rectangle up to that size
-// in both directions goes into its grid, a larger one (pictures,
+// size of the sample rectangles of its shape; a rectangle up to twice a
+// cell in both directions goes into its grid, a larger one (pictures,
 // tables, odd lines) into a plain list. A query visits only the cells
 // where a rectangle meeting the span can start, plus the list. Cell
 // positions are clamped to the covered range, so rectangles and spans

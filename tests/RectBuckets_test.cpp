@@ -1,0 +1,99 @@
+// Rectangle buckets against a plain scan of every stored rectangle: which
+// items a query meets, on random sets mixing typical lines, lines up to
+// several times the typical size (skewed or large characters), pictures,
+// empty rectangles and coordinates at the ends of the 32-bit range; and
+// items reported gone are never visited again.
+#include "layout/RectBuckets.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace {
+
+QP_RECT_T RandomRect(std::mt19937& rng, bool farOut) {
+  std::uniform_int_distribution<int> kind(0, 9);
+  const int k = kind(rng);
+  const int64_t base = farOut ? INT32_MAX - 3000 : 0;
+  std::uniform_int_distribution<int64_t> pos(farOut ? -3000 : 0, 2000);
+  int64_t w = 40, h = 10;
+  if (k < 5) {
+    w = 30 + static_cast<int64_t>(rng() % 20);  // typical flat lines
+    h = 8 + static_cast<int64_t>(rng() % 4);
+  } else if (k < 7) {
+    w = 30 + static_cast<int64_t>(rng() % 200);  // up to several times typical
+    h = 8 + static_cast<int64_t>(rng() % 60);
+  } else if (k == 7) {
+    w = 8 + static_cast<int64_t>(rng() % 30);  // narrow
+    h = 30 + static_cast<int64_t>(rng() % 150);
+  } else if (k == 8) {
+    w = 300 + static_cast<int64_t>(rng() % 900);  // pictures
+    h = 300 + static_cast<int64_t>(rng() % 900);
+  } else {
+    w = static_cast<int64_t>(rng() % 3);  // empty or nearly so
+    h = static_cast<int64_t>(rng() % 3);
+  }
+  auto clamp = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  const int64_t x = (farOut && rng() % 2 ? -base : base) + pos(rng);
+  const int64_t y = base + pos(rng);
+  return QP_RECT_T{clamp(x), clamp(y), clamp(x + w), clamp(y + h)};
+}
+
+TEST(RectBuckets, QueriesMeetExactlyWhatAPlainScanMeets) {
+  std::mt19937 rng(20261225);
+  for (int set = 0; set < 300; ++set) {
+    const bool farOut = set % 3 == 2;
+    const int n = 1 + static_cast<int>(rng() % 120);
+    std::vector<QP_RECT_T> rects;
+    for (int i = 0; i < n; ++i) rects.push_back(RandomRect(rng, farOut));
+    RectBuckets buckets;
+    ASSERT_TRUE(buckets.Init(rects.data(), n, n));
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(buckets.Add(rects[i], static_cast<uint16_t>(i), 65535));
+    std::vector<bool> gone(n, false);
+    for (int q = 0; q < 40; ++q) {
+      const QP_RECT_T span = RandomRect(rng, farOut);
+      const QP_RECT_T near = RandomRect(rng, farOut);
+      const int target = static_cast<int>(rng() % n);
+      std::vector<int> visits(n, 0);
+      const bool hit = buckets.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+        ++visits[it.id];
+        if (gone[it.id]) {
+          ADD_FAILURE() << "set " << set << ": item " << it.id << " visited after it left";
+          return RectBuckets::kGone;
+        }
+        if (rng() % 8 == 0) {
+          gone[it.id] = true;  // leaves for good during the query
+          return RectBuckets::kGone;
+        }
+        return it.id == target ? RectBuckets::kHit : RectBuckets::kPass;
+      });
+      bool expectHit = false;
+      for (int i = 0; i < n; ++i) {
+        const bool meets = RectsMeet(rects[i], span);
+        ASSERT_LE(visits[i], 1) << "set " << set << " item " << i;
+        if (!meets) {
+          ASSERT_EQ(visits[i], 0) << "set " << set << " item " << i;
+        }
+        // A query that ends early may leave items unvisited; one that does
+        // not must have offered every item meeting the span and still here.
+        if (meets && !gone[i] && i == target) expectHit = true;
+      }
+      if (!hit) {
+        for (int i = 0; i < n; ++i) {
+          if (RectsMeet(rects[i], span) && visits[i] == 0) {
+            ASSERT_TRUE(gone[i]) << "set " << set << " item " << i << " missed";
+          }
+        }
+      }
+      ASSERT_EQ(hit, expectHit) << "set " << set << " query " << q;
+    }
+  }
+}
+
+}  // namespace
