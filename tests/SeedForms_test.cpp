@@ -32,7 +32,7 @@ uint16_t Walk(XTree* x, bool vertical) {
 
 // Regions of one direction, given in walk order by their box and their
 // lines' boxes; a line's key is its top (horizontal) or right edge.
-struct RegionSpec {
+struct RegionDraft {
   QP_RECT_T box;
   std::vector<QP_RECT_T> lines;
   uint8_t mark = 0;
@@ -45,7 +45,7 @@ TEST(SeedForms, WalkOrderDecidesAroundLinesOutsideTheirBox) {
   const QP_RECT_T blank = R(0, 0, 0, 0);
   struct Case {
     const char* name;
-    std::vector<RegionSpec> regions;
+    std::vector<RegionDraft> regions;
   } cases[] = {
       {"blank line in a region after a higher one: passed over",
        {{R(10, 50, 90, 70), {R(10, 50, 90, 70)}},
@@ -77,10 +77,10 @@ TEST(SeedForms, WalkOrderDecidesAroundLinesOutsideTheirBox) {
       auto turn = [vertical](const QP_RECT_T& r) {
         return vertical ? R(-r.bottom, r.left, -r.top, r.right) : r;
       };
-      for (const RegionSpec& spec : c.regions) {
+      for (const RegionDraft& draft : c.regions) {
         const uint16_t region =
-            xb.Region(vertical ? XN_VREGION : XN_HREGION, turn(spec.box), spec.mark);
-        for (const QP_RECT_T& line : spec.lines) {
+            xb.Region(vertical ? XN_VREGION : XN_HREGION, turn(draft.box), draft.mark);
+        for (const QP_RECT_T& line : draft.lines) {
           const QP_RECT_T r = line.right == 0 && line.bottom == 0 ? line : turn(line);
           if (vertical) {
             xb.VLine(region, r, 80, r.right == 0 ? 0 : 80);
