@@ -152,19 +152,30 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
   sld->SetAt(block, b);
 }
 
-// The root's text blocks of one direction that have lines, sorted by the
-// start of their span across the row, for the searches of all blocks of a
-// page at once. The search only changes the blocks' row figures, never a
-// rectangle or a line, so the index holds for the whole loop. A block C
-// can stand in B's row only when its span across touches B's; the blocks
-// whose span starts between B's start less the widest span of the index
-// and B's end include all of those, and the exact tests then decide, in
-// the literal scan's terms: of the blocks that qualify, the earliest in
-// sibling order fills each slot, and the row figures are a minimum and a
-// maximum, which do not depend on the order. One wide block makes that
-// window reach back over most of the index, so the sorted blocks are also
-// taken in runs of kRun with the greatest end of each run's spans across,
-// and a run that ends before B's span starts is passed over whole.
+// The root's text blocks of one direction that have lines, for the
+// searches of all blocks of a page at once. The search only changes the
+// blocks' row figures, never a rectangle or a line, so the index holds for
+// the whole loop. Of the blocks that qualify, the earliest in sibling order
+// fills each slot, and the row figures are a minimum and a maximum, which
+// do not depend on the order, so the index may hand out candidates in any
+// order as long as it hands out every block that can qualify.
+//
+// Which can: for a block B of width w with 0 < w < 2^29, test (e) keeps C's
+// width within 12 % of w, and test (d) then keeps the wrapped distance
+// between the two far edges below 1.63 w (the single-precision tests
+// included), so a C in B's row has its far edge within 2 w of B's, counted
+// around the 32-bit circle as the test counts it, and its width within w/8
+// + 1 of w. A block of width 0 or less has no row; a wider one is tested
+// against every block.
+//
+// The blocks are sorted by far edge and cut into slices; each slice is
+// sorted by the start of its spans across and taken in runs of kRun, each
+// run with the greatest end of its spans across and the least and greatest
+// width. A search looks only into the slices whose far edges meet the
+// window, in each only from the first span across that can touch B's, and
+// passes over a run whose spans all end before B's starts or whose widths
+// all miss. A page of one band of many columns thus costs a few slices,
+// and a page of one tall column a binary search per slice.
 class RowIndex {
  public:
   explicit RowIndex(const Axis& axis) : axis_(axis) {}
@@ -178,18 +189,39 @@ class RowIndex {
       e.id = c;
       e.rank = rank;
       e.spans = SpansOf(cn.rect(), axis_);
+      e.width = ds::Sub32(e.spans.hi, e.spans.lo);
       if (!LineEnds(sld, c, &e.first, &e.last)) continue;
       if (entries_.Add(e) < 0) return false;
-      const int64_t extent = static_cast<int64_t>(e.spans.crossHi) - e.spans.crossLo;
-      widest_ = std::max(widest_, extent);
     }
-    std::sort(entries_.GetData(), entries_.GetData() + entries_.GetSize(),
-              [](const Entry& x, const Entry& y) { return x.spans.crossLo < y.spans.crossLo; });
-    for (int32_t i = 0; i < entries_.GetSize(); i += kRun) {
-      int32_t reach = entries_[i].spans.crossHi;
-      for (int32_t k = i + 1; k < std::min(i + kRun, entries_.GetSize()); ++k)
-        reach = std::max(reach, entries_[k].spans.crossHi);
-      if (runEnds_.Add(reach) < 0) return false;
+    Entry* all = entries_.GetData();
+    const int32_t n = entries_.GetSize();
+    std::sort(all, all + n, [](const Entry& x, const Entry& y) { return x.spans.hi < y.spans.hi; });
+    int32_t runsPerSlice = 1;
+    while (runsPerSlice * runsPerSlice * kRun < n) ++runsPerSlice;
+    const int32_t sliceSize = runsPerSlice * kRun;
+    for (int32_t s = 0; s < n; s += sliceSize) {
+      Slice slice;
+      slice.begin = s;
+      slice.end = std::min(n, s + sliceSize);
+      slice.minHi = all[slice.begin].spans.hi;
+      slice.maxHi = all[slice.end - 1].spans.hi;
+      std::sort(all + slice.begin, all + slice.end, [](const Entry& x, const Entry& y) {
+        return x.spans.crossLo < y.spans.crossLo;
+      });
+      for (int32_t i = slice.begin; i < slice.end; i += kRun) {
+        Run run;
+        run.reach = all[i].spans.crossHi;
+        run.minWidth = run.maxWidth = all[i].width;
+        for (int32_t k = i; k < std::min(i + kRun, slice.end); ++k) {
+          run.reach = std::max(run.reach, all[k].spans.crossHi);
+          run.minWidth = std::min(run.minWidth, all[k].width);
+          run.maxWidth = std::max(run.maxWidth, all[k].width);
+          const int64_t extent = static_cast<int64_t>(all[k].spans.crossHi) - all[k].spans.crossLo;
+          slice.widest = std::max(slice.widest, extent);
+        }
+        if (runs_.Add(run) < 0) return false;
+      }
+      if (slices_.Add(slice) < 0) return false;
     }
     return true;
   }
@@ -197,39 +229,27 @@ class RowIndex {
   void Find(LTree* sld, uint16_t block) const {
     bool hasLines = false;
     LNODE b = StartRow(sld, block, &hasLines);
-    const Spans bs = SpansOf(b.rect(), axis_);
-    const int32_t bWidth = ds::Sub32(bs.hi, bs.lo);
-    const Entry* prev = nullptr;  // the earliest qualifying block on either side
-    const Entry* next = nullptr;
-    uint16_t firstLine = b.firstCenterLine();
-    uint16_t lastLine = b.lastCenterLine();
-    const Entry* begin = entries_.GetData();
-    const Entry* end = begin + entries_.GetSize();
-    const int64_t from = static_cast<int64_t>(bs.crossLo) - widest_;
-    const Entry* e = std::lower_bound(begin, end, from, [](const Entry& x, int64_t v) {
-      return x.spans.crossLo < v;
-    });
-    while (hasLines && e != end && e->spans.crossLo <= bs.crossHi) {
-      const int32_t run = static_cast<int32_t>(e - begin) / kRun;
-      const Entry* runEnd = begin + std::min(entries_.GetSize(), (run + 1) * kRun);
-      if (runEnds_[run] < bs.crossLo) {  // (c) for the whole run
-        e = runEnd;
-        continue;
+    Query q;
+    q.bs = SpansOf(b.rect(), axis_);
+    q.bWidth = ds::Sub32(q.bs.hi, q.bs.lo);
+    q.firstLine = b.firstCenterLine();
+    q.lastLine = b.lastCenterLine();
+    if (hasLines && q.bWidth > 0) {
+      if (q.bWidth < kWideBlock) {
+        q.reach = 2 * static_cast<int64_t>(q.bWidth);
+        q.minWidth = q.bWidth - q.bWidth / 8 - 1;
+        q.maxWidth = q.bWidth + q.bWidth / 8 + 1;
       }
-      for (; e != runEnd && e->spans.crossLo <= bs.crossHi; ++e) {
-        if (!InRow(bs, bWidth, e->spans)) continue;
-        const Entry** slot = e->spans.lo < bs.lo ? &prev : &next;
-        if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
-        firstLine = FirstOf(firstLine, e->first, axis_);
-        lastLine = LastOf(lastLine, e->last, axis_);
+      for (int32_t s = 0; s < slices_.GetSize(); ++s) {
+        if (q.MeetsEdges(slices_[s].minHi, slices_[s].maxHi)) Search(slices_[s], &q);
       }
     }
     // The slots in the order the scan fills them; the figures at the end.
-    for (const Entry* n : {prev, next}) {
-      if (n != nullptr) JoinRow(&b, bs, n->id, n->spans, n->first, n->last, axis_);
+    for (const Entry* n : {q.prev, q.next}) {
+      if (n != nullptr) JoinRow(&b, q.bs, n->id, n->spans, n->first, n->last, axis_);
     }
-    b.setFirstCenterLine(firstLine);
-    b.setLastCenterLine(lastLine);
+    b.setFirstCenterLine(q.firstLine);
+    b.setLastCenterLine(q.lastLine);
     sld->SetAt(block, b);
   }
 
@@ -238,13 +258,88 @@ class RowIndex {
     uint16_t id = 0;
     uint16_t first = 0, last = 0;  // centre lines of the first and last line
     int32_t rank = 0;              // position among the root's children
+    int32_t width = 0;             // wrapped width along the row
     Spans spans{};
   };
+  // Entries [begin, end), sorted by spans.crossLo, their far edges within
+  // [minHi, maxHi]; their runs are runs_[begin / kRun ...].
+  struct Slice {
+    int32_t begin = 0, end = 0;
+    int32_t minHi = 0, maxHi = 0;
+    int64_t widest = 0;  // the widest span across of the slice, at least 0
+  };
+  struct Run {
+    int32_t reach = 0;  // greatest crossHi
+    int32_t minWidth = 0, maxWidth = 0;
+  };
+  // One block's search: its spans, the window of far edges and widths
+  // that can qualify (reach < 0: every far edge and width), and what it
+  // has found.
+  struct Query {
+    Spans bs{};
+    int32_t bWidth = 0;
+    int64_t reach = -1;
+    int64_t minWidth = 0, maxWidth = 0;
+    const Entry* prev = nullptr;  // the earliest qualifying block on either side
+    const Entry* next = nullptr;
+    uint16_t firstLine = 0, lastLine = 0;
+
+    // Whether a far edge is within `reach` of B's around the 32-bit circle.
+    bool NearEdge(int32_t hi) const {
+      if (reach < 0) return true;
+      const uint32_t offset = static_cast<uint32_t>(hi) - static_cast<uint32_t>(bs.hi) +
+                              static_cast<uint32_t>(reach);
+      return offset <= static_cast<uint32_t>(2 * reach);
+    }
+    // Whether some far edge in [lo, hi] is within the window: the window
+    // [bs.hi - reach, bs.hi + reach] and its copies one circle up and down.
+    bool MeetsEdges(int32_t lo, int32_t hi) const {
+      if (reach < 0) return true;
+      constexpr int64_t kCircle = int64_t{1} << 32;
+      for (const int64_t shift : {-kCircle, int64_t{0}, kCircle}) {
+        const int64_t from = static_cast<int64_t>(bs.hi) - reach + shift;
+        const int64_t to = static_cast<int64_t>(bs.hi) + reach + shift;
+        if (from <= hi && lo <= to) return true;
+      }
+      return false;
+    }
+    bool MeetsWidths(int32_t lo, int32_t hi) const {
+      return reach < 0 || (minWidth <= hi && lo <= maxWidth);
+    }
+  };
   static constexpr int32_t kRun = 32;
+  static constexpr int32_t kWideBlock = int32_t{1} << 29;
+
+  void Search(const Slice& slice, Query* q) const {
+    const Entry* all = entries_.GetData();
+    const Entry* begin = all + slice.begin;
+    const Entry* end = all + slice.end;
+    const int64_t from = static_cast<int64_t>(q->bs.crossLo) - slice.widest;
+    const Entry* e = std::lower_bound(begin, end, from, [](const Entry& x, int64_t v) {
+      return x.spans.crossLo < v;
+    });
+    while (e != end && e->spans.crossLo <= q->bs.crossHi) {
+      const int32_t at = static_cast<int32_t>(e - all);
+      const Entry* runEnd = all + std::min(slice.end, (at / kRun + 1) * kRun);
+      const Run& run = runs_[at / kRun];
+      if (run.reach < q->bs.crossLo || !q->MeetsWidths(run.minWidth, run.maxWidth)) {
+        e = runEnd;  // (c) or (e) for the whole run
+        continue;
+      }
+      for (; e != runEnd && e->spans.crossLo <= q->bs.crossHi; ++e) {
+        if (!q->NearEdge(e->spans.hi) || !InRow(q->bs, q->bWidth, e->spans)) continue;
+        const Entry** slot = e->spans.lo < q->bs.lo ? &q->prev : &q->next;
+        if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
+        q->firstLine = FirstOf(q->firstLine, e->first, axis_);
+        q->lastLine = LastOf(q->lastLine, e->last, axis_);
+      }
+    }
+  }
+
   Axis axis_;
   CSimpleArray<Entry> entries_{256, 256};
-  CSimpleArray<int32_t> runEnds_{64, 64};  // run i: greatest crossHi of entries_[i*kRun ...]
-  int64_t widest_ = 0;  // the widest span across of the index, at least 0
+  CSimpleArray<Slice> slices_{16, 16};
+  CSimpleArray<Run> runs_{64, 64};  // run i: entries_[i*kRun ...] within one slice
 };
 
 // Widens b's row figures over the chain that starts at `start` and goes on
