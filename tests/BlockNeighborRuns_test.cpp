@@ -14,6 +14,7 @@
 #include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
 #include "tree/PassForm.h"
+#include "tree/Wrap.h"
 
 namespace {
 
@@ -77,13 +78,15 @@ TEST(FindRootBlockNeighbors, CrowdedPagesGiveTheRowsOfTheScan) {
 // few pixels of 10 % of the common width, gaps within a few pixels of the
 // 30 % pitch, small widths where rounding is exact, all at an origin near
 // either end of the 32-bit range or near 0, plus a few blocks whose widths
-// or distances wrap.
+// or distances wrap. The origin near the top of the range runs the rows
+// over its end, so far edges wrap round to the bottom (widths and
+// distances as the tests count them, in 32-bit wrapping arithmetic).
 void EdgePage(LTree& t, uint32_t seed) {
   dstest::RandomDraw d(seed);
   LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
   t.AddRoot(root);
-  const int32_t origins[] = {INT32_MIN + 1000, -2000000000, -50, 0, 1900000000};
-  const int32_t origin = origins[d.Int(0, 4)];
+  const int32_t origins[] = {INT32_MIN + 1000, -2000000000, -50, 0, 1900000000, INT32_MAX - 5000};
+  const int32_t origin = origins[d.Int(0, 5)];
   const int32_t width = d.OneIn(3) ? d.Int(1, 12) : d.Int(20, 300);
   const int32_t tenth = width / 10;
   const int32_t gap = width * 3 / 7;  // about where the far edges drift 30 % apart
@@ -91,10 +94,12 @@ void EdgePage(LTree& t, uint32_t seed) {
     const bool vertical = d.OneIn(3);
     const int32_t w = std::max(1, width + (d.OneIn(2) ? 1 : -1) * (tenth + d.Int(-2, 2)));
     const int32_t pitch = width + std::max(0, gap + d.Int(-3, 3));
-    const int32_t along = origin + d.Int(0, 40) * pitch + d.Int(-3, 3);
-    const int32_t across = origin + d.Int(0, 6) * 20 + d.Int(-2, 2);
-    QP_RECT_T r = vertical ? R(across, along, across + 30, along + w)
-                           : R(along, across, along + w, across + 30);
+    const int32_t along = ds::Add32(origin, d.Int(0, 40) * pitch + d.Int(-3, 3));
+    const int32_t across = ds::Add32(origin, d.Int(0, 6) * 20 + d.Int(-2, 2));
+    const int32_t alongEnd = ds::Add32(along, w);
+    const int32_t acrossEnd = ds::Add32(across, 30);
+    QP_RECT_T r = vertical ? R(across, along, acrossEnd, alongEnd)
+                           : R(along, across, alongEnd, acrossEnd);
     if (d.OneIn(50)) r = d.OddRect(true);
     LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
     const uint16_t id = t.AddLastBelow(b, 0);
