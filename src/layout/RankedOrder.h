@@ -36,7 +36,8 @@ class RankedOrder {
 
   // Room for `n` entries; false when storage is lacking.
   bool Reserve(int32_t n);
-  // Before Seal: one more candidate (Reserve must have made room).
+  // Before Seal: one more candidate (Reserve must have made room); no two
+  // candidates share a rank.
   void Add(int64_t key, int32_t rank, uint16_t id);
   // Sorts by key and then by rank, later ranks first when `lastMetWins`,
   // and opens every entry; false when storage is lacking.
