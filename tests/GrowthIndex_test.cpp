@@ -24,8 +24,10 @@
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
+#include "support/FormCompare.h"
 #include "support/GrowFixtures.h"
 #include "support/LineEndFixtures.h"
+#include "support/SyntheticPage.h"
 #include "tree/PassForm.h"
 
 namespace {
@@ -596,6 +598,32 @@ TEST(GrowthIndex, EveryQueryMatchesTheWalkWhileLinesLeave) {
     }
   }
   EXPECT_GT(queries, 10000);
+}
+
+// The whole grow-mode analysis, line searches indexed and literal, byte
+// for byte, on pages of the ordinary families with long regular blocks:
+// pages several centre-line wraps tall (long column), many columns with
+// equal tops (narrow columns, grid), lines of blanks, and the same as
+// vertical text. The extension search reads these pages' candidates in
+// order and falls back to the window of centre lines when they settle
+// nothing; both must give the walk's blocks.
+TEST(GrowthIndex, LongBlockFamiliesGiveTheSameBytes) {
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    const std::string name = family.name;
+    if (name != "long column" && name != "narrow columns" && name != "blank lines" &&
+        name != "grid" && name != "paragraph regions")
+      continue;
+    for (const bool vertical : {false, true}) {
+      dstest::PageShape shape = dstest::SizedShape(family, 8000);
+      shape.verticalText = shape.verticalText || vertical;
+      const dstest::SyntheticPage page = dstest::MakePage(shape);
+      const dstest::FormRun indexed = dstest::RunWithForms(
+          page.nodes, page.width, page.height, page.resolution, 0, ds::kLiteralNone);
+      const dstest::FormRun literal = dstest::RunWithForms(
+          page.nodes, page.width, page.height, page.resolution, 0, ds::kLiteralLineSearch);
+      ASSERT_EQ(dstest::CompareRuns(literal, indexed), "") << name << (vertical ? " vertical" : "");
+    }
+  }
 }
 
 // With the n-th allocation failing, growth either still succeeds with the

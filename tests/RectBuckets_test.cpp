@@ -96,4 +96,41 @@ TEST(RectBuckets, QueriesMeetExactlyWhatAPlainScanMeets) {
   }
 }
 
+// A query reaches back only as far as the largest rectangle its grid holds
+// so far: rectangles added after queries (wider or higher than any before,
+// as lines placed while blocks grow) and after Clear must still be met.
+TEST(RectBuckets, RectanglesAddedLaterAndAfterClearAreMet) {
+  std::mt19937 rng(1225);
+  for (int set = 0; set < 200; ++set) {
+    const bool farOut = set % 4 == 3;
+    std::vector<QP_RECT_T> sample;
+    for (int i = 0; i < 40; ++i) sample.push_back(RandomRect(rng, farOut));
+    RectBuckets buckets;
+    ASSERT_TRUE(buckets.Init(sample.data(), static_cast<int32_t>(sample.size()), 200));
+    std::vector<QP_RECT_T> stored;
+    for (int step = 0; step < 60; ++step) {
+      if (step == 30) {
+        buckets.Clear();
+        stored.clear();
+      }
+      const QP_RECT_T r = RandomRect(rng, farOut);
+      ASSERT_TRUE(buckets.Add(r, static_cast<uint16_t>(stored.size()), 65535));
+      stored.push_back(r);
+      for (int q = 0; q < 3; ++q) {
+        const QP_RECT_T span = RandomRect(rng, farOut);
+        std::vector<int> met;
+        buckets.AnyMeeting(span, r, [&](const RectBuckets::Item& it) {
+          met.push_back(it.id);
+          return RectBuckets::kPass;
+        });
+        std::sort(met.begin(), met.end());
+        std::vector<int> expected;
+        for (size_t i = 0; i < stored.size(); ++i)
+          if (RectsMeet(stored[i], span)) expected.push_back(static_cast<int>(i));
+        ASSERT_EQ(met, expected) << "set " << set << " step " << step;
+      }
+    }
+  }
+}
+
 }  // namespace

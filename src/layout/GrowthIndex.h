@@ -138,14 +138,43 @@ class GrowthIndex {
   // [centreLo, centreHi]: the same answer whenever `accept` takes no line
   // outside the window. Only while CandidatesExact, as FirstAccepted.
   // It ends before the first candidate whose key is >= `limit`, which
-  // `accept` may lower while it runs (as FirstAcceptedBefore).
-  template <typename Accept>
+  // `accept` and `outside` may lower while they run (as
+  // FirstAcceptedBefore).
+  // The candidates from `bound` on are read in order first: the line a
+  // search takes usually comes first or within a few, and an obstacle
+  // under the block usually brings `limit` down to them, so the search
+  // costs a few steps. `outside` is called for each of those that lies
+  // outside the window (a chance to lower `limit`). Only when the first
+  // kNearSteps candidates settle nothing are the rest taken from the
+  // window by centre line, which holds the lines of every column at that
+  // height and, on pages taller than the centre lines' wrap, of every
+  // later wrap too.
+  template <typename Accept, typename Outside>
   uint16_t FirstAcceptedNear(const XTree* xod, bool vertical, int32_t bound, int32_t centreLo,
-                             int32_t centreHi, const int64_t& limit, Accept&& accept) {
+                             int32_t centreHi, const int64_t& limit, Accept&& accept,
+                             Outside&& outside) {
     Direction& d = dirs[vertical ? 1 : 0];
-    return d.centres.FirstInWindow(
-        centreLo, centreHi, d.candidates, Key(bound, vertical), limit, window,
-        [&](uint16_t id) { return IsLine(xod, id, vertical); }, accept);
+    RankedOrder& order = d.candidates;
+    auto open = [&](uint16_t id) { return IsLine(xod, id, vertical); };
+    int32_t steps = 0;
+    for (int32_t i = order.NextOpen(order.LowerBound(Key(bound, vertical)));
+         i < order.Size() && order.At(i).key < limit; i = order.NextOpen(i + 1)) {
+      if (steps++ == kNearSteps)
+        return d.centres.FirstInWindowFrom(centreLo, centreHi, order, i, limit, window, open,
+                                           accept);
+      const uint16_t id = order.At(i).id;
+      if (!open(id)) {
+        order.Drop(i);
+        continue;
+      }
+      const int32_t centre = xod->GetAt(id).centerLine();
+      if (centre < centreLo || centre > centreHi) {
+        outside();
+        continue;
+      }
+      if (accept(id)) return id;
+    }
+    return 65535;
   }
 
   // Obstacle in the first document: a picture, table or text-region line
@@ -207,6 +236,10 @@ class GrowthIndex {
     CSimpleArray<uint16_t> offsideSized{1024, 1};  // lines outside their box, character size not 0
     CSimpleArray<uint16_t> emptySized{1024, 1};  // lines with an empty rectangle and a character size
   };
+
+  // Candidates FirstAcceptedNear reads in order before it turns to the
+  // window.
+  static constexpr int32_t kNearSteps = 64;
 
   // Walk preference of a top (horizontal) or right edge (vertical).
   static int64_t Key(int32_t edge, bool vertical) {

@@ -104,15 +104,14 @@ struct Extension {
   // be taken, so only centres within the pitch's tolerance of one pitch
   // beyond lastCenter are asked for (a window with a margin of a unit; the
   // test itself decides). A pitch of 0 takes no line.
-  // After each failed candidate, until it has one, the search asks for a
-  // fence of the block (an obstacle under it, left of it for vertical
-  // text): candidates it blocks would fail the first document's obstacle
-  // check, so they are refused before the tests (the tests are pure and
-  // joined by "and", so deciding one first changes nothing), and the
-  // search ends where every later candidate is blocked. The window holds the lines of every column
-  // at the same height, and on pages taller than the centre lines' wrap
-  // those of every later wrap too; the fence refuses them all at the cost
-  // of a comparison.
+  // After each failed candidate, and at each line passed over outside the
+  // window, until it has one, the search asks for a fence of the block (an
+  // obstacle under it, left of it for vertical text): candidates it blocks
+  // would fail the first document's obstacle check, so they are refused
+  // before the tests (the tests are pure and joined by "and", so deciding
+  // one first changes nothing), and the search ends where every later
+  // candidate is blocked. When a block ends, the fence is usually the
+  // first line below it, and the search ends there.
   uint16_t FirstTaken() const {
     if (linePitch == 0) return ds::kNoNode;
     const QP_RECT_T box = block.rect();
@@ -124,13 +123,18 @@ struct Extension {
     const int32_t depth = 3 * (pitch / 8) + 1;
     GrowthIndex::Fence fence;
     bool fenced = false;
+    auto fenceBlock = [&] {
+      if (!fenced) fenced = index->BlockFenceOf(xod, box, depth, vertical, fence);
+    };
     return index->FirstAcceptedNear(
-        xod, vertical, bound, centre - slack, centre + slack, fence.limit, [&](uint16_t line) {
+        xod, vertical, bound, centre - slack, centre + slack, fence.limit,
+        [&](uint16_t line) {
           if (fence.Blocks(xod->GetAt(line).rect(), line, vertical)) return false;
           if (Takes(line)) return true;
-          if (!fenced) fenced = index->BlockFenceOf(xod, box, depth, vertical, fence);
+          fenceBlock();
           return false;
-        });
+        },
+        fenceBlock);
   }
 };
 

@@ -47,5 +47,7 @@ void RankMinTree::Clear(int32_t leaf) {
   full[leaf] = 0;
   int32_t i = size + leaf;
   best[i] = -1;
-  for (i /= 2; i >= 1; i /= 2) best[i] = Better(best[2 * i], best[2 * i + 1]);
+  // Only the nodes whose best was this leaf change; above the first that
+  // keeps another leaf (one better than this one) nothing does.
+  for (i /= 2; i >= 1 && best[i] == leaf; i /= 2) best[i] = Better(best[2 * i], best[2 * i + 1]);
 }

@@ -18,12 +18,18 @@ void RankedOrder::Add(int64_t key, int32_t rank, uint16_t id) { entries.Add(Entr
 bool RankedOrder::Seal(bool lastMetWins) {
   Entry* first = entries.GetData();
   Entry* last = first + entries.count;
+  // Ranks are distinct, so the order is total and a sorted array is the
+  // only answer: entries added in order (the lines of a single column)
+  // need no sort.
+  auto sortBy = [&](auto before) {
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+  };
   if (lastMetWins) {
-    std::sort(first, last, [](const Entry& a, const Entry& b) {
+    sortBy([](const Entry& a, const Entry& b) {
       return a.key != b.key ? a.key < b.key : a.rank > b.rank;
     });
   } else {
-    std::sort(first, last, [](const Entry& a, const Entry& b) {
+    sortBy([](const Entry& a, const Entry& b) {
       return a.key != b.key ? a.key < b.key : a.rank < b.rank;
     });
   }

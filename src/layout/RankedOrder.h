@@ -36,7 +36,8 @@ class RankedOrder {
 
   // Room for `n` entries; false when storage is lacking.
   bool Reserve(int32_t n);
-  // Before Seal: one more candidate (Reserve must have made room).
+  // Before Seal: one more candidate (Reserve must have made room); no two
+  // candidates share a rank.
   void Add(int64_t key, int32_t rank, uint16_t id);
   // Sorts by key and then by rank, later ranks first when `lastMetWins`,
   // and opens every entry; false when storage is lacking.
@@ -94,6 +95,17 @@ class RankedOrder {
   uint16_t FirstInWindow(int64_t lo, int64_t hi, const RankedOrder& preferred, int64_t from,
                          const int64_t& limit, CSimpleArray<int32_t>& scratch, Open&& open,
                          Accept&& accept) {
+    return FirstInWindowFrom(lo, hi, preferred, preferred.LowerBound(from), limit, scratch, open,
+                             accept);
+  }
+
+  // FirstInWindow over the candidates from position `fromPos` of
+  // `preferred` on (those whose key is >= the key at that position, and
+  // among equal keys not before it).
+  template <typename Open, typename Accept>
+  uint16_t FirstInWindowFrom(int64_t lo, int64_t hi, const RankedOrder& preferred, int32_t fromPos,
+                             const int64_t& limit, CSimpleArray<int32_t>& scratch, Open&& open,
+                             Accept&& accept) {
     scratch.count = 0;
     for (int32_t i = NextOpen(LowerBound(lo)); i < Size() && entries[i].key <= hi;
          i = NextOpen(i + 1)) {
@@ -101,7 +113,7 @@ class RankedOrder {
         Drop(i);
         continue;
       }
-      if (preferred.At(entries[i].rank).key >= from) scratch.Add(entries[i].rank);
+      if (entries[i].rank >= fromPos) scratch.Add(entries[i].rank);
     }
     SortPositions(scratch);
     for (int32_t k = 0; k < scratch.count && preferred.At(scratch[k]).key < limit; ++k) {

@@ -32,6 +32,8 @@ bool IsFlat(int64_t w, int64_t h) { return h <= w; }
 
 bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells) {
   nx = ny = 0;
+  stored = 0;
+  widest = highest = 0;
   CSimpleArray<int64_t> widths{1024, 1};
   CSimpleArray<int64_t> heights{1024, 1};
   if (!widths.Reserve(n > 0 ? n : 1) || !heights.Reserve(n > 0 ? n : 1)) return false;
@@ -87,10 +89,15 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
          narrow.Plan(sample, sampleCount, false, maxCells);
 }
 
-int32_t* RectBuckets::HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h) {
+RectBuckets::Grid* RectBuckets::GridFor(int64_t w, int64_t h) {
   Grid* g = IsFlat(w, h) ? &flat : &narrow;
   if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
-  if (!g->Holds(w, h)) return &large;
+  return g->Holds(w, h) ? g : nullptr;
+}
+
+int32_t* RectBuckets::HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h) {
+  Grid* g = GridFor(w, h);
+  if (g == nullptr) return &large;
   return &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)];
 }
 
@@ -102,6 +109,11 @@ void RectBuckets::Clear() {
   }
   items.count = 0;
   large = -1;
+  for (Grid* g : {&flat, &narrow}) {
+    g->stored = 0;
+    g->widest = 0;
+    g->highest = 0;
+  }
 }
 
 bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
@@ -109,6 +121,11 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
   const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
   if (w <= 0 || h <= 0) return true;
   if (items.count >= items.capacity) return false;
+  if (Grid* g = GridFor(w, h)) {
+    ++g->stored;
+    g->widest = std::max(g->widest, w);
+    g->highest = std::max(g->highest, h);
+  }
   int32_t* head = HeadFor(rect, w, h);
   const int32_t at = items.count;
   items.Add(Item{rect, id, gate, *head});

@@ -12,6 +12,9 @@
 // positions are clamped to the covered range, so rectangles and spans
 // anywhere in the 32-bit plane are answered exactly; far outliers only
 // make cells coarser. Empty rectangles meet nothing and are not stored.
+// A query reaches back from the span only as far as the widest and
+// highest rectangle its grid actually holds, and passes over a grid that
+// holds none.
 //
 // Each item carries a node id and a `gate`: the id of a container whose
 // own rectangle must meet the span too (the caller's test reads it), or
@@ -73,7 +76,7 @@ class RectBuckets {
     const bool fromRight = near.left > midX;
     const bool fromBottom = near.top > midY;
     for (Grid* g : {&flat, &narrow}) {
-      if (g->nx == 0) continue;
+      if (g->nx == 0 || g->stored == 0) continue;
       const int32_t x1 = g->Col(static_cast<int64_t>(span.right) - 1);
       const int32_t y1 = g->Row(static_cast<int64_t>(span.bottom) - 1);
       const int32_t cx = g->Col(span.left);
@@ -85,8 +88,8 @@ class RectBuckets {
           if (Scan(&g->heads[y * g->nx + x], span, test)) return true;
         }
       }
-      const int32_t x0 = g->Col(static_cast<int64_t>(span.left) - g->limitX);
-      for (int32_t y = g->Row(static_cast<int64_t>(span.top) - g->limitY); y <= y1; ++y) {
+      const int32_t x0 = g->Col(static_cast<int64_t>(span.left) - g->widest);
+      for (int32_t y = g->Row(static_cast<int64_t>(span.top) - g->highest); y <= y1; ++y) {
         for (int32_t x = x0; x <= x1; ++x) {
           if (y >= cy && x >= cx) break;  // the inner cells were visited first
           if (Scan(&g->heads[y * g->nx + x], span, test)) return true;
@@ -100,7 +103,9 @@ class RectBuckets {
   struct Grid {
     int64_t originX = 0, originY = 0;
     int64_t stepX = 1, stepY = 1;
-    int64_t limitX = 0, limitY = 0;  // greatest width and height stored
+    int64_t limitX = 0, limitY = 0;  // greatest width and height it may hold
+    int64_t widest = 0, highest = 0;  // greatest width and height it holds
+    int32_t stored = 0;               // rectangles stored (gone ones included)
     int32_t nx = 0, ny = 0;
     CSimpleArray<int32_t> heads{1024, 1};
 
@@ -115,6 +120,8 @@ class RectBuckets {
     bool Holds(int64_t w, int64_t h) const { return nx > 0 && w <= limitX && h <= limitY; }
   };
 
+  // The grid a rectangle of this size belongs to, or null (the plain list).
+  Grid* GridFor(int64_t w, int64_t h);
   // The list a rectangle of this size and place belongs to.
   int32_t* HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h);
 
