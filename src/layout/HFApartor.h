@@ -18,6 +18,14 @@
 // memory service; every allocation failure makes Execute / HFExist return
 // false (marks already written stay). Nothing is left allocated by HFExist;
 // the items are freed with the object.
+//
+// Unless ds::kLiteralHeaderFooter is set in literalForms, the events are
+// put in order by a stable two-pass radix sort on (coordinate, edge), so
+// that equal events keep the order in which they were made (that of a
+// stable qsort), and the cluster scans keep a count of the open items
+// instead of a list (the list is only ever searched to remove an item, so
+// its contents never change a result). When the sort's scratch storage
+// cannot be had, the events go through qsort as in the literal form.
 #ifndef DOCSTRUCT_LAYOUT_HFAPARTOR_H_
 #define DOCSTRUCT_LAYOUT_HFAPARTOR_H_
 
@@ -27,6 +35,7 @@
 #include "pagenorm/XOD.h"
 #include "tree/CSimpleArray.h"
 #include "tree/JTreeClient.h"
+#include "tree/PassForm.h"
 
 enum : uint16_t {
   HF_NONE = 0,
@@ -87,6 +96,8 @@ class HFApartor : JTreeClient {
   CSimpleArray<HFItem> items{1024, 1024};
   int32_t hfFound = 0;  // bit 0 header found, bit 1 footer found
   uint16_t mode = 0;    // bit 0: region mode
+  // ds::kLiteralHeaderFooter: qsort and the open-item lists (see above).
+  uint32_t literalForms = ds::kLiteralNone;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_HFAPARTOR_H_
