@@ -110,7 +110,7 @@ bool HFApartor::Execute(XTree* xodTree, uint16_t regionMode) {
   firstRegion = 1;
   if (RunWalk(xod, this, 0) != WalkResult::kCompleted) return false;
   items.FreeExtra();
-  return HFExist();
+  return Decide(true);
 }
 
 int32_t HFApartor::OnEnterNode(uint16_t id) {
@@ -125,7 +125,8 @@ int32_t HFApartor::OnEnterNode(uint16_t id) {
         firstRegion = 0;
       }
       rgW32_UnionRect(&contentRect, &contentRect, &r);
-      const HFItem item{id, ds::Lo16(r.top), ds::Lo16(r.bottom), HF_NONE};
+      const HFItem item{id,         ds::Lo16(r.top), ds::Lo16(r.bottom), HF_NONE, x.kind(),
+                        ds::Sub32(r.right, r.left)};
       if (items.Add(item) < 0) return WALK_STOP;
       return WALK_SKIP;
     }
@@ -136,7 +137,7 @@ int32_t HFApartor::OnEnterNode(uint16_t id) {
   }
 }
 
-bool HFApartor::HFExist() {
+bool HFApartor::Decide(bool collected) {
   const int32_t n = items.count;
   if (n == 0) {
     hfFound = 0;
@@ -191,10 +192,15 @@ bool HFApartor::HFExist() {
   for (int32_t k = 0; k < m; ++k) {
     if (events[k].edge != kTopEdge) continue;
     const HFItem& it = items[events[k].itemIndex];
-    if (!IsCandidate(it.state) || !xod->IsLive(it.regionId)) continue;
-    const XNODE region = xod->GetAt(it.regionId);
-    const QP_RECT_T r = region.rect();
-    if (region.kind() != XN_PICTURE || ds::Sub32(r.right, r.left) <= minSeparatorWidth) continue;
+    if (!IsCandidate(it.state)) continue;
+    if (literal || !collected) {
+      if (!xod->IsLive(it.regionId)) continue;
+      const XNODE region = xod->GetAt(it.regionId);
+      const QP_RECT_T r = region.rect();
+      if (region.kind() != XN_PICTURE || ds::Sub32(r.right, r.left) <= minSeparatorWidth) continue;
+    } else if (it.kind != XN_PICTURE || it.width <= minSeparatorWidth) {
+      continue;
+    }
     if (!headerSeparator && it.state == HF_TOP_CANDIDATE) {
       for (int32_t j = 0; j <= k; ++j) items[events[j].itemIndex].state = HF_HEADER;
       headerSeparator = true;

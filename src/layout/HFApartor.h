@@ -46,12 +46,15 @@ enum : uint16_t {
 };
 
 // One collected region. top and bottom are the low 16 bits of the region's
-// rectangle.
+// rectangle; kind and width (right - left, wrapping) are the region's as
+// the collecting walk met it.
 struct HFItem {
   uint16_t regionId;
   uint16_t top;
   uint16_t bottom;
   uint16_t state;  // HF_*
+  uint16_t kind;
+  int32_t width;
 };
 
 // A top edge (edge 0) or bottom edge (edge 1) of a candidate item.
@@ -75,8 +78,9 @@ class HFApartor : JTreeClient {
   // (lack of memory for an item) or when HFExist fails.
   bool Execute(XTree* xodTree, uint16_t regionMode);
   // Classifies the collected items and marks the accepted regions; sets
-  // hfFound, headerRect and footerRect. False on lack of memory.
-  bool HFExist();
+  // hfFound, headerRect and footerRect. False on lack of memory. Reads
+  // each region's kind and rectangle from the XOD.
+  bool HFExist() { return Decide(false); }
   // Region mode: clears the header marks that do not continue the input
   // order from its start, and the footer marks that do not continue it
   // back from its end; hfFound is recomputed, the rectangles are kept.
@@ -98,6 +102,12 @@ class HFApartor : JTreeClient {
   uint16_t mode = 0;    // bit 0: region mode
   // ds::kLiteralHeaderFooter: qsort and the open-item lists (see above).
   uint32_t literalForms = ds::kLiteralNone;
+
+ private:
+  // HFExist; with `collected` (the items come from Execute's walk of the
+  // unchanged XOD) the indexed form takes the regions' kinds and widths
+  // from the items instead of reading the XOD again in event order.
+  bool Decide(bool collected);
 };
 
 #endif  // DOCSTRUCT_LAYOUT_HFAPARTOR_H_
