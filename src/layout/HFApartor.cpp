@@ -125,7 +125,7 @@ int32_t HFApartor::OnEnterNode(uint16_t id) {
         firstRegion = 0;
       }
       rgW32_UnionRect(&contentRect, &contentRect, &r);
-      const HFItem item{id,         ds::Lo16(r.top), ds::Lo16(r.bottom), HF_NONE, x.kind(),
+      const HFItem item{id, ds::Lo16(r.top), ds::Lo16(r.bottom), HF_NONE, x.kind(),
                         ds::Sub32(r.right, r.left)};
       if (items.Add(item) < 0) return WALK_STOP;
       return WALK_SKIP;
