@@ -12,6 +12,7 @@
 
 bool Xod2Sld::ApartHeaderFooter(XTree* xod, LTree* sld) {
   HFApartor apartor;
+  apartor.literalForms = literalForms;
   if (!apartor.Execute(xod, static_cast<uint16_t>(options & 1u))) {
     errorCode = 2;
     return false;

@@ -69,10 +69,14 @@ bool FinderOrder::Collect(LTree* sld, uint16_t wantedMark) {
     listed = false;
     return false;
   }
-  std::sort(entries.GetData(), entries.GetData() + entries.GetSize(),
-            [](const Entry& a, const Entry& b) {
-              return a.value != b.value ? a.value < b.value : a.order < b.order;
-            });
+  // Region-mode trees mostly stand in input order already: then the walk
+  // order is the sorted order and the sort is passed over.
+  const auto before = [](const Entry& a, const Entry& b) {
+    return a.value != b.value ? a.value < b.value : a.order < b.order;
+  };
+  Entry* first = entries.GetData();
+  Entry* last = first + entries.GetSize();
+  if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
   listed = true;
   return true;
 }

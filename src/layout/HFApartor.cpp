@@ -26,7 +26,9 @@
 //    region in input order and the footer marks n-1, n-2, ... from the
 //    last; a mark that breaks the run is cleared.
 // Edge cases: no regions, or no candidate, means no header and no footer.
-// Events with equal coordinate and edge keep whatever order qsort gives.
+// Events with equal coordinate and edge keep the order in which they were
+// made (item order, top edge before bottom edge): the radix sort is stable,
+// as is the C library's qsort on the pages it sorts here (a merge sort).
 #include "layout/HFApartor.h"
 
 #include <cstdlib>
@@ -68,6 +70,29 @@ void CloseItem(CSimpleArray<uint16_t>& open, uint16_t item) {
   }
 }
 
+// Puts `m` events in SimpleCompare order, equal events in the order they
+// stand: least significant digit first, the low 9 bits of the key
+// (coordinate * 2 + edge) and then the high 8, each pass a stable
+// counting sort through `scratch` (room for m events).
+void RadixSortEvents(HFEvent* events, HFEvent* scratch, int32_t m) {
+  auto key = [](const HFEvent& e) {
+    return (static_cast<uint32_t>(e.coord) << 1) | (static_cast<uint32_t>(e.edge) & 1u);
+  };
+  auto pass = [m](const HFEvent* from, HFEvent* to, auto digit, int32_t buckets) {
+    int32_t start[512] = {};
+    for (int32_t i = 0; i < m; ++i) ++start[digit(from[i])];
+    int32_t sum = 0;
+    for (int32_t b = 0; b < buckets; ++b) {
+      const int32_t c = start[b];
+      start[b] = sum;
+      sum += c;
+    }
+    for (int32_t i = 0; i < m; ++i) to[start[digit(from[i])]++] = from[i];
+  };
+  pass(events, scratch, [&](const HFEvent& e) { return key(e) & 511u; }, 512);
+  pass(scratch, events, [&](const HFEvent& e) { return key(e) >> 9; }, 256);
+}
+
 }  // namespace
 
 int SimpleCompare(const void* a, const void* b) {
@@ -85,7 +110,7 @@ bool HFApartor::Execute(XTree* xodTree, uint16_t regionMode) {
   firstRegion = 1;
   if (RunWalk(xod, this, 0) != WalkResult::kCompleted) return false;
   items.FreeExtra();
-  return HFExist();
+  return Decide(true);
 }
 
 int32_t HFApartor::OnEnterNode(uint16_t id) {
@@ -100,7 +125,8 @@ int32_t HFApartor::OnEnterNode(uint16_t id) {
         firstRegion = 0;
       }
       rgW32_UnionRect(&contentRect, &contentRect, &r);
-      const HFItem item{id, ds::Lo16(r.top), ds::Lo16(r.bottom), HF_NONE};
+      const HFItem item{id, ds::Lo16(r.top), ds::Lo16(r.bottom), HF_NONE, x.kind(),
+                        ds::Sub32(r.right, r.left)};
       if (items.Add(item) < 0) return WALK_STOP;
       return WALK_SKIP;
     }
@@ -111,7 +137,7 @@ int32_t HFApartor::OnEnterNode(uint16_t id) {
   }
 }
 
-bool HFApartor::HFExist() {
+bool HFApartor::Decide(bool collected) {
   const int32_t n = items.count;
   if (n == 0) {
     hfFound = 0;
@@ -150,7 +176,14 @@ bool HFApartor::HFExist() {
     events.Add(HFEvent{idx, items[i].bottom, kBottomEdge});
   }
   const int32_t m = events.count;
-  std::qsort(events.data, static_cast<size_t>(m), sizeof(HFEvent), SimpleCompare);
+  const bool literal = ds::UseLiteral(literalForms, ds::kLiteralHeaderFooter);
+  HFEvent* scratch = literal ? nullptr : QP_AllocRecords<HFEvent>(m);
+  if (scratch != nullptr) {
+    RadixSortEvents(events.data, scratch, m);
+    QP_Free(scratch);
+  } else {
+    std::qsort(events.data, static_cast<size_t>(m), sizeof(HFEvent), SimpleCompare);
+  }
 
   // Separator pictures.
   const int32_t minSeparatorWidth = ds::Div32(ds::Mul32(W, thSeparatorNum), thSeparatorDen);
@@ -159,10 +192,15 @@ bool HFApartor::HFExist() {
   for (int32_t k = 0; k < m; ++k) {
     if (events[k].edge != kTopEdge) continue;
     const HFItem& it = items[events[k].itemIndex];
-    if (!IsCandidate(it.state) || !xod->IsLive(it.regionId)) continue;
-    const XNODE region = xod->GetAt(it.regionId);
-    const QP_RECT_T r = region.rect();
-    if (region.kind() != XN_PICTURE || ds::Sub32(r.right, r.left) <= minSeparatorWidth) continue;
+    if (!IsCandidate(it.state)) continue;
+    if (literal || !collected) {
+      if (!xod->IsLive(it.regionId)) continue;
+      const XNODE region = xod->GetAt(it.regionId);
+      const QP_RECT_T r = region.rect();
+      if (region.kind() != XN_PICTURE || ds::Sub32(r.right, r.left) <= minSeparatorWidth) continue;
+    } else if (it.kind != XN_PICTURE || it.width <= minSeparatorWidth) {
+      continue;
+    }
     if (!headerSeparator && it.state == HF_TOP_CANDIDATE) {
       for (int32_t j = 0; j <= k; ++j) items[events[j].itemIndex].state = HF_HEADER;
       headerSeparator = true;
@@ -181,12 +219,12 @@ bool HFApartor::HFExist() {
     for (int32_t k = 0; k < m && go && events[k].coord < topLimit; ++k) {
       const HFEvent& e = events[k];
       if (e.edge == kTopEdge) {
-        if (open.Add(e.itemIndex) < 0) return false;
+        if (literal && open.Add(e.itemIndex) < 0) return false;
         ++openCount;
         go = !closed;
       } else {
         items[e.itemIndex].state = HF_HEADER;
-        CloseItem(open, e.itemIndex);
+        if (literal) CloseItem(open, e.itemIndex);
         --openCount;
         closed = true;
         go = openCount != 0;
@@ -203,12 +241,12 @@ bool HFApartor::HFExist() {
     for (int32_t k = m - 1; k >= 0 && go && events[k].coord > bottomLimit; --k) {
       const HFEvent& e = events[k];
       if (e.edge == kBottomEdge) {
-        if (open.Add(e.itemIndex) < 0) return false;
+        if (literal && open.Add(e.itemIndex) < 0) return false;
         ++openCount;
         go = !closed;
       } else {
         items[e.itemIndex].state = HF_FOOTER;
-        CloseItem(open, e.itemIndex);
+        if (literal) CloseItem(open, e.itemIndex);
         --openCount;
         closed = true;
         go = openCount != 0;

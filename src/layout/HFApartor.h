@@ -18,6 +18,14 @@
 // memory service; every allocation failure makes Execute / HFExist return
 // false (marks already written stay). Nothing is left allocated by HFExist;
 // the items are freed with the object.
+//
+// Unless ds::kLiteralHeaderFooter is set in literalForms, the events are
+// put in order by a stable two-pass radix sort on (coordinate, edge), so
+// that equal events keep the order in which they were made (that of a
+// stable qsort), and the cluster scans keep a count of the open items
+// instead of a list (the list is only ever searched to remove an item, so
+// its contents never change a result). When the sort's scratch storage
+// cannot be had, the events go through qsort as in the literal form.
 #ifndef DOCSTRUCT_LAYOUT_HFAPARTOR_H_
 #define DOCSTRUCT_LAYOUT_HFAPARTOR_H_
 
@@ -27,6 +35,7 @@
 #include "pagenorm/XOD.h"
 #include "tree/CSimpleArray.h"
 #include "tree/JTreeClient.h"
+#include "tree/PassForm.h"
 
 enum : uint16_t {
   HF_NONE = 0,
@@ -37,12 +46,15 @@ enum : uint16_t {
 };
 
 // One collected region. top and bottom are the low 16 bits of the region's
-// rectangle.
+// rectangle; kind and width (right - left, wrapping) are the region's as
+// the collecting walk met it.
 struct HFItem {
   uint16_t regionId;
   uint16_t top;
   uint16_t bottom;
   uint16_t state;  // HF_*
+  uint16_t kind;
+  int32_t width;
 };
 
 // A top edge (edge 0) or bottom edge (edge 1) of a candidate item.
@@ -66,8 +78,9 @@ class HFApartor : JTreeClient {
   // (lack of memory for an item) or when HFExist fails.
   bool Execute(XTree* xodTree, uint16_t regionMode);
   // Classifies the collected items and marks the accepted regions; sets
-  // hfFound, headerRect and footerRect. False on lack of memory.
-  bool HFExist();
+  // hfFound, headerRect and footerRect. False on lack of memory. Reads
+  // each region's kind and rectangle from the XOD.
+  bool HFExist() { return Decide(false); }
   // Region mode: clears the header marks that do not continue the input
   // order from its start, and the footer marks that do not continue it
   // back from its end; hfFound is recomputed, the rectangles are kept.
@@ -87,6 +100,14 @@ class HFApartor : JTreeClient {
   CSimpleArray<HFItem> items{1024, 1024};
   int32_t hfFound = 0;  // bit 0 header found, bit 1 footer found
   uint16_t mode = 0;    // bit 0: region mode
+  // ds::kLiteralHeaderFooter: qsort and the open-item lists (see above).
+  uint32_t literalForms = ds::kLiteralNone;
+
+ private:
+  // HFExist; with `collected` (the items come from Execute's walk of the
+  // unchanged XOD) the indexed form takes the regions' kinds and widths
+  // from the items instead of reading the XOD again in event order.
+  bool Decide(bool collected);
 };
 
 #endif  // DOCSTRUCT_LAYOUT_HFAPARTOR_H_

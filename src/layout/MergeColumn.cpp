@@ -61,8 +61,12 @@ constexpr MergeAxis kVMerge{LN_VCOLUMN, LN_VTEXTBLOCK, LN_VTITLE,
 
 bool MergeOneColumn(LTree* sld, uint16_t startBlock, uint16_t columnIndex, const MergeAxis& axis,
                     ColumnUnionChecks* checks, uint16_t* rootLast, uint16_t firstMade) {
-  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
-  if (checks == nullptr) checks = &literal;
+  // Without the pass's checks, the walking ones of this column alone (made
+  // only then: a set of checks holds two indexes to set up and release).
+  if (checks == nullptr) {
+    ColumnUnionChecks literal(ds::kLiteralColumnUnion);
+    return MergeOneColumn(sld, startBlock, columnIndex, axis, &literal, rootLast, firstMade);
+  }
   const uint16_t noted = sld->GetNextId(startBlock);
   const bool titleStart = sld->GetAt(startBlock).kind() == axis.titleKind;
   LNODE col = sld->GetAt(startBlock);
