@@ -21,14 +21,18 @@
 //     bucket it reaches into, or in the wide list when that is more than a
 //     few; a last list holds all blocks. Every list is also kept sorted by
 //     the first line's centre for the windowed search, and by the start
-//     of the block's reach for the searches of one-line complex blocks.
+//     of the block's reach for the searches of one-line complex blocks,
+//     in runs of reaches whose widths have the same bit length: a query
+//     reads, in each run, the reaches starting at most the run's widest
+//     width before its centre.
 // A block that meets a span reaches into a bucket of the span (an extent
 // or span given the wrong way round is taken between its two ends, which
 // holds every block the overlap test can take), so the lists of the span
 // hold every block the search can take.
-// Closed blocks are passed over by skip links in the lists (the windowed
-// search only reads the flag).
+// The searches read a block's open flag: closed blocks stay listed.
 #include "layout/ComplexBlockIndex.h"
+
+#include <bit>
 
 #include "layout/NextSTBtoCTBfinder.h"
 #include "layout/TBfinder.h"
@@ -148,12 +152,10 @@ bool ComplexBlockIndex::Bucketize() {
   }
   for (int32_t l = 0; l < lists; ++l) listStart[l + 1] += listStart[l];
   const int32_t total = listStart[lists];
-  if (!members.Reserve(total > 0 ? total : 1) || !skip.Reserve(total + 1) ||
-      !centres.Reserve(total > 0 ? total : 1) || !reaches.Reserve(total > 0 ? total : 1) ||
-      !reachWidth.Reserve(lists) || !window.Reserve(total > 0 ? total : 1))
+  if (!members.Reserve(total > 0 ? total : 1) || !centres.Reserve(total > 0 ? total : 1) ||
+      !reaches.Reserve(total > 0 ? total : 1) || !window.Reserve(total > 0 ? total : 1))
     return false;
   members.count = centres.count = reaches.count = total;
-  reachWidth.count = lists;
   window.count = 0;
   // Fill in position order, so every list is ascending; `listStart` serves
   // as the fill cursor and is shifted back afterwards.
@@ -168,8 +170,6 @@ bool ComplexBlockIndex::Bucketize() {
   }
   for (int32_t l = lists; l > 0; --l) listStart[l] = listStart[l - 1];
   listStart[0] = 0;
-  skip.count = total + 1;
-  for (int32_t i = 0; i <= total; ++i) skip[i] = i;
   for (int32_t i = 0; i < total; ++i)
     centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
   for (int32_t i = 0; i < total; ++i)
@@ -177,15 +177,41 @@ bool ComplexBlockIndex::Bucketize() {
   for (int32_t l = 0; l < lists; ++l) {
     std::sort(centres.GetData() + listStart[l], centres.GetData() + listStart[l + 1],
               [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+  }
+  return SortReaches();
+}
+
+// Each list's reaches by (bit length of the width, start), the empty ones
+// last; then the runs of equal bit length with their widest reach.
+bool ComplexBlockIndex::SortReaches() {
+  const int32_t lists = bucketCount + 2;
+  auto widthBits = [](const Reach& e) {
+    if (e.lo > e.hi) return 64;  // empty: after every run
+    return static_cast<int>(std::bit_width(static_cast<uint64_t>(static_cast<int64_t>(e.hi) - e.lo)));
+  };
+  reachRuns.count = 0;
+  // At most one run per reach.
+  if (!reachRuns.Reserve(reaches.count > 0 ? reaches.count : 1) || !reachRunStart.Reserve(lists + 1))
+    return false;
+  reachRunStart.count = lists + 1;
+  for (int32_t l = 0; l < lists; ++l) {
     Reach* first = reaches.GetData() + listStart[l];
     Reach* last = reaches.GetData() + listStart[l + 1];
-    std::sort(first, last, [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
-    int64_t widest = 0;
-    for (const Reach* e = first; e != last; ++e) {
-      if (e->lo <= e->hi) widest = std::max<int64_t>(widest, static_cast<int64_t>(e->hi) - e->lo);
+    std::sort(first, last, [&](const Reach& a, const Reach& b) {
+      const int wa = widthBits(a), wb = widthBits(b);
+      return wa != wb ? wa < wb : a.lo < b.lo;
+    });
+    reachRunStart[l] = reachRuns.count;
+    for (const Reach* e = first; e != last && widthBits(*e) < 64;) {
+      const int bits = widthBits(*e);
+      ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
+      for (; e != last && widthBits(*e) == bits; ++e)
+        run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
+      run.end = static_cast<int32_t>(e - reaches.GetData());
+      reachRuns.Add(run);
     }
-    reachWidth[l] = widest;
   }
+  reachRunStart[lists] = reachRuns.count;
   return true;
 }
 
@@ -208,13 +234,4 @@ uint16_t ComplexBlockIndex::Start(const LTree*) {
   if (startCursor == starts.count) return 65535;
   lastStart = starts[startCursor];
   return blocks[lastStart].id;
-}
-
-// Path halving: every slot passed on the way is pointed two links on.
-int32_t ComplexBlockIndex::NextOpen(int32_t i) {
-  while (skip[i] != i) {
-    skip[i] = skip[skip[i]];
-    i = skip[i];
-  }
-  return i;
 }

@@ -14,17 +14,21 @@
 //    sibling order among equals; like the finder it never returns a
 //    horizontal block whose top is INT32_MAX or a vertical block whose
 //    right edge is 0 or less;
-//  - FirstAccepted enumerates the open blocks at or beyond a bound
+//  - FirstAcceptedNear enumerates the open blocks at or beyond a bound
 //    (top >= bound; right <= bound for vertical blocks) whose extent
-//    across the reading direction meets a span, the last in sibling order
-//    first among equals, and returns the first one that `accept` takes:
-//    the absorption search's answer whenever `accept` takes no block
-//    outside the span; FirstAcceptedNear only tries the blocks whose first
-//    line's centre lies in a window as well, FirstAcceptedReaching only
-//    those whose reach holds a given centre: the searches of a complex
-//    block of one line, whose tests bound the step to its next line by
-//    the candidate's own pitch or, for a candidate of one line, by a
-//    character size near the candidate's.
+//    across the reading direction meets a span and whose first line's
+//    centre lies in a window, the last in sibling order first among
+//    equals, and returns the first one that `accept` takes: the
+//    absorption search's answer whenever `accept` takes no block outside
+//    the span and the window (a complex block with a pitch can only take
+//    a block whose first line lies about one pitch beyond its last);
+//    FirstAcceptedReaching tries the blocks whose reach holds a given
+//    centre instead: the searches of a complex block of one line, whose
+//    tests bound the step to its next line by the candidate's own pitch
+//    or, for a candidate of one line, by a character size near the
+//    candidate's. The reaches of a list are kept in runs of like widths,
+//    so a few wide reaches do not make every query read the narrow ones
+//    far before its centre.
 // `accept` gets the block's record in the index.
 // The span is answered from buckets of the across axis, each listing the
 // blocks that reach into it in the preferred order; a block reaching over
@@ -66,33 +70,13 @@ class ComplexBlockIndex {
   // block the last Start or search returned; unknown ids are ignored.
   void Close(uint16_t id);
 
-  template <typename Accept>
-  uint16_t FirstAccepted(int32_t bound, int32_t spanLo, int32_t spanHi, Accept&& accept) {
-    if (blocks.count == 0) return 65535;
-    const int32_t from = LowerBound(Key(bound));
-    int32_t best = blocks.count;
-    ForLists(spanLo, spanHi, [&](int32_t list) {
-      const int32_t end = listStart[list + 1];
-      const int32_t* m = members.GetData();
-      int32_t i = static_cast<int32_t>(std::lower_bound(m + listStart[list], m + end, from) - m);
-      for (i = NextOpen(i); i < end && members[i] < best; i = NextOpen(i + 1)) {
-        Block& b = blocks[members[i]];
-        if (b.open == 0) {
-          skip[i] = i + 1;
-        } else if (accept(b)) {
-          best = members[i];
-          return;
-        }
-      }
-    });
-    if (best == blocks.count) return 65535;
-    lastFound = best;
-    return blocks[best].id;
-  }
-
-  // FirstAccepted restricted to blocks whose first line's centre lies in
-  // [centreLo, centreHi]: the same answer whenever `accept` takes no block
-  // outside the window.
+  // The open blocks at or beyond `bound` (top >= bound; right <= bound for
+  // vertical blocks) whose extent across the reading direction meets
+  // [spanLo, spanHi] and whose first line's centre lies in [centreLo,
+  // centreHi], tried in the preferred order (the last in sibling order
+  // first among equals): the first one `accept` takes, or 65535. The
+  // absorption search's answer whenever `accept` takes no block outside
+  // the span and the window.
   template <typename Accept>
   uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
@@ -106,22 +90,23 @@ class ComplexBlockIndex {
     });
   }
 
-  // FirstAccepted restricted to blocks whose reach (Block::reachLo ..
-  // reachHi) holds `centre`: the same answer whenever `accept` takes no
-  // block whose reach does not hold it.
+  // FirstAcceptedNear with blocks whose reach (Block::reachLo .. reachHi)
+  // holds `centre` in place of the window of first centres.
   template <typename Accept>
   uint16_t FirstAcceptedReaching(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centre,
                                  Accept&& accept) {
     return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
       const Reach* r = reaches.GetData();
-      const Reach* first = r + listStart[list];
-      const Reach* last = r + listStart[list + 1];
-      // Every reach holding `centre` starts within the list's widest reach
-      // before it.
-      const int64_t lo = static_cast<int64_t>(centre) - reachWidth[list];
-      first = std::lower_bound(first, last, lo, [](const Reach& e, int64_t v) { return e.lo < v; });
-      for (; first != last && first->lo <= centre; ++first) {
-        if (first->hi >= centre) Offer(first->position, from);
+      // Within a run every reach is at most the run's widest, so every one
+      // holding `centre` starts at most that far before it.
+      for (int32_t k = reachRunStart[list]; k < reachRunStart[list + 1]; ++k) {
+        const ReachRun& run = reachRuns[k];
+        const int64_t lo = static_cast<int64_t>(centre) - run.widest;
+        const Reach* first = std::lower_bound(r + run.begin, r + run.end, lo,
+                                              [](const Reach& e, int64_t v) { return e.lo < v; });
+        for (const Reach* last = r + run.end; first != last && first->lo <= centre; ++first) {
+          if (first->hi >= centre) Offer(first->position, from);
+        }
       }
     });
   }
@@ -135,6 +120,13 @@ class ComplexBlockIndex {
   struct Reach {
     int32_t lo, hi;  // the block's reach; empty (lo > hi) when nothing takes it
     int32_t position;
+  };
+
+  // The reaches of one list whose widths (hi - lo) have the same bit
+  // length, slots begin .. end-1 of `reaches`, by reach start.
+  struct ReachRun {
+    int32_t begin, end;
+    int64_t widest;  // the widest of them
   };
 
   // The windowed searches: `scan(list, from)` offers the blocks of a list
@@ -170,9 +162,8 @@ class ComplexBlockIndex {
     auto below = [key](const Block& e) { return e.key < key; };
     return static_cast<int32_t>(std::partition_point(first, first + blocks.count, below) - first);
   }
-  // First member slot >= `i` not yet known to be closed.
-  int32_t NextOpen(int32_t i);
   bool Bucketize();
+  bool SortReaches();
 
   // Calls `visit` with every list a block meeting [spanLo, spanHi] (either
   // order) can be in: the buckets of the span and the list of wide blocks,
@@ -210,10 +201,13 @@ class ComplexBlockIndex {
   int32_t bucketCount = 0;
   CSimpleArray<int32_t> listStart{1024, 1};
   CSimpleArray<int32_t> members{1024, 1};  // positions, ascending in each list
-  CSimpleArray<int32_t> skip{1024, 1};     // skip[i] == i: maybe open; else a later slot
   CSimpleArray<Centre> centres{1024, 1};   // each list's members by first-line centre
-  CSimpleArray<Reach> reaches{1024, 1};    // each list's members by reach start
-  CSimpleArray<int64_t> reachWidth{1024, 1};  // each list's widest reach (hi - lo)
+  // Each list's members by the bit length of their reach's width, then by
+  // reach start (empty reaches last, in no run); list l's runs are
+  // reachRuns[reachRunStart[l] .. reachRunStart[l+1]-1].
+  CSimpleArray<Reach> reaches{1024, 1};
+  CSimpleArray<ReachRun> reachRuns{1024, 1};
+  CSimpleArray<int32_t> reachRunStart{1024, 1};
   CSimpleArray<int32_t> window{1024, 1};   // scratch of the windowed searches
 };
 
