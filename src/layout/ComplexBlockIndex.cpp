@@ -19,12 +19,13 @@
 //     extent over the blocks' whole range (never more buckets than
 //     blocks); each block is listed, in the preferred order, in every
 //     bucket it reaches into, or in the wide list when that is more than a
-//     few; a last list holds all blocks. Every list is also kept sorted by
-//     the first line's centre for the windowed search, and by the start
+//     few; a last list holds all blocks. Every list also has its members
+//     by the first line's centre for the windowed search, and by the start
 //     of the block's reach for the searches of one-line complex blocks,
 //     in runs of reaches whose widths have the same bit length: a query
 //     reads, in each run, the reaches starting at most the run's widest
-//     width before its centre.
+//     width before its centre. These two orders of a list are sorted when
+//     a query first reads them: only the searches' lists pay for a sort.
 // A block that meets a span reaches into a bucket of the span (an extent
 // or span given the wrong way round is taken between its two ends, which
 // holds every block the overlap test can take), so the lists of the span
@@ -77,12 +78,22 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
     e.fontSize = b.fontSize();
     e.open = b.mark() == 0 ? 1 : 0;
     const uint16_t first = sld->GetFirstChildId(c);
+    e.lastLine = ds::kNoNode;
     if (sld->IsLive(first)) {
-      const LNODE line = sld->GetAt(first);
+      const LNODE& line = sld->RecordAt(first);
       e.hasLine = 1;
       e.firstCentre = line.centerLine();
       Across(line.rect(), vertical, e.firstLo, e.firstHi);
-      e.pitch = vertical ? CalcVTBlinespace(sld, c) : CalcHTBlinespace(sld, c);
+      // The pitch of CalcHTBlinespace / CalcVTBlinespace from the same
+      // walk over the lines that finds the last one.
+      int32_t lastCentre = e.firstCentre;
+      for (uint16_t l = first; sld->IsLive(l); l = sld->GetNextId(l)) {
+        lastCentre = sld->RecordAt(l).centerLine();
+        e.lastLine = l;
+        ++e.lineCount;
+      }
+      e.pitch = vertical ? VTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre)
+                         : HTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre);
     }
     e.reachLo = INT32_MAX;  // empty, and last in every list's reach order
     e.reachHi = INT32_MIN;
@@ -174,45 +185,53 @@ bool ComplexBlockIndex::Bucketize() {
     centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
   for (int32_t i = 0; i < total; ++i)
     reaches[i] = Reach{blocks[members[i]].reachLo, blocks[members[i]].reachHi, members[i]};
+  // Room for the runs of reaches: one per member or per width class,
+  // whichever is fewer, in each list.
+  if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists))
+    return false;
+  reachRunStart.count = reachRunEnd.count = ready.count = lists;
+  int32_t runs = 0;
   for (int32_t l = 0; l < lists; ++l) {
-    std::sort(centres.GetData() + listStart[l], centres.GetData() + listStart[l + 1],
-              [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+    reachRunStart[l] = reachRunEnd[l] = runs;
+    runs += std::min(listStart[l + 1] - listStart[l], kReachClasses);
+    ready[l] = 0;
   }
-  return SortReaches();
+  if (!reachRuns.Reserve(runs > 0 ? runs : 1)) return false;
+  reachRuns.count = runs;
+  return true;
 }
 
-// Each list's reaches by (bit length of the width, start), the empty ones
+void ComplexBlockIndex::SortCentres(int32_t list) {
+  std::sort(centres.GetData() + listStart[list], centres.GetData() + listStart[list + 1],
+            [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+  ready[list] |= kCentresSorted;
+}
+
+// A list's reaches by (bit length of the width, start), the empty ones
 // last; then the runs of equal bit length with their widest reach.
-bool ComplexBlockIndex::SortReaches() {
-  const int32_t lists = bucketCount + 2;
+void ComplexBlockIndex::SortReaches(int32_t list) {
   auto widthBits = [](const Reach& e) {
-    if (e.lo > e.hi) return 64;  // empty: after every run
-    return static_cast<int>(std::bit_width(static_cast<uint64_t>(static_cast<int64_t>(e.hi) - e.lo)));
+    if (e.lo > e.hi) return kReachClasses;  // empty: after every run
+    return static_cast<int32_t>(
+        std::bit_width(static_cast<uint64_t>(static_cast<int64_t>(e.hi) - e.lo)));
   };
-  reachRuns.count = 0;
-  // At most one run per reach.
-  if (!reachRuns.Reserve(reaches.count > 0 ? reaches.count : 1) || !reachRunStart.Reserve(lists + 1))
-    return false;
-  reachRunStart.count = lists + 1;
-  for (int32_t l = 0; l < lists; ++l) {
-    Reach* first = reaches.GetData() + listStart[l];
-    Reach* last = reaches.GetData() + listStart[l + 1];
-    std::sort(first, last, [&](const Reach& a, const Reach& b) {
-      const int wa = widthBits(a), wb = widthBits(b);
-      return wa != wb ? wa < wb : a.lo < b.lo;
-    });
-    reachRunStart[l] = reachRuns.count;
-    for (const Reach* e = first; e != last && widthBits(*e) < 64;) {
-      const int bits = widthBits(*e);
-      ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
-      for (; e != last && widthBits(*e) == bits; ++e)
-        run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
-      run.end = static_cast<int32_t>(e - reaches.GetData());
-      reachRuns.Add(run);
-    }
+  Reach* first = reaches.GetData() + listStart[list];
+  Reach* last = reaches.GetData() + listStart[list + 1];
+  std::sort(first, last, [&](const Reach& a, const Reach& b) {
+    const int32_t wa = widthBits(a), wb = widthBits(b);
+    return wa != wb ? wa < wb : a.lo < b.lo;
+  });
+  int32_t k = reachRunStart[list];
+  for (const Reach* e = first; e != last && widthBits(*e) < kReachClasses; ++k) {
+    const int32_t bits = widthBits(*e);
+    ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
+    for (; e != last && widthBits(*e) == bits; ++e)
+      run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
+    run.end = static_cast<int32_t>(e - reaches.GetData());
+    reachRuns[k] = run;
   }
-  reachRunStart[lists] = reachRuns.count;
-  return true;
+  reachRunEnd[list] = k;
+  ready[list] |= kReachesSorted;
 }
 
 // The pass closes the block a search has just returned: that one is
@@ -227,6 +246,13 @@ void ComplexBlockIndex::Close(uint16_t id) {
   for (int32_t i = 0; i < blocks.count; ++i) {
     if (blocks[i].id == id) blocks[i].open = 0;
   }
+}
+
+bool ComplexBlockIndex::StartLines(uint16_t id, uint16_t& lastLine, int32_t& lineCount) const {
+  if (lastStart < 0 || lastStart >= blocks.count || blocks[lastStart].id != id) return false;
+  lastLine = blocks[lastStart].lastLine;
+  lineCount = blocks[lastStart].lineCount;
+  return true;
 }
 
 uint16_t ComplexBlockIndex::Start(const LTree*) {

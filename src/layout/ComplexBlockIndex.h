@@ -40,6 +40,7 @@
 #define DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "layout/SLD.h"
@@ -60,6 +61,8 @@ class ComplexBlockIndex {
     uint16_t firstCentre;  // centerLine of its first line
     int32_t reachLo, reachHi;  // centres of a one-line complex block's line that
                                // may take it (OneLineReach); empty: none can
+    int32_t lineCount;     // its lines
+    uint16_t lastLine;     // its last line, 65535 without one
     uint8_t hasLine;       // it has a first child
     uint8_t open;          // still a root block of the direction with mark 0
   };
@@ -69,6 +72,10 @@ class ComplexBlockIndex {
   // The block left the candidates: absorbed or marked. Cheapest for the
   // block the last Start or search returned; unknown ids are ignored.
   void Close(uint16_t id);
+  // The last line and the number of lines of the block the last Start
+  // returned, as the index took them (a block's lines do not change while
+  // it is open): false, with nothing written, for any other id.
+  bool StartLines(uint16_t id, uint16_t& lastLine, int32_t& lineCount) const;
 
   // The open blocks at or beyond `bound` (top >= bound; right <= bound for
   // vertical blocks) whose extent across the reading direction meets
@@ -81,11 +88,11 @@ class ComplexBlockIndex {
   uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
     return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+      if ((ready[list] & kCentresSorted) == 0) SortCentres(list);
       const Centre* c = centres.GetData();
       const Centre* first = c + listStart[list];
       const Centre* last = c + listStart[list + 1];
-      first = std::lower_bound(first, last, centreLo,
-                               [](const Centre& e, int32_t v) { return e.centre < v; });
+      first = FirstNotBefore(first, last, [centreLo](const Centre& e) { return e.centre < centreLo; });
       for (; first != last && first->centre <= centreHi; ++first) Offer(first->position, from);
     });
   }
@@ -96,14 +103,15 @@ class ComplexBlockIndex {
   uint16_t FirstAcceptedReaching(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centre,
                                  Accept&& accept) {
     return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+      if ((ready[list] & kReachesSorted) == 0) SortReaches(list);
       const Reach* r = reaches.GetData();
       // Within a run every reach is at most the run's widest, so every one
       // holding `centre` starts at most that far before it.
-      for (int32_t k = reachRunStart[list]; k < reachRunStart[list + 1]; ++k) {
+      for (int32_t k = reachRunStart[list]; k < reachRunEnd[list]; ++k) {
         const ReachRun& run = reachRuns[k];
         const int64_t lo = static_cast<int64_t>(centre) - run.widest;
-        const Reach* first = std::lower_bound(r + run.begin, r + run.end, lo,
-                                              [](const Reach& e, int64_t v) { return e.lo < v; });
+        const Reach* first =
+            FirstNotBefore(r + run.begin, r + run.end, [lo](const Reach& e) { return e.lo < lo; });
         for (const Reach* last = r + run.end; first != last && first->lo <= centre; ++first) {
           if (first->hi >= centre) Offer(first->position, from);
         }
@@ -112,6 +120,21 @@ class ComplexBlockIndex {
   }
 
  private:
+  // The first element of [first, last) for which `before` is false, all
+  // those before it being true (std::partition_point): halving without a
+  // branch on the comparison, which the lists' searches cannot predict.
+  template <typename T, typename Before>
+  static T* FirstNotBefore(T* first, T* last, Before&& before) {
+    std::ptrdiff_t n = last - first;
+    if (n == 0) return first;
+    while (n > 1) {
+      const std::ptrdiff_t half = n / 2;
+      first = before(first[half]) ? first + half : first;
+      n -= half;
+    }
+    return before(*first) ? first + 1 : first;
+  }
+
   struct Centre {
     int32_t centre;
     int32_t position;
@@ -160,10 +183,17 @@ class ComplexBlockIndex {
   int32_t LowerBound(int64_t key) const {
     const Block* first = blocks.GetData();
     auto below = [key](const Block& e) { return e.key < key; };
-    return static_cast<int32_t>(std::partition_point(first, first + blocks.count, below) - first);
+    return static_cast<int32_t>(FirstNotBefore(first, first + blocks.count, below) - first);
   }
   bool Bucketize();
-  bool SortReaches();
+  // A list's orders are sorted when a query first reads them (many lists,
+  // the list of all blocks above all, are never read); the storage is
+  // there from Build.
+  void SortCentres(int32_t list);
+  void SortReaches(int32_t list);
+  static constexpr uint8_t kCentresSorted = 1, kReachesSorted = 2;
+  // Bit lengths of a reach's width: 0 .. 32.
+  static constexpr int32_t kReachClasses = 33;
 
   // Calls `visit` with every list a block meeting [spanLo, spanHi] (either
   // order) can be in: the buckets of the span and the list of wide blocks,
@@ -204,10 +234,13 @@ class ComplexBlockIndex {
   CSimpleArray<Centre> centres{1024, 1};   // each list's members by first-line centre
   // Each list's members by the bit length of their reach's width, then by
   // reach start (empty reaches last, in no run); list l's runs are
-  // reachRuns[reachRunStart[l] .. reachRunStart[l+1]-1].
+  // reachRuns[reachRunStart[l] .. reachRunEnd[l]-1], room for one per
+  // member or per width class reserved from reachRunStart[l].
   CSimpleArray<Reach> reaches{1024, 1};
   CSimpleArray<ReachRun> reachRuns{1024, 1};
   CSimpleArray<int32_t> reachRunStart{1024, 1};
+  CSimpleArray<int32_t> reachRunEnd{1024, 1};
+  CSimpleArray<uint8_t> ready{1024, 1};  // each list's sorted orders (kCentresSorted, ...)
   CSimpleArray<int32_t> window{1024, 1};   // scratch of the windowed searches
 };
 

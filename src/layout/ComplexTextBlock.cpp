@@ -31,8 +31,14 @@ namespace {
 // end of the chain).
 class Absorber {
  public:
-  Absorber(LTree* sld, uint16_t complexId)
-      : sld_(sld), complexId_(complexId), lines_(ComplexBlockLines::Of(sld, complexId)) {}
+  // The complex block's lines as the index took them when the pass's
+  // start search returned it, or else from the tree.
+  Absorber(LTree* sld, uint16_t complexId, const ComplexBlockIndex& index)
+      : sld_(sld), complexId_(complexId) {
+    if (!index.StartLines(complexId, lines_.last, lines_.count) ||
+        !lines_.EndsBlock(sld, complexId))
+      lines_ = ComplexBlockLines::Of(sld, complexId);
+  }
 
   const ComplexBlockLines& Lines() const { return lines_; }
 
@@ -86,7 +92,7 @@ void GrowComplex(LTree* sld, uint16_t complexId, bool strict, ComplexBlockIndex*
     return;
   }
   index->Close(complexId);
-  Absorber absorber(sld, complexId);
+  Absorber absorber(sld, complexId, *index);
   for (uint16_t simple = finder.Execute(sld, complexId, strict, index, &absorber.Lines());
        simple != ds::kNoNode;
        simple = finder.Execute(sld, complexId, strict, index, &absorber.Lines())) {
