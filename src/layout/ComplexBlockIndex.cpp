@@ -183,8 +183,15 @@ bool ComplexBlockIndex::Bucketize() {
   listStart[0] = 0;
   for (int32_t i = 0; i < total; ++i)
     centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
-  for (int32_t i = 0; i < total; ++i)
-    reaches[i] = Reach{blocks[members[i]].reachLo, blocks[members[i]].reachHi, members[i]};
+  for (int32_t i = 0; i < total; ++i) {
+    const Block& b = blocks[members[i]];
+    const int32_t bits =
+        b.reachLo > b.reachHi
+            ? kReachClasses
+            : static_cast<int32_t>(std::bit_width(
+                  static_cast<uint64_t>(static_cast<int64_t>(b.reachHi) - b.reachLo)));
+    reaches[i] = Reach{b.reachLo, b.reachHi, members[i], bits};
+  }
   // Room for the runs of reaches: one per member or per width class,
   // whichever is fewer, in each list.
   if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists))
@@ -210,22 +217,16 @@ void ComplexBlockIndex::SortCentres(int32_t list) {
 // A list's reaches by (bit length of the width, start), the empty ones
 // last; then the runs of equal bit length with their widest reach.
 void ComplexBlockIndex::SortReaches(int32_t list) {
-  auto widthBits = [](const Reach& e) {
-    if (e.lo > e.hi) return kReachClasses;  // empty: after every run
-    return static_cast<int32_t>(
-        std::bit_width(static_cast<uint64_t>(static_cast<int64_t>(e.hi) - e.lo)));
-  };
   Reach* first = reaches.GetData() + listStart[list];
   Reach* last = reaches.GetData() + listStart[list + 1];
-  std::sort(first, last, [&](const Reach& a, const Reach& b) {
-    const int32_t wa = widthBits(a), wb = widthBits(b);
-    return wa != wb ? wa < wb : a.lo < b.lo;
+  std::sort(first, last, [](const Reach& a, const Reach& b) {
+    return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
   });
   int32_t k = reachRunStart[list];
-  for (const Reach* e = first; e != last && widthBits(*e) < kReachClasses; ++k) {
-    const int32_t bits = widthBits(*e);
+  for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
+    const int32_t bits = e->widthBits;
     ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
-    for (; e != last && widthBits(*e) == bits; ++e)
+    for (; e != last && e->widthBits == bits; ++e)
       run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
     run.end = static_cast<int32_t>(e - reaches.GetData());
     reachRuns[k] = run;

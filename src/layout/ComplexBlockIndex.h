@@ -143,6 +143,7 @@ class ComplexBlockIndex {
   struct Reach {
     int32_t lo, hi;  // the block's reach; empty (lo > hi) when nothing takes it
     int32_t position;
+    int32_t widthBits;  // bit length of hi - lo; kReachClasses when empty
   };
 
   // The reaches of one list whose widths (hi - lo) have the same bit
