@@ -44,12 +44,13 @@ class Absorber {
 
   void Absorb(uint16_t simpleId) {
     if (simpleId != complexId_) {
+      if (!lines_.EndsBlock(sld_, complexId_)) {  // changed behind the growth's back
+        lines_ = ComplexBlockLines::Of(sld_, complexId_);
+        folded_ = false;
+      }
+      // A line moved after the last one is the block's new last line.
       for (uint16_t c = sld_->GetFirstChildId(simpleId); sld_->IsLive(c);
            c = sld_->GetFirstChildId(simpleId)) {
-        if (!lines_.EndsBlock(sld_, complexId_)) {  // changed behind the growth's back
-          lines_ = ComplexBlockLines::Of(sld_, complexId_);
-          folded_ = false;
-        }
         const bool after =
             lines_.last != ds::kNoNode && sld_->GetNextId(lines_.last) == ds::kNoNode;
         const int moved =
