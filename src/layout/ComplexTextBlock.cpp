@@ -32,11 +32,11 @@ namespace {
 class Absorber {
  public:
   // The complex block's lines as the index took them when the pass's
-  // start search returned it, or else from the tree.
+  // start search returned it, or else from the tree. (Every search and
+  // every absorption checks that the record still ends the block.)
   Absorber(LTree* sld, uint16_t complexId, const ComplexBlockIndex& index)
       : sld_(sld), complexId_(complexId) {
-    if (!index.StartLines(complexId, lines_.last, lines_.count) ||
-        !lines_.EndsBlock(sld, complexId))
+    if (!index.StartLines(complexId, lines_.last, lines_.count))
       lines_ = ComplexBlockLines::Of(sld, complexId);
   }
 
