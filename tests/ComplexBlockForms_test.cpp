@@ -5,12 +5,14 @@
 // complex blocks are most numerous.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "layout/NextSTBtoCTBfinder.h"
 #include "layout/SLD.h"
+#include "layout/TextLineTransfer.h"
 #include "layout/Xod2Sld.h"
 #include "pagenorm/XOD.h"
 #include "platform/QPMemory.h"
@@ -40,12 +42,15 @@ using dstest::R;
 // moved below zero, far out or near -2e9, and the kinds the passes pass over
 // (pictures, tables, titles, headers with a block, now and then an
 // article, which leaves the passes to the walks).
+// With `longColumns`, one to three columns of 20 to 120 blocks each, whose
+// lines carry any number of size samples (0 included, and sums past 16
+// bits): complex blocks that absorb many blocks one after another.
 struct ComplexPage {
   XOD xod;
   SLD sld;
   int blocks = 0;
 
-  explicit ComplexPage(uint32_t seed) {
+  explicit ComplexPage(uint32_t seed, bool longColumns = false) {
     dstest::RandomDraw d(seed);
     dstest::XodBuilder xb(xod.tree);
     dstest::SldBuilder sb(sld.tree);
@@ -58,7 +63,7 @@ struct ComplexPage {
     for (int part = 0; part < 2; ++part) {
       const bool vertical = part == 1;
       if ((direction == 0 && vertical) || (direction == 1 && !vertical)) continue;
-      const int32_t columns = d.Int(1, 16);
+      const int32_t columns = longColumns ? d.Int(1, 3) : d.Int(1, 16);
       const int32_t width = d.Int(12, 160);
       const int32_t gap = d.Int(-4, 24);
       const int32_t size = d.Int(3, 24);      // line height (width of a vertical line)
@@ -74,14 +79,18 @@ struct ComplexPage {
         const int32_t from = shift + col * (width + gap);  // extent across the lines
         // Along the reading direction: y downwards, or x leftwards (base - at).
         int32_t at = shift + d.Int(0, 3) * pitch;
-        for (int n = d.Int(1, 9); n > 0; --n) {
+        for (int n = longColumns ? d.Int(20, 120) : d.Int(1, 9); n > 0; --n) {
           const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
           const uint16_t b = sb.Block(kind, R(0, 0, 0, 0), d.OneIn(10) ? 1 : 0);
           ++blocks;
           const int lines = d.OneIn(12) ? 0 : d.OneIn(8) ? d.Int(4, 6) : d.Int(1, 3);
           // Lines of the column's size, a quarter larger, or headings of
           // twice the size.
-          const int32_t s = d.OneIn(8) ? size + size / 4 + 1 : d.OneIn(12) ? 2 * size : size;
+          // (Long columns: mostly the column's size, so that blocks merge.)
+          const int32_t s = longColumns && !d.OneIn(10) ? size
+                            : d.OneIn(8)               ? size + size / 4 + 1
+                            : d.OneIn(12)              ? 2 * size
+                                                       : size;
           // Character sizes near the edge of the size tolerance now and then.
           const int32_t sizeOff = d.OneIn(6) ? (d.OneIn(2) ? 3 : -3) : 0;
           for (int i = 0; i < lines; ++i) {
@@ -96,7 +105,12 @@ struct ComplexPage {
               r = R(0, 0, 0, 0);
               c = d.OneIn(2) ? 0 : c;
             }
-            sb.Line(b, r, c, static_cast<uint16_t>(8 * s * (20 + sizeOff) / 20 + d.Int(-2, 2)));
+            const uint16_t l =
+                sb.Line(b, r, c, static_cast<uint16_t>(8 * s * (20 + sizeOff) / 20 + d.Int(-2, 2)));
+            if (longColumns) {
+              t.RecordPtr(l)->setLineSizeSamples(static_cast<uint8_t>(d.OneIn(4) ? 0 : d.Int(1, 255)));
+              CalcTBfsct(&t, b);
+            }
             at += pitch;
           }
           if (d.OneIn(15)) {
@@ -131,7 +145,7 @@ struct ComplexPage {
           }
           // The gap to the next block: the pitch (it continues), a little
           // off, or far.
-          const int g = d.Int(0, 5);
+          const int g = longColumns && !d.OneIn(12) ? 0 : d.Int(0, 5);
           at += g < 3 ? 0 : g == 3 ? d.Int(1, pitch / 3 + 1) : pitch * d.Int(1, 3);
         }
       }
@@ -182,17 +196,41 @@ int RootBlocks(const LTree& t) {
   return n;
 }
 
-TEST(ComplexBlockIndex, WholePassMatchesTheWalksSlotForSlot) {
-  int absorbed = 0;
-  for (uint32_t seed = 1; seed <= 2500; ++seed) {
-    SCOPED_TRACE(seed);
-    ComplexPage walked(seed), indexed(seed);
-    ASSERT_TRUE(Grow(walked, ds::kLiteralComplexBlock));
-    ASSERT_TRUE(Grow(indexed, ds::kLiteralNone));
-    ASSERT_EQ(CompareSlots(walked.sld.tree, indexed.sld.tree), "");
-    absorbed += walked.blocks - RootBlocks(walked.sld.tree);
+// Lines of the root's longest text block.
+int LongestBlock(const LTree& t) {
+  int longest = 0;
+  for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c)) {
+    int n = 0;
+    for (uint16_t l = t.GetFirstChildId(c); t.IsLive(l); l = t.GetNextId(l)) ++n;
+    longest = std::max(longest, n);
   }
-  EXPECT_GT(absorbed, 20000) << "the pages must have blocks to merge";
+  return longest;
+}
+
+TEST(ComplexBlockIndex, WholePassMatchesTheWalksSlotForSlot) {
+  struct Case {
+    const char* name;
+    bool longColumns;
+    uint32_t pages;
+    int leastAbsorbed;
+    int leastLongest;  // lines of the longest complex block of all pages
+  };
+  for (const Case& k : {Case{"many short columns", false, 2500, 20000, 20},
+                        Case{"long columns", true, 300, 8000, 60}}) {
+    SCOPED_TRACE(k.name);
+    int absorbed = 0, longest = 0;
+    for (uint32_t seed = 1; seed <= k.pages; ++seed) {
+      SCOPED_TRACE(seed);
+      ComplexPage walked(seed, k.longColumns), indexed(seed, k.longColumns);
+      ASSERT_TRUE(Grow(walked, ds::kLiteralComplexBlock));
+      ASSERT_TRUE(Grow(indexed, ds::kLiteralNone));
+      ASSERT_EQ(CompareSlots(walked.sld.tree, indexed.sld.tree), "");
+      absorbed += walked.blocks - RootBlocks(walked.sld.tree);
+      longest = std::max(longest, LongestBlock(walked.sld.tree));
+    }
+    EXPECT_GT(absorbed, k.leastAbsorbed) << "the pages must have blocks to merge";
+    EXPECT_GE(longest, k.leastLongest) << "complex blocks must grow long";
+  }
 }
 
 // With any one request of the index refused, the passes walk instead and
@@ -201,7 +239,12 @@ TEST(ComplexBlockIndex, WalksWhenItsStorageCannotBeHad) {
   for (uint32_t seed = 1; seed <= 30; ++seed) {
     ComplexPage walked(seed);
     ASSERT_TRUE(Grow(walked, ds::kLiteralComplexBlock));
-    for (int32_t n = 1; n <= 48; ++n) {
+    ComplexPage counted(seed);
+    QP_ResetCounters();
+    ASSERT_TRUE(Grow(counted, ds::kLiteralNone));
+    const int64_t requests = QP_AllocationCount();
+    ASSERT_GT(requests, 0);
+    for (int32_t n = 1; n <= requests; ++n) {
       ComplexPage refused(seed);
       const int64_t blocks = QP_LiveBlocks();
       QP_FailAfter(n, false);
@@ -245,6 +288,33 @@ TEST(ComplexBlockIndex, SlowShapesGiveTheSameBytes) {
     }
   }
   EXPECT_GE(pages, 32);
+}
+
+// The shapes where the absorptions weigh most, at about 8000 nodes: long
+// complex blocks (touching lines), bands of tiny vertical lines with
+// headings of another size (reaches of many widths), columns over a row of
+// pictures, coordinates near the lowest values (centres that wrap), pictures
+// and blank lines between the lines, many short columns.
+TEST(ComplexBlockIndex, LargerSlowPagesGiveTheSameBytes) {
+  int pages = 0;
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    const std::string name = family.name;
+    if (name != "slow touching lines" && name != "slow vertical headings" &&
+        name != "slow picture row" && name != "slow far coordinates" &&
+        name != "slow picture breaks" && name != "slow short lines")
+      continue;
+    SCOPED_TRACE(name);
+    const dstest::SyntheticPage page = dstest::MakePage(dstest::SizedShape(family, 8000));
+    const uint16_t options = family.hangul ? OPTION_KOREAN_WORDS : 0;
+    const dstest::FormRun indexed = dstest::RunWithForms(
+        page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralNone);
+    const dstest::FormRun literal = dstest::RunWithForms(
+        page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralComplexBlock);
+    ASSERT_EQ(indexed.code, DS_OK);
+    ASSERT_EQ(dstest::CompareRuns(literal, indexed), "");
+    ++pages;
+  }
+  EXPECT_EQ(pages, 6);
 }
 
 // A one-line complex block takes a candidate only from a centre inside the

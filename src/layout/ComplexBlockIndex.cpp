@@ -19,16 +19,21 @@
 //     extent over the blocks' whole range (never more buckets than
 //     blocks); each block is listed, in the preferred order, in every
 //     bucket it reaches into, or in the wide list when that is more than a
-//     few; a last list holds all blocks. Every list is also kept sorted by
-//     the first line's centre for the windowed search, and by the start
-//     of the block's reach for the searches of one-line complex blocks.
+//     few; a last list holds all blocks. Every list also has its members
+//     by the first line's centre for the windowed search, and by the start
+//     of the block's reach for the searches of one-line complex blocks,
+//     in runs of reaches whose widths have the same bit length: a query
+//     reads, in each run, the reaches starting at most the run's widest
+//     width before its centre. These two orders of a list are sorted when
+//     a query first reads them: only the searches' lists pay for a sort.
 // A block that meets a span reaches into a bucket of the span (an extent
 // or span given the wrong way round is taken between its two ends, which
 // holds every block the overlap test can take), so the lists of the span
 // hold every block the search can take.
-// Closed blocks are passed over by skip links in the lists (the windowed
-// search only reads the flag).
+// The searches read a block's open flag: closed blocks stay listed.
 #include "layout/ComplexBlockIndex.h"
+
+#include <bit>
 
 #include "layout/NextSTBtoCTBfinder.h"
 #include "layout/TBfinder.h"
@@ -73,12 +78,22 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
     e.fontSize = b.fontSize();
     e.open = b.mark() == 0 ? 1 : 0;
     const uint16_t first = sld->GetFirstChildId(c);
+    e.lastLine = ds::kNoNode;
     if (sld->IsLive(first)) {
-      const LNODE line = sld->GetAt(first);
+      const LNODE& line = sld->RecordAt(first);
       e.hasLine = 1;
       e.firstCentre = line.centerLine();
       Across(line.rect(), vertical, e.firstLo, e.firstHi);
-      e.pitch = vertical ? CalcVTBlinespace(sld, c) : CalcHTBlinespace(sld, c);
+      // The pitch of CalcHTBlinespace / CalcVTBlinespace from the same
+      // walk over the lines that finds the last one.
+      int32_t lastCentre = e.firstCentre;
+      for (uint16_t l = first; sld->IsLive(l); l = sld->GetNextId(l)) {
+        lastCentre = sld->RecordAt(l).centerLine();
+        e.lastLine = l;
+        ++e.lineCount;
+      }
+      e.pitch = vertical ? VTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre)
+                         : HTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre);
     }
     e.reachLo = INT32_MAX;  // empty, and last in every list's reach order
     e.reachHi = INT32_MIN;
@@ -148,12 +163,10 @@ bool ComplexBlockIndex::Bucketize() {
   }
   for (int32_t l = 0; l < lists; ++l) listStart[l + 1] += listStart[l];
   const int32_t total = listStart[lists];
-  if (!members.Reserve(total > 0 ? total : 1) || !skip.Reserve(total + 1) ||
-      !centres.Reserve(total > 0 ? total : 1) || !reaches.Reserve(total > 0 ? total : 1) ||
-      !reachWidth.Reserve(lists) || !window.Reserve(total > 0 ? total : 1))
+  if (!members.Reserve(total > 0 ? total : 1) || !centres.Reserve(total > 0 ? total : 1) ||
+      !reaches.Reserve(total > 0 ? total : 1) || !window.Reserve(total > 0 ? total : 1))
     return false;
   members.count = centres.count = reaches.count = total;
-  reachWidth.count = lists;
   window.count = 0;
   // Fill in position order, so every list is ascending; `listStart` serves
   // as the fill cursor and is shifted back afterwards.
@@ -168,25 +181,58 @@ bool ComplexBlockIndex::Bucketize() {
   }
   for (int32_t l = lists; l > 0; --l) listStart[l] = listStart[l - 1];
   listStart[0] = 0;
-  skip.count = total + 1;
-  for (int32_t i = 0; i <= total; ++i) skip[i] = i;
   for (int32_t i = 0; i < total; ++i)
     centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
-  for (int32_t i = 0; i < total; ++i)
-    reaches[i] = Reach{blocks[members[i]].reachLo, blocks[members[i]].reachHi, members[i]};
-  for (int32_t l = 0; l < lists; ++l) {
-    std::sort(centres.GetData() + listStart[l], centres.GetData() + listStart[l + 1],
-              [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
-    Reach* first = reaches.GetData() + listStart[l];
-    Reach* last = reaches.GetData() + listStart[l + 1];
-    std::sort(first, last, [](const Reach& a, const Reach& b) { return a.lo < b.lo; });
-    int64_t widest = 0;
-    for (const Reach* e = first; e != last; ++e) {
-      if (e->lo <= e->hi) widest = std::max<int64_t>(widest, static_cast<int64_t>(e->hi) - e->lo);
-    }
-    reachWidth[l] = widest;
+  for (int32_t i = 0; i < total; ++i) {
+    const Block& b = blocks[members[i]];
+    const int32_t bits =
+        b.reachLo > b.reachHi
+            ? kReachClasses
+            : static_cast<int32_t>(std::bit_width(
+                  static_cast<uint64_t>(static_cast<int64_t>(b.reachHi) - b.reachLo)));
+    reaches[i] = Reach{b.reachLo, b.reachHi, members[i], bits};
   }
+  // Room for the runs of reaches: one per member or per width class,
+  // whichever is fewer, in each list.
+  if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists))
+    return false;
+  reachRunStart.count = reachRunEnd.count = ready.count = lists;
+  int32_t runs = 0;
+  for (int32_t l = 0; l < lists; ++l) {
+    reachRunStart[l] = reachRunEnd[l] = runs;
+    runs += std::min(listStart[l + 1] - listStart[l], kReachClasses);
+    ready[l] = 0;
+  }
+  if (!reachRuns.Reserve(runs > 0 ? runs : 1)) return false;
+  reachRuns.count = runs;
   return true;
+}
+
+void ComplexBlockIndex::SortCentres(int32_t list) {
+  std::sort(centres.GetData() + listStart[list], centres.GetData() + listStart[list + 1],
+            [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+  ready[list] |= kCentresSorted;
+}
+
+// A list's reaches by (bit length of the width, start), the empty ones
+// last; then the runs of equal bit length with their widest reach.
+void ComplexBlockIndex::SortReaches(int32_t list) {
+  Reach* first = reaches.GetData() + listStart[list];
+  Reach* last = reaches.GetData() + listStart[list + 1];
+  std::sort(first, last, [](const Reach& a, const Reach& b) {
+    return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
+  });
+  int32_t k = reachRunStart[list];
+  for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
+    const int32_t bits = e->widthBits;
+    ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
+    for (; e != last && e->widthBits == bits; ++e)
+      run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
+    run.end = static_cast<int32_t>(e - reaches.GetData());
+    reachRuns[k] = run;
+  }
+  reachRunEnd[list] = k;
+  ready[list] |= kReachesSorted;
 }
 
 // The pass closes the block a search has just returned: that one is
@@ -203,18 +249,16 @@ void ComplexBlockIndex::Close(uint16_t id) {
   }
 }
 
+bool ComplexBlockIndex::StartLines(uint16_t id, uint16_t& lastLine, int32_t& lineCount) const {
+  if (lastStart < 0 || lastStart >= blocks.count || blocks[lastStart].id != id) return false;
+  lastLine = blocks[lastStart].lastLine;
+  lineCount = blocks[lastStart].lineCount;
+  return true;
+}
+
 uint16_t ComplexBlockIndex::Start(const LTree*) {
   while (startCursor < starts.count && blocks[starts[startCursor]].open == 0) ++startCursor;
   if (startCursor == starts.count) return 65535;
   lastStart = starts[startCursor];
   return blocks[lastStart].id;
-}
-
-// Path halving: every slot passed on the way is pointed two links on.
-int32_t ComplexBlockIndex::NextOpen(int32_t i) {
-  while (skip[i] != i) {
-    skip[i] = skip[skip[i]];
-    i = skip[i];
-  }
-  return i;
 }

@@ -14,17 +14,21 @@
 //    sibling order among equals; like the finder it never returns a
 //    horizontal block whose top is INT32_MAX or a vertical block whose
 //    right edge is 0 or less;
-//  - FirstAccepted enumerates the open blocks at or beyond a bound
+//  - FirstAcceptedNear enumerates the open blocks at or beyond a bound
 //    (top >= bound; right <= bound for vertical blocks) whose extent
-//    across the reading direction meets a span, the last in sibling order
-//    first among equals, and returns the first one that `accept` takes:
-//    the absorption search's answer whenever `accept` takes no block
-//    outside the span; FirstAcceptedNear only tries the blocks whose first
-//    line's centre lies in a window as well, FirstAcceptedReaching only
-//    those whose reach holds a given centre: the searches of a complex
-//    block of one line, whose tests bound the step to its next line by
-//    the candidate's own pitch or, for a candidate of one line, by a
-//    character size near the candidate's.
+//    across the reading direction meets a span and whose first line's
+//    centre lies in a window, the last in sibling order first among
+//    equals, and returns the first one that `accept` takes: the
+//    absorption search's answer whenever `accept` takes no block outside
+//    the span and the window (a complex block with a pitch can only take
+//    a block whose first line lies about one pitch beyond its last);
+//    FirstAcceptedReaching tries the blocks whose reach holds a given
+//    centre instead: the searches of a complex block of one line, whose
+//    tests bound the step to its next line by the candidate's own pitch
+//    or, for a candidate of one line, by a character size near the
+//    candidate's. The reaches of a list are kept in runs of like widths,
+//    so a few wide reaches do not make every query read the narrow ones
+//    far before its centre.
 // `accept` gets the block's record in the index.
 // The span is answered from buckets of the across axis, each listing the
 // blocks that reach into it in the preferred order; a block reaching over
@@ -36,6 +40,7 @@
 #define DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "layout/SLD.h"
@@ -56,6 +61,8 @@ class ComplexBlockIndex {
     uint16_t firstCentre;  // centerLine of its first line
     int32_t reachLo, reachHi;  // centres of a one-line complex block's line that
                                // may take it (OneLineReach); empty: none can
+    int32_t lineCount;     // its lines
+    uint16_t lastLine;     // its last line, 65535 without one
     uint8_t hasLine;       // it has a first child
     uint8_t open;          // still a root block of the direction with mark 0
   };
@@ -65,68 +72,69 @@ class ComplexBlockIndex {
   // The block left the candidates: absorbed or marked. Cheapest for the
   // block the last Start or search returned; unknown ids are ignored.
   void Close(uint16_t id);
+  // The last line and the number of lines of the block the last Start
+  // returned, as the index took them (a block's lines do not change while
+  // it is open): false, with nothing written, for any other id.
+  bool StartLines(uint16_t id, uint16_t& lastLine, int32_t& lineCount) const;
 
-  template <typename Accept>
-  uint16_t FirstAccepted(int32_t bound, int32_t spanLo, int32_t spanHi, Accept&& accept) {
-    if (blocks.count == 0) return 65535;
-    const int32_t from = LowerBound(Key(bound));
-    int32_t best = blocks.count;
-    ForLists(spanLo, spanHi, [&](int32_t list) {
-      const int32_t end = listStart[list + 1];
-      const int32_t* m = members.GetData();
-      int32_t i = static_cast<int32_t>(std::lower_bound(m + listStart[list], m + end, from) - m);
-      for (i = NextOpen(i); i < end && members[i] < best; i = NextOpen(i + 1)) {
-        Block& b = blocks[members[i]];
-        if (b.open == 0) {
-          skip[i] = i + 1;
-        } else if (accept(b)) {
-          best = members[i];
-          return;
-        }
-      }
-    });
-    if (best == blocks.count) return 65535;
-    lastFound = best;
-    return blocks[best].id;
-  }
-
-  // FirstAccepted restricted to blocks whose first line's centre lies in
-  // [centreLo, centreHi]: the same answer whenever `accept` takes no block
-  // outside the window.
+  // The open blocks at or beyond `bound` (top >= bound; right <= bound for
+  // vertical blocks) whose extent across the reading direction meets
+  // [spanLo, spanHi] and whose first line's centre lies in [centreLo,
+  // centreHi], tried in the preferred order (the last in sibling order
+  // first among equals): the first one `accept` takes, or 65535. The
+  // absorption search's answer whenever `accept` takes no block outside
+  // the span and the window.
   template <typename Accept>
   uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
     return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+      if ((ready[list] & kCentresSorted) == 0) SortCentres(list);
       const Centre* c = centres.GetData();
       const Centre* first = c + listStart[list];
       const Centre* last = c + listStart[list + 1];
-      first = std::lower_bound(first, last, centreLo,
-                               [](const Centre& e, int32_t v) { return e.centre < v; });
+      first = FirstNotBefore(first, last, [centreLo](const Centre& e) { return e.centre < centreLo; });
       for (; first != last && first->centre <= centreHi; ++first) Offer(first->position, from);
     });
   }
 
-  // FirstAccepted restricted to blocks whose reach (Block::reachLo ..
-  // reachHi) holds `centre`: the same answer whenever `accept` takes no
-  // block whose reach does not hold it.
+  // FirstAcceptedNear with blocks whose reach (Block::reachLo .. reachHi)
+  // holds `centre` in place of the window of first centres.
   template <typename Accept>
   uint16_t FirstAcceptedReaching(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centre,
                                  Accept&& accept) {
     return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+      if ((ready[list] & kReachesSorted) == 0) SortReaches(list);
       const Reach* r = reaches.GetData();
-      const Reach* first = r + listStart[list];
-      const Reach* last = r + listStart[list + 1];
-      // Every reach holding `centre` starts within the list's widest reach
-      // before it.
-      const int64_t lo = static_cast<int64_t>(centre) - reachWidth[list];
-      first = std::lower_bound(first, last, lo, [](const Reach& e, int64_t v) { return e.lo < v; });
-      for (; first != last && first->lo <= centre; ++first) {
-        if (first->hi >= centre) Offer(first->position, from);
+      // Within a run every reach is at most the run's widest, so every one
+      // holding `centre` starts at most that far before it.
+      for (int32_t k = reachRunStart[list]; k < reachRunEnd[list]; ++k) {
+        const ReachRun& run = reachRuns[k];
+        const int64_t lo = static_cast<int64_t>(centre) - run.widest;
+        const Reach* first =
+            FirstNotBefore(r + run.begin, r + run.end, [lo](const Reach& e) { return e.lo < lo; });
+        for (const Reach* last = r + run.end; first != last && first->lo <= centre; ++first) {
+          if (first->hi >= centre) Offer(first->position, from);
+        }
       }
     });
   }
 
  private:
+  // The first element of [first, last) for which `before` is false, all
+  // those before it being true (std::partition_point): halving without a
+  // branch on the comparison, which the lists' searches cannot predict.
+  template <typename T, typename Before>
+  static T* FirstNotBefore(T* first, T* last, Before&& before) {
+    std::ptrdiff_t n = last - first;
+    if (n == 0) return first;
+    while (n > 1) {
+      const std::ptrdiff_t half = n / 2;
+      first = before(first[half]) ? first + half : first;
+      n -= half;
+    }
+    return before(*first) ? first + 1 : first;
+  }
+
   struct Centre {
     int32_t centre;
     int32_t position;
@@ -135,6 +143,14 @@ class ComplexBlockIndex {
   struct Reach {
     int32_t lo, hi;  // the block's reach; empty (lo > hi) when nothing takes it
     int32_t position;
+    int32_t widthBits;  // bit length of hi - lo; kReachClasses when empty
+  };
+
+  // The reaches of one list whose widths (hi - lo) have the same bit
+  // length, slots begin .. end-1 of `reaches`, by reach start.
+  struct ReachRun {
+    int32_t begin, end;
+    int64_t widest;  // the widest of them
   };
 
   // The windowed searches: `scan(list, from)` offers the blocks of a list
@@ -168,11 +184,17 @@ class ComplexBlockIndex {
   int32_t LowerBound(int64_t key) const {
     const Block* first = blocks.GetData();
     auto below = [key](const Block& e) { return e.key < key; };
-    return static_cast<int32_t>(std::partition_point(first, first + blocks.count, below) - first);
+    return static_cast<int32_t>(FirstNotBefore(first, first + blocks.count, below) - first);
   }
-  // First member slot >= `i` not yet known to be closed.
-  int32_t NextOpen(int32_t i);
   bool Bucketize();
+  // A list's orders are sorted when a query first reads them (many lists,
+  // the list of all blocks above all, are never read); the storage is
+  // there from Build.
+  void SortCentres(int32_t list);
+  void SortReaches(int32_t list);
+  static constexpr uint8_t kCentresSorted = 1, kReachesSorted = 2;
+  // Bit lengths of a reach's width: 0 .. 32.
+  static constexpr int32_t kReachClasses = 33;
 
   // Calls `visit` with every list a block meeting [spanLo, spanHi] (either
   // order) can be in: the buckets of the span and the list of wide blocks,
@@ -210,10 +232,16 @@ class ComplexBlockIndex {
   int32_t bucketCount = 0;
   CSimpleArray<int32_t> listStart{1024, 1};
   CSimpleArray<int32_t> members{1024, 1};  // positions, ascending in each list
-  CSimpleArray<int32_t> skip{1024, 1};     // skip[i] == i: maybe open; else a later slot
   CSimpleArray<Centre> centres{1024, 1};   // each list's members by first-line centre
-  CSimpleArray<Reach> reaches{1024, 1};    // each list's members by reach start
-  CSimpleArray<int64_t> reachWidth{1024, 1};  // each list's widest reach (hi - lo)
+  // Each list's members by the bit length of their reach's width, then by
+  // reach start (empty reaches last, in no run); list l's runs are
+  // reachRuns[reachRunStart[l] .. reachRunEnd[l]-1], room for one per
+  // member or per width class reserved from reachRunStart[l].
+  CSimpleArray<Reach> reaches{1024, 1};
+  CSimpleArray<ReachRun> reachRuns{1024, 1};
+  CSimpleArray<int32_t> reachRunStart{1024, 1};
+  CSimpleArray<int32_t> reachRunEnd{1024, 1};
+  CSimpleArray<uint8_t> ready{1024, 1};  // each list's sorted orders (kCentresSorted, ...)
   CSimpleArray<int32_t> window{1024, 1};   // scratch of the windowed searches
 };
 

@@ -67,28 +67,6 @@ uint16_t LastLine(const LTree* sld, uint16_t block) {
   return sld->IsLive(last) ? last : ds::kNoNode;
 }
 
-// The indexed form's reading of the complex block: its last line and its
-// pitch from one pass over its lines, the values LastLine and
-// CalcHTBlinespace / CalcVTBlinespace give.
-struct ComplexLines {
-  uint16_t last = ds::kNoNode;
-  uint16_t pitch = 0;
-};
-
-ComplexLines LinesOf(const LTree* sld, uint16_t block, bool vertical) {
-  ComplexLines lines;
-  int32_t n = 0, first = 0, lastCentre = 0;
-  for (uint16_t id = sld->GetFirstChildId(block); sld->IsLive(id); id = sld->GetNextId(id)) {
-    const int32_t v = sld->GetAt(id).centerLine();
-    if (n == 0) first = v;
-    lastCentre = v;
-    lines.last = id;
-    ++n;
-  }
-  lines.pitch = vertical ? VTBlinespaceOf(n, first, lastCentre) : HTBlinespaceOf(n, first, lastCentre);
-  return lines;
-}
-
 // Steps 4 to 7 for a candidate block of either direction.
 struct Absorption {
   LTree* sld;
@@ -168,21 +146,42 @@ struct Absorption {
 };
 
 // Execute's indexed form for either direction: fills in the finder's copy
-// of the complex block, its last line's centre and its pitch, and asks the
-// index.
+// of the complex block, its last line's centre and its pitch (from the
+// first line's centre, the last line's and the number of lines), and asks
+// the index. `known` lines are used when they still end the block.
 uint16_t IndexedBest(LTree* sld, uint16_t complexId, bool strict, bool vertical,
-                     ComplexBlockIndex* index, LNODE& complexCopy, uint16_t& lastCenter,
-                     uint16_t& linePitch) {
-  const ComplexLines lines = LinesOf(sld, complexId, vertical);
+                     ComplexBlockIndex* index, const ComplexBlockLines* known, LNODE& complexCopy,
+                     uint16_t& lastCenter, uint16_t& linePitch) {
+  const ComplexBlockLines lines = known != nullptr && known->EndsBlock(sld, complexId)
+                                      ? *known
+                                      : ComplexBlockLines::Of(sld, complexId);
   if (lines.last == ds::kNoNode) return ds::kNoNode;
   complexCopy = sld->GetAt(complexId);
   lastCenter = sld->GetAt(lines.last).centerLine();
-  linePitch = lines.pitch;
+  const int32_t first = sld->GetAt(sld->GetFirstChildId(complexId)).centerLine();
+  const int32_t last = lastCenter;
+  linePitch = vertical ? VTBlinespaceOf(lines.count, first, last)
+                       : HTBlinespaceOf(lines.count, first, last);
   return Absorption{sld, complexId, strict, complexCopy, lastCenter, linePitch, vertical}
       .FirstTaken(index, lines.last);
 }
 
 }  // namespace
+
+ComplexBlockLines ComplexBlockLines::Of(const LTree* sld, uint16_t block) {
+  ComplexBlockLines lines;
+  for (uint16_t id = sld->GetFirstChildId(block); sld->IsLive(id); id = sld->GetNextId(id)) {
+    lines.last = id;
+    ++lines.count;
+  }
+  return lines;
+}
+
+bool ComplexBlockLines::EndsBlock(const LTree* sld, uint16_t block) const {
+  if (last == ds::kNoNode) return count == 0 && !sld->IsLive(sld->GetFirstChildId(block));
+  return sld->IsLive(last) && sld->GetParentId(last) == block &&
+         !sld->IsLive(sld->GetNextId(last));
+}
 
 // The step s to the candidate's first line that the tests can pass:
 //  - a candidate with a pitch p: |s - p| < thLineSpaceErr * p, within
@@ -216,13 +215,13 @@ bool OneLineReach(uint16_t first, uint16_t pitch, uint16_t fontSize, bool vertic
 }
 
 uint16_t NextSHTBtoCHTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest,
-                                       ComplexBlockIndex* index) {
+                                       ComplexBlockIndex* index, const ComplexBlockLines* lines) {
   sld = tree;
   complexId = complex;
   strict = strictTest ? 1 : 0;
   bestId = ds::kNoNode;
   if (index != nullptr) {
-    bestId = IndexedBest(sld, complexId, strict != 0, false, index, complexCopy, lastCenter,
+    bestId = IndexedBest(sld, complexId, strict != 0, false, index, lines, complexCopy, lastCenter,
                          linePitch);
     return bestId;
   }
@@ -249,13 +248,13 @@ int32_t NextSHTBtoCHTBfinder::OnEnterNode(uint16_t id) {
 }
 
 uint16_t NextSVTBtoCVTBfinder::Execute(LTree* tree, uint16_t complex, bool strictTest,
-                                       ComplexBlockIndex* index) {
+                                       ComplexBlockIndex* index, const ComplexBlockLines* lines) {
   sld = tree;
   complexId = complex;
   strict = strictTest ? 1 : 0;
   bestId = ds::kNoNode;
   if (index != nullptr) {
-    bestId = IndexedBest(sld, complexId, strict != 0, true, index, complexCopy, lastCenter,
+    bestId = IndexedBest(sld, complexId, strict != 0, true, index, lines, complexCopy, lastCenter,
                          linePitch);
     return bestId;
   }

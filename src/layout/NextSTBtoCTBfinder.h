@@ -26,6 +26,9 @@
 // candidate's: OneLineReach gives the range of the one line's centres that
 // can take a candidate (a superset, the tests decide), so the index asks
 // only the blocks whose range holds the line's centre.
+// The indexed form reads the complex block's last line and line count
+// from `lines` when given (the growth keeps them as blocks are absorbed),
+// and otherwise from one pass over the block's lines.
 #ifndef DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 #define DOCSTRUCT_LAYOUT_NEXTSTBTOCTBFINDER_H_
 
@@ -35,6 +38,20 @@
 #include "tree/JTreeClient.h"
 
 class ComplexBlockIndex;
+
+// The complex block's last line and its number of lines, as the growth
+// keeps them while it absorbs blocks (the pitch needs the first line's
+// centre as well, read from the tree).
+struct ComplexBlockLines {
+  uint16_t last = ds::kNoNode;  // the block's last line, 65535 when it has none
+  int32_t count = 0;
+
+  // From the block's children, by walking them.
+  static ComplexBlockLines Of(const LTree* sld, uint16_t block);
+  // Whether `last` is the end of `block`'s chain of children (then the
+  // block's lines are what the growth recorded).
+  bool EndsBlock(const LTree* sld, uint16_t block) const;
+};
 
 // The centres of a one-line complex block's line (the reading direction's
 // centre, eighths of a pixel) from which a block whose first line's centre
@@ -47,7 +64,7 @@ bool OneLineReach(uint16_t first, uint16_t pitch, uint16_t fontSize, bool vertic
 class NextSHTBtoCHTBfinder : JTreeClient {
  public:
   uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest,
-                   ComplexBlockIndex* index = nullptr);
+                   ComplexBlockIndex* index = nullptr, const ComplexBlockLines* lines = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
@@ -63,7 +80,7 @@ class NextSHTBtoCHTBfinder : JTreeClient {
 class NextSVTBtoCVTBfinder : JTreeClient {
  public:
   uint16_t Execute(LTree* tree, uint16_t complex, bool strictTest,
-                   ComplexBlockIndex* index = nullptr);
+                   ComplexBlockIndex* index = nullptr, const ComplexBlockLines* lines = nullptr);
   int32_t OnEnterNode(uint16_t id) override;
 
  private:
