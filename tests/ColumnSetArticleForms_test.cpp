@@ -36,8 +36,8 @@ using Draw = dstest::RandomDraw;
 // equal edges, gaps too wide now and then), some with blocks; titles over
 // and beside them; blocks, pictures and tables at the root; now and then
 // a column inside a root block, an article or a set of the other
-// direction, a column wider than 16 bits, an odd rectangle, a stale
-// titleColumnSet, and the whole page shifted far out.
+// direction, a column wider than 16 bits or inverted across, an odd
+// rectangle, a stale titleColumnSet, and the whole page shifted far out.
 struct SetPage {
   LTree t;
 
@@ -72,6 +72,8 @@ struct SetPage {
       // size and step wrap to small values, and such columns can join.
       const int32_t head = INT32_MAX - d.Int(0, 120), tail = INT32_MIN + d.Int(0, 120);
       if (d.OneIn(16)) r = vertical ? R(r.left, head, r.right, tail) : R(head, r.top, tail, r.bottom);
+      // Inverted across: such a column still meets a set that spans it.
+      if (d.OneIn(14)) r = vertical ? R(r.right, r.top, r.left, r.bottom) : R(r.left, r.bottom, r.right, r.top);
       if (d.OneIn(12)) r = d.OddRect(true);
       return r;
     };
