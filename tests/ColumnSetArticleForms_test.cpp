@@ -286,8 +286,12 @@ struct ChoicePage {
         // A title over a set's place or near one of its edges.
         const QP_RECT_T s = drawn.empty() ? setRect() : Pick(d, drawn);
         const int64_t w = d.Int(2, 60), h = d.Int(2, 30);
-        const int64_t x = d.OneIn(3) ? int64_t{s.left} + d.Int(-20, 20)
-                                     : (int64_t{s.left} + s.right) / 2 + d.Int(-40, 40);
+        const int side = d.Int(0, 3);
+        // Within a few pixels of a narrow set's middle (its peak there).
+        const int32_t off = int64_t{s.right} - s.left > 40 ? 40 : 4;
+        const int64_t x = side == 0   ? int64_t{s.left} + d.Int(-20, 20)
+                          : side == 1 ? int64_t{s.right} + d.Int(-20, 20)
+                                      : (int64_t{s.left} + s.right) / 2 + d.Int(-off, off);
         const int64_t y = int64_t{s.top} + (d.OneIn(3) ? d.Int(-60, 400) : -d.Int(0, 40));
         QP_RECT_T rect = Held(x - w / 2, y - h, x + w / 2, y);
         if (d.OneIn(30)) rect = d.OddRect(true);
