@@ -264,15 +264,23 @@ bool TitleColSetIndex::Build(const LTree* tree) {
 }
 
 // Every node the walk reaches, in the walk's order (a chain ends at the
-// first id that is not live).
+// first id that is not live). The children of a node are read in one loop
+// that descends only into those with a live first child, so the leaves
+// (the characters, most of the page) cost no call of their own.
 void TitleColSetIndex::Collect(const LTree* tree, uint16_t id, bool* ok) {
-  const LNODE n = tree->GetAt(id);
+  const LNODE& n = tree->RecordAt(id);
   if (IsTextBlock(n.kind()) && blocks_.Add(Block{id, n.rect()}) < 0) {
     *ok = false;
     return;
   }
-  for (uint16_t c = tree->GetFirstChildId(id); *ok && tree->IsLive(c); c = tree->GetNextId(c))
-    Collect(tree, c, ok);
+  for (uint16_t c = tree->GetFirstChildId(id); *ok && tree->IsLive(c); c = tree->GetNextId(c)) {
+    if (tree->IsLive(tree->GetFirstChildId(c))) {
+      Collect(tree, c, ok);
+    } else {
+      const LNODE& leaf = tree->RecordAt(c);
+      if (IsTextBlock(leaf.kind()) && blocks_.Add(Block{c, leaf.rect()}) < 0) *ok = false;
+    }
+  }
 }
 
 bool TitleColSetIndex::Passes(const LTree* tree, uint16_t title, uint16_t columnSet) const {
