@@ -104,11 +104,11 @@ class ArticleCandidates {
     int32_t first, end;  // listings of the cell
   };
   void Release();
-  // The best of the sets that come after the `given_` handed out (best_,
-  // with set -1 when none is left).
+  // The best of the sets that come after the last one handed out (into
+  // best_, with set -1 when none is left).
   void Search();
   // Lists the sets the title can fit with their whole scores and orders
-  // them (a heap), less the `given_` handed out.
+  // them (a heap), less the givenCount_ handed out.
   void ScoreAll();
   void Add(int32_t set);
   // Keeps (score, set) when it comes after the last set handed out and
@@ -124,8 +124,8 @@ class ArticleCandidates {
   int32_t* gridSet_ = nullptr;  // grid box i: index of its set, by sides
   CoverGrid reaches_;
   Run* runs_ = nullptr;         // room for every grid set
-  // The title last scored: its runs (the greatest across part `most_`),
-  // the sets handed out (the last one `given`), the best of a search.
+  // The title last scored: its runs (the greatest across part most_),
+  // the sets handed out (the last one given_), the best of a search.
   int32_t title_ = 0;
   int32_t runCount_ = 0;
   int32_t most_ = 0;
