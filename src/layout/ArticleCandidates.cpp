@@ -73,11 +73,13 @@ bool ArticleCandidates::Build(const LTree* sld) {
             groups != nullptr;
   if (ok) {
     int32_t boxCount = 0;
+    bool nearTitles = false;  // the grid serves only titles scored by parts
     for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
       const LNODE n = sld->GetAt(c);
       const QP_RECT_T r = n.rect();
       if (IsTitle(n.kind())) {
         titles_[titleCount_++] = Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r)};
+        nearTitles = nearTitles || IsNear(r);
       } else if (IsColumnSet(n.kind())) {
         sets_[setCount_] = Set{r, setCount_, c};
         if (IsNear(r) && r.left <= r.right && r.top <= r.bottom) {
@@ -88,6 +90,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
         ++setCount_;
       }
     }
+    if (!nearTitles) boxCount = 0;
     // By sides (then sibling order), each run of equal sides a group.
     auto sides = [this](int32_t set) {
       return std::pair(sets_[set].rect.left, sets_[set].rect.right);

@@ -163,11 +163,27 @@ bool CoverGrid::Build(const Box* boxes, int32_t count, const int32_t* groups) {
   count_ = count;
   if (stored == 0) return true;  // nothing holds any point: no cells
 
-  // About as many cells as boxes, then halved along the better side while
-  // the listings run over the bound.
+  // About as many cells as boxes, but none below a quarter of the median
+  // box on its side (a median box then covers at most five cells each
+  // way), then halved along the better side while the listings run over
+  // the bound.
   int64_t side = 1;
   while (side * side < stored) ++side;
-  int64_t cols = std::min(side, endX_ - originX_), rows = std::min(side, endY_ - originY_);
+  int64_t* sizes = QP_AllocRecords<int64_t>(stored);
+  if (sizes == nullptr) {
+    Release();
+    return false;
+  }
+  auto cellsFor = [&](int64_t extent, auto size) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < count_; ++i)
+      if (!IsEmpty(boxes_[i])) sizes[n++] = size(boxes_[i]);
+    std::nth_element(sizes, sizes + n / 2, sizes + n);
+    return std::min({side, extent, std::max<int64_t>(1, 4 * extent / sizes[n / 2])});
+  };
+  int64_t cols = cellsFor(endX_ - originX_, [](const Box& b) { return b.right - b.left; });
+  int64_t rows = cellsFor(endY_ - originY_, [](const Box& b) { return b.bottom - b.top; });
+  QP_Free(sizes);
   const int64_t bound = 8 * static_cast<int64_t>(stored) + 1024;
   int64_t listings = Listings(cols, rows);
   while (listings > bound && (cols > 1 || rows > 1)) {
