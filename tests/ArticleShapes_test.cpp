@@ -1,7 +1,8 @@
 // Article growth from its lists against the walking form on whole pages of
 // the shapes that give it the most work: many headings in one long band of
 // vertical text, columns of touching short lines cut into small regions,
-// pictures stepping down the page and bands broken by pictures, each with
+// pictures stepping down the page, bands broken by pictures, columns of
+// every other line a picture and a column over a row of pictures, each with
 // a few other seeds, heading rates and coordinate shifts (below 0 and near
 // the end of the 32-bit range), in both modes.
 #include <gtest/gtest.h>
@@ -24,7 +25,8 @@ int32_t TitleZones(const dstest::FormRun& run) {
 
 TEST(GrowArticle, HeadedPagesGiveTheBytesOfTheWalks) {
   const char* const families[] = {"slow vertical headings", "slow touching lines",
-                                  "slow picture staircase", "slow bands and pictures"};
+                                  "slow picture staircase", "slow bands and pictures",
+                                  "slow picture breaks",    "slow picture row"};
   int32_t pages = 0, titles = 0;
   for (const dstest::PageShape& family : dstest::BenchFamilies()) {
     bool wanted = false;
@@ -51,7 +53,7 @@ TEST(GrowArticle, HeadedPagesGiveTheBytesOfTheWalks) {
       }
     }
   }
-  EXPECT_EQ(pages, 48);
+  EXPECT_EQ(pages, 72);
   // Titles must reach the output in numbers, or the pages test little.
   EXPECT_GT(titles, 1000);
 }

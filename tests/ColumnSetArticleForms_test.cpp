@@ -1,6 +1,7 @@
 // Column-set growth and article growth from their candidate lists, held
-// against the walking forms on random SLD trees, slot for slot; and the
-// grid under the lists against a plain scan.
+// against the walking forms on random SLD trees, slot for slot; the choice
+// of each title's set on roots made to refuse first choices; and the grids
+// under the lists against a plain scan.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "layout/CornerGrid.h"
+#include "layout/GrowArticle.h"
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
@@ -34,8 +36,8 @@ using Draw = dstest::RandomDraw;
 // equal edges, gaps too wide now and then), some with blocks; titles over
 // and beside them; blocks, pictures and tables at the root; now and then
 // a column inside a root block, an article or a set of the other
-// direction, a column wider than 16 bits, an odd rectangle, a stale
-// titleColumnSet, and the whole page shifted far out.
+// direction, a column wider than 16 bits or inverted across, an odd
+// rectangle, a stale titleColumnSet, and the whole page shifted far out.
 struct SetPage {
   LTree t;
 
@@ -70,6 +72,8 @@ struct SetPage {
       // size and step wrap to small values, and such columns can join.
       const int32_t head = INT32_MAX - d.Int(0, 120), tail = INT32_MIN + d.Int(0, 120);
       if (d.OneIn(16)) r = vertical ? R(r.left, head, r.right, tail) : R(head, r.top, tail, r.bottom);
+      // Inverted across: such a column still meets a set that spans it.
+      if (d.OneIn(14)) r = vertical ? R(r.right, r.top, r.left, r.bottom) : R(r.left, r.bottom, r.right, r.top);
       if (d.OneIn(12)) r = d.OddRect(true);
       return r;
     };
@@ -202,6 +206,169 @@ TEST(ColumnSetArticleForms, RefusedListsFallBackToTheWalks) {
   }
 }
 
+// Which set a title heads: the search over the sets' runs against the
+// walking form on random roots of tall overlapping sets that share their
+// sides in runs (equal and tied sets among them), titles of both
+// directions over and beside them, and foreign text blocks that refuse the
+// best sets, so that titles take their second, third and later choices.
+// Sets a few pixels wide (the vertical score's middle peak above 100),
+// inverted sets and pages across the edge of the coordinates scored by
+// parts are drawn too.
+template <typename T>
+const T& Pick(Draw& d, const std::vector<T>& v) {
+  return v[static_cast<size_t>(d.Int(0, static_cast<int32_t>(v.size()) - 1))];
+}
+
+struct ChoicePage {
+  LTree t;
+  std::vector<uint16_t> sets;  // in sibling order
+  std::vector<uint16_t> titles;
+
+  // Appends a node of `kind` below `parent`.
+  uint16_t Add(uint16_t kind, const QP_RECT_T& rect, uint16_t parent) {
+    LNODE n = dstest::LNode(kind, rect);
+    return t.AddLastBelow(n, parent);
+  }
+
+  explicit ChoicePage(uint32_t seed) {
+    Draw d(seed);
+    LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
+    t.AddRoot(root);
+    // Coordinates by parts reach 2^22 from 0: some pages sit across that
+    // edge, some far beyond it.
+    int64_t origin = 0;
+    switch (d.Int(0, 6)) {
+      case 0:
+        origin = -d.Int(1000, 9000);
+        break;
+      case 1:
+        origin = (int64_t{1} << 22) - d.Int(0, 3000);
+        break;
+      case 2:
+        origin = -(int64_t{1} << 22) - d.Int(0, 3000);
+        break;
+      case 3:
+        origin = INT32_MAX - int64_t{60000};
+        break;
+      default:
+        break;
+    }
+    // A few pairs of sides, shared by many sets; the columns a few pixels
+    // wide now and then.
+    std::vector<std::pair<int32_t, int32_t>> sides;
+    for (int k = d.Int(1, 6); k > 0; --k) {
+      const int32_t left = d.Int(0, 2000);
+      sides.emplace_back(left, left + (d.OneIn(4) ? d.Int(0, 12) : d.Int(20, 900)));
+    }
+    auto setRect = [&]() {
+      const auto [l, r] = Pick(d, sides);
+      const int32_t jitter = d.OneIn(3) ? d.Int(-3, 3) : 0;
+      const int32_t top = d.Int(0, 3000);
+      const int32_t bottom = top + (d.OneIn(3) ? d.Int(0, 200) : d.Int(200, 20000));
+      QP_RECT_T rect = Held(origin + l + jitter, origin + top, origin + r, origin + bottom);
+      if (d.OneIn(25)) rect = Held(origin + r, origin + top, origin + l - 1, origin + bottom);
+      if (d.OneIn(40)) rect = d.OddRect(true);
+      return rect;
+    };
+    std::vector<QP_RECT_T> drawn;
+    for (int n = d.Int(1, 70); n > 0; --n) {
+      const int what = d.Int(0, 23);
+      if (what < 10) {
+        QP_RECT_T rect = setRect();
+        if (!drawn.empty() && d.OneIn(6)) rect = Pick(d, drawn);
+        drawn.push_back(rect);
+        const bool vertical = d.OneIn(3);
+        const uint16_t s = Add(vertical ? LN_VCOLUMNSET : LN_HCOLUMNSET, rect, 0);
+        // A block of its own (not looked into for the set's own titles).
+        if (d.OneIn(2)) Add(LN_HTEXTBLOCK, rect, s);
+        sets.push_back(s);
+      } else if (what < 16) {
+        // A title over a set's place or near one of its edges.
+        const QP_RECT_T s = drawn.empty() ? setRect() : Pick(d, drawn);
+        const int64_t w = d.Int(2, 60), h = d.Int(2, 30);
+        const int side = d.Int(0, 3);
+        // Within a few pixels of a narrow set's middle (its peak there).
+        const int32_t off = int64_t{s.right} - s.left > 40 ? 40 : 4;
+        const int64_t x = side == 0   ? int64_t{s.left} + d.Int(-20, 20)
+                          : side == 1 ? int64_t{s.right} + d.Int(-20, 20)
+                                      : (int64_t{s.left} + s.right) / 2 + d.Int(-off, off);
+        const int64_t y = int64_t{s.top} + (d.OneIn(3) ? d.Int(-60, 400) : -d.Int(0, 40));
+        QP_RECT_T rect = Held(x - w / 2, y - h, x + w / 2, y);
+        if (d.OneIn(30)) rect = d.OddRect(true);
+        titles.push_back(Add(d.OneIn(3) ? LN_VTITLE : LN_HTITLE, rect, 0));
+      } else {
+        // A foreign block just below a title, refusing the sets whose top
+        // lies below it (their union with the title holds it), or anywhere
+        // near a set now and then.
+        const QP_RECT_T s = drawn.empty() ? setRect() : Pick(d, drawn);
+        int64_t x = int64_t{s.left} + d.Int(-60, 300), y = int64_t{s.top} + d.Int(-90, 5);
+        if (!titles.empty() && !d.OneIn(4)) {
+          const QP_RECT_T tr = t.GetAt(Pick(d, titles)).rect();
+          x = int64_t{tr.left} + d.Int(0, 30);
+          y = int64_t{tr.bottom} + d.Int(1, 12);
+        }
+        Add(d.OneIn(4) ? LN_VTEXTBLOCK : LN_HTEXTBLOCK,
+            Held(x, y, x + d.Int(1, 8), y + d.Int(1, 8)), 0);
+      }
+    }
+  }
+};
+
+// The place of the set `chosen` among the sets in the order they are
+// offered to the title (score, then sibling order); -1 when not among
+// those above 0.
+int32_t ChoiceRank(const LTree& t, const std::vector<uint16_t>& sets, uint16_t title,
+                   uint16_t chosen) {
+  const LNODE tn = t.GetAt(title);
+  std::vector<std::pair<int32_t, int32_t>> offered;  // (-score, sibling place)
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const QP_RECT_T s = t.GetAt(sets[i]).rect();
+    const int32_t score = tn.kind() == LN_HTITLE ? HTitleArticleScore(tn.rect(), s)
+                                                 : VTitleArticleScore(tn.rect(), s);
+    if (score > 0) offered.emplace_back(-score, static_cast<int32_t>(i));
+  }
+  std::sort(offered.begin(), offered.end());
+  for (size_t k = 0; k < offered.size(); ++k)
+    if (sets[static_cast<size_t>(offered[k].second)] == chosen) return static_cast<int32_t>(k);
+  return -1;
+}
+
+TEST(ArticleChoice, SearchGivesTheChoicesOfTheWalks) {
+  int64_t first = 0, second = 0, later = 0;
+  for (uint32_t seed = 1; seed <= 4000; ++seed) {
+    SCOPED_TRACE(seed);
+    ChoicePage walked(seed), searched(seed);
+    Xod2Sld literal, indexed;
+    literal.literalForms = ds::kLiteralArticle;
+    const bool a = literal.GrowArticle(&walked.t);
+    const bool b = indexed.GrowArticle(&searched.t);
+    ASSERT_EQ(a, b);
+    ASSERT_EQ(literal.errorCode, indexed.errorCode);
+    ASSERT_EQ(CompareSlots(walked.t, searched.t), "");
+    ChoicePage before(seed);
+    for (const uint16_t title : walked.titles) {
+      const uint16_t chosen = walked.t.GetAt(title).titleColumnSet();
+      if (chosen == 0) continue;
+      const int32_t rank = ChoiceRank(before.t, before.sets, title, chosen);
+      first += rank == 0 ? 1 : 0;
+      second += rank == 1 ? 1 : 0;
+      later += rank >= 3 ? 1 : 0;
+    }
+  }
+  // Refused first choices, and titles that go past the few searches to
+  // the full list, must come up in numbers.
+  EXPECT_GT(first, 10000);
+  EXPECT_GT(second, 300);
+  EXPECT_GT(later, 250);
+}
+
+// A plane for the grids' boxes: a few thousand pixels, or the 32-bit
+// range widened twice; coordinates in it.
+int64_t Spread(Draw& d) { return d.OneIn(3) ? int64_t{1} << 33 : d.Int(100, 5000); }
+int64_t Coordinate(Draw& d, int64_t spread) {
+  return static_cast<int64_t>(d.Int(0, 1 << 20)) * spread / (1 << 20) - spread / 2;
+}
+
 // The grid reports every stored box that meets a span exactly once, for
 // boxes of mixed sizes (a few huge, some empty) anywhere in the 32-bit
 // plane widened.
@@ -209,10 +376,8 @@ TEST(CornerGrid, ReportsEveryMeetingBoxOnce) {
   for (uint32_t seed = 1; seed <= 400; ++seed) {
     SCOPED_TRACE(seed);
     Draw d(seed);
-    const int64_t spread = d.OneIn(3) ? int64_t{1} << 33 : d.Int(100, 5000);
-    auto coordinate = [&]() {
-      return static_cast<int64_t>(d.Int(0, 1 << 20)) * spread / (1 << 20) - spread / 2;
-    };
+    const int64_t spread = Spread(d);
+    auto coordinate = [&]() { return Coordinate(d, spread); };
     auto box = [&]() {
       const int64_t l = coordinate(), t = coordinate();
       const int64_t w = d.OneIn(20) ? spread : d.Int(-2, 60), h = d.OneIn(20) ? spread : d.Int(-2, 60);
@@ -238,6 +403,59 @@ TEST(CornerGrid, ReportsEveryMeetingBoxOnce) {
       }
       std::sort(seen.begin(), seen.end());
       ASSERT_EQ(seen, expected) << "query " << q;
+    }
+  }
+}
+
+// The cover grid reports every stored box that holds a point exactly
+// once, and each listing's run ends at the first listing of its cell of
+// another group: boxes tall, wide, tiny and empty, in groups of equal
+// boxes, anywhere in the widened 32-bit plane.
+TEST(CoverGrid, ReportsEveryHoldingBoxOnceInRunsOfItsGroup) {
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    Draw d(seed);
+    const int64_t spread = Spread(d);
+    auto coordinate = [&]() { return Coordinate(d, spread); };
+    std::vector<CornerGrid::Box> boxes;
+    std::vector<int32_t> groups;
+    for (int32_t g = d.Int(0, 120); g > 0; --g) {
+      const int64_t l = coordinate(), t = coordinate();
+      const int64_t w = d.OneIn(4) ? spread / d.Int(1, 8) : d.Int(-2, 60);
+      const int64_t h = d.OneIn(3) ? spread / d.Int(1, 8) : d.Int(-2, 60);
+      const int32_t group = static_cast<int32_t>(boxes.size());
+      for (int n = d.OneIn(2) ? 1 : d.Int(2, 6); n > 0; --n) {
+        boxes.push_back(CornerGrid::Box{l, t, l + w, t + h});
+        groups.push_back(group);
+      }
+    }
+    CoverGrid grid;
+    ASSERT_TRUE(grid.Build(boxes.data(), static_cast<int32_t>(boxes.size()), groups.data()));
+    for (int q = 0; q < 60; ++q) {
+      const CornerGrid::Box& near =
+          boxes.empty()
+              ? CornerGrid::Box{0, 0, 1, 1}
+              : boxes[static_cast<size_t>(d.Int(0, static_cast<int32_t>(boxes.size()) - 1))];
+      const int64_t x = d.OneIn(4) ? coordinate() : near.left + d.Int(-3, 3);
+      const int64_t y = d.OneIn(4) ? coordinate() : near.bottom - d.Int(-3, 3);
+      std::vector<int32_t> seen, expected;
+      grid.EachHolding(x, y, [&](int32_t i) { seen.push_back(i); });
+      for (int32_t i = 0; i < static_cast<int32_t>(boxes.size()); ++i)
+        if (CoverGrid::Holds(boxes[static_cast<size_t>(i)], x, y)) expected.push_back(i);
+      ASSERT_EQ(seen, expected) << "query " << q;
+      int32_t first = 0, end = 0;
+      grid.CellOf(x, y, &first, &end);
+      for (int32_t k = first; k < end; ++k) {
+        const int32_t group = groups[static_cast<size_t>(grid.Listed(k))];
+        const int32_t runEnd = grid.RunEnd(k);
+        ASSERT_GT(runEnd, k);
+        ASSERT_LE(runEnd, end);
+        for (int32_t j = k; j < runEnd; ++j)
+          ASSERT_EQ(groups[static_cast<size_t>(grid.Listed(j))], group);
+        if (runEnd < end) {
+          ASSERT_NE(groups[static_cast<size_t>(grid.Listed(runEnd))], group);
+        }
+      }
     }
   }
 }

@@ -1,9 +1,11 @@
 #include "layout/ArticleCandidates.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "layout/GrowArticle.h"
 #include "tree/CSimpleArray.h"
+#include "tree/Wrap.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ CornerGrid::Box ReachOf(const QP_RECT_T& s) {
 void ArticleCandidates::Release() {
   for (void* p : {static_cast<void*>(titles_), static_cast<void*>(sets_),
                   static_cast<void*>(farSets_), static_cast<void*>(gridSet_),
-                  static_cast<void*>(scored_), static_cast<void*>(byName_)}) {
+                  static_cast<void*>(scored_), static_cast<void*>(byName_),
+                  static_cast<void*>(runs_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
@@ -44,6 +47,7 @@ void ArticleCandidates::Release() {
   gridSet_ = nullptr;
   scored_ = nullptr;
   byName_ = nullptr;
+  runs_ = nullptr;
   titleCount_ = setCount_ = farCount_ = scoredCount_ = 0;
 }
 
@@ -61,82 +65,161 @@ bool ArticleCandidates::Build(const LTree* sld) {
   gridSet_ = QP_AllocRecords<int32_t>(sets);
   scored_ = QP_AllocRecords<Scored>(sets);
   byName_ = QP_AllocRecords<int32_t>(titles);
+  runs_ = QP_AllocRecords<Run>(sets);
   CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(sets);
+  int32_t* groups = QP_AllocRecords<int32_t>(sets);
   bool ok = titles_ != nullptr && sets_ != nullptr && farSets_ != nullptr && gridSet_ != nullptr &&
-            scored_ != nullptr && byName_ != nullptr && boxes != nullptr;
+            scored_ != nullptr && byName_ != nullptr && runs_ != nullptr && boxes != nullptr &&
+            groups != nullptr;
   if (ok) {
     int32_t boxCount = 0;
+    bool nearTitles = false;  // the grid serves only titles scored by parts
     for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
       const LNODE n = sld->GetAt(c);
       const QP_RECT_T r = n.rect();
       if (IsTitle(n.kind())) {
         titles_[titleCount_++] = Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r)};
+        nearTitles = nearTitles || IsNear(r);
       } else if (IsColumnSet(n.kind())) {
         sets_[setCount_] = Set{r, setCount_, c};
         if (IsNear(r) && r.left <= r.right && r.top <= r.bottom) {
-          gridSet_[boxCount] = setCount_;
-          boxes[boxCount++] = ReachOf(r);
+          gridSet_[boxCount++] = setCount_;
         } else {
           farSets_[farCount_++] = setCount_;
         }
         ++setCount_;
       }
     }
-    ok = reaches_.Build(boxes, boxCount);
+    if (!nearTitles) boxCount = 0;
+    // By sides (then sibling order), each run of equal sides a group.
+    auto sides = [this](int32_t set) {
+      return std::pair(sets_[set].rect.left, sets_[set].rect.right);
+    };
+    std::sort(gridSet_, gridSet_ + boxCount, [&](int32_t a, int32_t b) {
+      return sides(a) != sides(b) ? sides(a) < sides(b) : a < b;
+    });
+    for (int32_t k = 0; k < boxCount; ++k) {
+      boxes[k] = ReachOf(sets_[gridSet_[k]].rect);
+      groups[k] = k > 0 && sides(gridSet_[k - 1]) == sides(gridSet_[k]) ? groups[k - 1] : k;
+    }
+    ok = reaches_.Build(boxes, boxCount, groups);
   }
   if (boxes != nullptr) QP_Free(boxes);
+  if (groups != nullptr) QP_Free(groups);
   if (!ok) Release();
   return ok;
 }
 
-void ArticleCandidates::Add(int32_t title, int32_t set) {
-  const Title& t = titles_[title];
-  const QP_RECT_T& s = sets_[set].rect;
-  const int32_t score = t.kind == LN_HTITLE ? HTitleArticleScore(t.rect, s)
-                                            : VTitleArticleScore(t.rect, s);
-  if (score > 0) scored_[scoredCount_++] = Scored{score, set};
-}
-
-int32_t ArticleCandidates::Score(int32_t title) {
-  scoredCount_ = 0;
-  handedOut_ = 0;
-  const Title& t = titles_[title];
-  if (t.far) {
-    for (int32_t s = 0; s < setCount_; ++s) Add(title, s);
-  } else {
-    const int64_t cx = (static_cast<int64_t>(t.rect.left) + t.rect.right) >> 1;
-    const int64_t cy = (static_cast<int64_t>(t.rect.top) + t.rect.bottom) >> 1;
-    reaches_.AnyMeeting(CornerGrid::Box{cx, cy, cx + 1, cy + 1}, [&](int32_t i) {
-      Add(title, gridSet_[i]);
-      return false;
-    });
-    for (int32_t k = 0; k < farCount_; ++k) Add(title, farSets_[k]);
-  }
-  return scoredCount_;
-}
-
 namespace {
+
+// Searches a title makes before its sets are listed in full.
+constexpr int32_t kSearches = 3;
 
 // a comes after b: a lower score, or the later set at an equal score.
 bool After(const ArticleCandidates::Scored& a, const ArticleCandidates::Scored& b) {
   return a.score != b.score ? a.score < b.score : a.set > b.set;
 }
 
+int64_t CentreX(const QP_RECT_T& r) { return (static_cast<int64_t>(r.left) + r.right) >> 1; }
+int64_t CentreY(const QP_RECT_T& r) { return (static_cast<int64_t>(r.top) + r.bottom) >> 1; }
+
+int32_t WholeScore(const ArticleCandidates::Title& t, const QP_RECT_T& s) {
+  return t.kind == LN_HTITLE ? HTitleArticleScore(t.rect, s) : VTitleArticleScore(t.rect, s);
+}
+
 }  // namespace
 
-int32_t ArticleCandidates::NextBest() {
-  if (scoredCount_ == 0) return -1;
-  Scored* end = scored_ + scoredCount_;
-  if (handedOut_ == 0) {
-    // The first ask: the best to the end by one pass.
-    std::iter_swap(std::max_element(scored_, end, After), end - 1);
+void ArticleCandidates::Add(int32_t set) {
+  const int32_t score = WholeScore(titles_[title_], sets_[set].rect);
+  if (score > 0) scored_[scoredCount_++] = Scored{score, set};
+}
+
+void ArticleCandidates::Consider(int32_t score, int32_t set) {
+  const Scored s{score, set};
+  if (score > 0 && (givenCount_ == 0 || After(s, given_)) && (best_.set < 0 || After(best_, s)))
+    best_ = s;
+}
+
+void ArticleCandidates::ScoreAll() {
+  scoredCount_ = 0;
+  const Title& t = titles_[title_];
+  if (t.far) {
+    for (int32_t s = 0; s < setCount_; ++s) Add(s);
   } else {
-    // Later asks order the rest once, then take from the heap.
-    if (handedOut_ == 1) std::make_heap(scored_, end, After);
-    std::pop_heap(scored_, end, After);
+    reaches_.EachHolding(CentreX(t.rect), CentreY(t.rect), [&](int32_t i) { Add(gridSet_[i]); });
+    for (int32_t k = 0; k < farCount_; ++k) Add(farSets_[k]);
   }
-  ++handedOut_;
-  return scored_[--scoredCount_].set;
+  std::make_heap(scored_, scored_ + scoredCount_, After);
+  for (int32_t k = 0; k < givenCount_ && scoredCount_ > 0; ++k)
+    std::pop_heap(scored_, scored_ + scoredCount_--, After);
+  listed_ = true;
+}
+
+void ArticleCandidates::Score(int32_t title) {
+  title_ = title;
+  givenCount_ = 0;
+  listed_ = false;
+  runCount_ = most_ = 0;
+  const Title& t = titles_[title];
+  if (t.far) {
+    ScoreAll();
+    return;
+  }
+  // The runs the centre lies across from, with their across parts.
+  const bool horizontal = t.kind == LN_HTITLE;
+  const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
+  int32_t first = 0, end = 0;
+  reaches_.CellOf(cx, cy, &first, &end);
+  for (int32_t k = first; k < end; k = reaches_.RunEnd(k)) {
+    const int32_t g = reaches_.Listed(k);
+    const CornerGrid::Box& reach = reaches_.BoxAt(g);
+    if (cx < reach.left || cx >= reach.right) continue;
+    const QP_RECT_T& r = sets_[gridSet_[g]].rect;
+    const int32_t across = horizontal ? HTitleAcross(t.rect, r) : VTitleAcross(t.rect, r);
+    if (across <= 0) continue;
+    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+    most_ = std::max(most_, across);
+  }
+}
+
+void ArticleCandidates::Search() {
+  best_ = Scored{0, -1};
+  const Title& t = titles_[title_];
+  const bool horizontal = t.kind == LN_HTITLE;
+  const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
+  for (int32_t k = 0; k < farCount_; ++k)
+    Consider(WholeScore(t, sets_[farSets_[k]].rect), farSets_[k]);
+  // The runs of the greatest across part, then the others that can still
+  // reach the best so far.
+  const int64_t downCap = horizontal ? 100 : 1000000;
+  for (const bool greatest : {true, false}) {
+    for (int32_t i = 0; i < runCount_; ++i) {
+      const Run& run = runs_[i];
+      if (greatest != (run.across == most_)) continue;
+      if (!greatest && run.across * downCap < best_.score) continue;
+      for (int32_t k = run.first; k < run.end; ++k) {
+        const int32_t g = reaches_.Listed(k);
+        if (!CoverGrid::Holds(reaches_.BoxAt(g), cx, cy)) continue;
+        const QP_RECT_T& r = sets_[gridSet_[g]].rect;
+        const int32_t down = horizontal ? HTitleDown(t.rect, r) : VTitleDown(t.rect, r);
+        Consider(ds::Mul32(run.across, down), gridSet_[g]);
+      }
+    }
+  }
+}
+
+int32_t ArticleCandidates::NextBest() {
+  if (!listed_ && givenCount_ >= kSearches) ScoreAll();
+  if (listed_) {
+    if (scoredCount_ == 0) return -1;
+    std::pop_heap(scored_, scored_ + scoredCount_, After);
+    return scored_[--scoredCount_].set;
+  }
+  Search();
+  if (best_.set < 0) return -1;
+  given_ = best_;
+  ++givenCount_;
+  return best_.set;
 }
 
 void ArticleCandidates::GroupBySet() {

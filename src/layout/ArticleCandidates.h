@@ -13,9 +13,25 @@
 // the score wraps) puts the title's centre inside the set's reach: across
 // from its left edge less a quarter width to its right edge plus a
 // quarter width, down from its top less half its height to its bottom.
-// Those reaches sit in a CornerGrid; sets with far coordinates or
-// inverted rectangles, and titles with far coordinates, are scored in
+// Those reaches sit in a CoverGrid (the sets of a page overlap in depth,
+// so a query reads the one cell of the centre); sets with far coordinates
+// or inverted rectangles, and titles with far coordinates, are scored in
 // full.
+//
+// Scoring. For the other titles and sets every score is the product of an
+// across part that reads only the set's left and right edges and a down
+// part that reads only its top and bottom, and no product wraps
+// (GrowArticle.h); the down part is at most 100 for horizontal titles and
+// 1000000 for vertical ones. The sets are stored sorted by their sides,
+// so the sets of a cell that share both sides (the columns of one page
+// line up) form a run whose across part and horizontal reach are taken
+// once. The runs of the greatest across part are scored first; a run
+// whose across part times the cap of the down part is below the best
+// score so far holds no set that scores as much, and is passed over.
+// That gives the first set handed out; each later ask searches the same
+// way among the sets that come after the last one handed out, and a title
+// that asks more than a few times has every set it can fit scored and
+// ordered once (a heap) instead.
 //
 // Building. The walk over the sets moves into each set's article the root
 // titles whose titleColumnSet names it, in root order. Titles only ever
@@ -64,14 +80,13 @@ class ArticleCandidates {
   const Title& TitleAt(int32_t i) const { return titles_[i]; }
   const Set& SetAt(int32_t i) const { return sets_[i]; }
 
-  // Scores title i against the sets whose reach holds its centre; returns
-  // how many score above 0. NextBest then hands those sets out one by
-  // one, best score first and the earlier set first among equal scores.
-  int32_t Score(int32_t title);
+  // Scores title i against the sets whose reach holds its centre, as far
+  // as needed to know the best. NextBest then hands the sets that score
+  // above 0 out one by one, best score first and the earlier set first
+  // among equal scores.
+  void Score(int32_t title);
   // The index of the next set of the title last scored, or -1 when none
-  // is left. The first is found by one pass over the scored sets; only a
-  // title that asks for a second pays for ordering the rest (a heap), so
-  // a title whose first check passes costs a pass, not a sort.
+  // is left.
   int32_t NextBest();
 
   // After choosing: orders the titles by the set they name (root order
@@ -83,8 +98,22 @@ class ArticleCandidates {
   int32_t GroupedTitle(int32_t k) const { return byName_[k]; }
 
  private:
+  // A run of sets of one cell with the same sides, and their across part.
+  struct Run {
+    int32_t across;
+    int32_t first, end;  // listings of the cell
+  };
   void Release();
-  void Add(int32_t title, int32_t set);
+  // The best of the sets that come after the last one handed out (into
+  // best_, with set -1 when none is left).
+  void Search();
+  // Lists the sets the title can fit with their whole scores and orders
+  // them (a heap), less the givenCount_ handed out.
+  void ScoreAll();
+  void Add(int32_t set);
+  // Keeps (score, set) when it comes after the last set handed out and
+  // before the best so far.
+  void Consider(int32_t score, int32_t set);
 
   Title* titles_ = nullptr;
   int32_t titleCount_ = 0;
@@ -92,11 +121,20 @@ class ArticleCandidates {
   int32_t setCount_ = 0;
   int32_t* farSets_ = nullptr;  // sets scored for every title
   int32_t farCount_ = 0;
-  int32_t* gridSet_ = nullptr;  // grid box i: index of its set
-  CornerGrid reaches_;
+  int32_t* gridSet_ = nullptr;  // grid box i: index of its set, by sides
+  CoverGrid reaches_;
+  Run* runs_ = nullptr;         // room for every grid set
+  // The title last scored: its runs (the greatest across part most_),
+  // the sets handed out (the last one given_), the best of a search.
+  int32_t title_ = 0;
+  int32_t runCount_ = 0;
+  int32_t most_ = 0;
+  int32_t givenCount_ = 0;
+  Scored given_{0, -1};
+  Scored best_{0, -1};
+  bool listed_ = false;         // handing out from the heap
   Scored* scored_ = nullptr;    // room for every set
-  int32_t scoredCount_ = 0;     // sets not yet handed out
-  int32_t handedOut_ = 0;       // from 2 on, scored_[0, scoredCount_) is a heap
+  int32_t scoredCount_ = 0;     // when listed_: the heap of the sets not yet handed out
   int32_t* byName_ = nullptr;   // title indexes by columnSet, then root order
 };
 

@@ -32,6 +32,7 @@ void ColumnSetCandidates::Release() {
   starts = nullptr;
   byHead = nullptr;
   odd = nullptr;
+  edgesBuilt = false;
   startCount = nextStart = headCount = oddCount = 0;
 }
 
@@ -77,7 +78,19 @@ bool ColumnSetCandidates::Collect(LTree* sld, bool isHorizontal) {
   std::sort(byHead, byHead + headCount, [](const Member& a, const Member& b) {
     return a.head != b.head ? a.head < b.head : a.rank < b.rank;
   });
+  BuildEdges();
   return true;
+}
+
+void ColumnSetCandidates::BuildEdges() {
+  CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(headCount);
+  if (boxes == nullptr) return;
+  for (int32_t i = 0; i < headCount; ++i) {
+    const Member& m = byHead[i];
+    boxes[i] = CornerGrid::Box{m.head, m.tail, int64_t{m.head} + 1, int64_t{m.tail} + 1};
+  }
+  edgesBuilt = edges.Build(boxes, headCount);
+  QP_Free(boxes);
 }
 
 int32_t ColumnSetCandidates::OnEnterNode(uint16_t id) {
@@ -120,16 +133,25 @@ int32_t ColumnSetCandidates::FirstFitting(const LTree* sld, const ColumnSetDraft
                                           int32_t after) const {
   const QP_RECT_T sr = set.record.rect();
   const int64_t far = horizontal ? sr.right : sr.bottom;
-  const int64_t end = far + static_cast<int64_t>(set.record.meanColumnSize());
+  const int64_t mean = set.record.meanColumnSize();
+  const int64_t end = far + mean;
   int32_t best = -1;
   int32_t bestRank = INT32_MAX;
-  const Member* first = std::lower_bound(byHead, byHead + headCount, far,
-                                         [](const Member& m, int64_t v) { return m.head < v; });
-  for (const Member* m = first; m < byHead + headCount && m->head < end; ++m) {
-    if (m->rank < bestRank && Fits(sld, set, *m, after)) {
-      best = static_cast<int32_t>(m - byHead);
-      bestRank = m->rank;
+  auto offer = [&](int32_t i) {
+    if (byHead[i].rank < bestRank && Fits(sld, set, byHead[i], after)) {
+      best = i;
+      bestRank = byHead[i].rank;
     }
+    return false;
+  };
+  if (edgesBuilt) {
+    edges.AnyMeeting(
+        CornerGrid::Box{far, far + mean * 3 / 5, far + mean / 2 + 1, far + mean * 7 / 5 + 1}, offer);
+  } else {
+    const Member* first = std::lower_bound(byHead, byHead + headCount, far,
+                                           [](const Member& m, int64_t v) { return m.head < v; });
+    for (const Member* m = first; m < byHead + headCount && m->head < end; ++m)
+      offer(static_cast<int32_t>(m - byHead));
   }
   for (int32_t i = 0; i < oddCount && odd[i].rank < bestRank; ++i) {
     if (Fits(sld, set, odd[i], after)) return kOddBase + i;

@@ -24,12 +24,20 @@
 // holds for a column whose far edge is not before its near edge; the
 // others (the 32-bit wrap can make such a column fit) are offered to every
 // query. Root ranks do not change in a phase: the root's columns only
-// leave it.
+// leave it. The tolerances, rounded in single precision, stay below 35 %
+// and 10.0001 % of the mean, and a fitting step cannot have wrapped, so
+// the column's far edge lies within 0.6 and 1.4 x mean after the set's
+// far edge and its near edge within half the mean plus 1. That window is
+// asked of a CornerGrid of the columns by near and far edge, so that
+// columns of other sizes at the same place (tall columns of many widths
+// side by side) are not tested; without the grid's storage the window of
+// near edges is read whole.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNSETCANDIDATES_H_
 #define DOCSTRUCT_LAYOUT_COLUMNSETCANDIDATES_H_
 
 #include <cstdint>
 
+#include "layout/CornerGrid.h"
 #include "layout/GrowColumnSet.h"
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
@@ -75,6 +83,9 @@ class ColumnSetCandidates : JTreeClient {
   // -1 (an index into `byHead` or, from kOddBase on, into `odd`).
   int32_t FirstFitting(const LTree* sld, const ColumnSetDraft& set, int32_t after) const;
   bool Fits(const LTree* sld, const ColumnSetDraft& set, const Member& m, int32_t after) const;
+  // The grid of the columns by near and far edge (edgesBuilt false when
+  // its storage cannot be had).
+  void BuildEdges();
   void Release();
 
   LTree* tree = nullptr;
@@ -86,6 +97,8 @@ class ColumnSetCandidates : JTreeClient {
   int32_t headCount = 0;
   Member* odd = nullptr;     // root columns with tail < head, by rank
   int32_t oddCount = 0;
+  CornerGrid edges;          // box i: byHead[i] as the point (head, tail)
+  bool edgesBuilt = false;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNSETCANDIDATES_H_

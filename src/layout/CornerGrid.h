@@ -76,4 +76,74 @@ class CornerGrid {
   int32_t nx_ = 0, ny_ = 0;
 };
 
+// Boxes listed in every cell they cover, for "every stored box that holds
+// this point" questions, where a query reads one cell. Suited to boxes
+// that overlap in depth and are far larger than the median (a corner grid
+// keeps those in its plain list, read by every query). The cells span the
+// boxes' joint extent; their count starts near the box count and is
+// halved along the side that saves more listings until the listings stay
+// within a small multiple of the box count, so storage is linear and a
+// query reads about as many listings as boxes hold its cell. A cell lists
+// its boxes in box order; boxes may carry a group number, and each listing
+// knows where the run of its group in the cell ends, so a caller whose
+// boxes come sorted by group can take or pass over a group at once. Empty
+// boxes hold nothing and are not stored. Storage comes from the memory
+// service.
+class CoverGrid {
+ public:
+  using Box = CornerGrid::Box;
+
+  CoverGrid() = default;
+  CoverGrid(const CoverGrid&) = delete;
+  CoverGrid& operator=(const CoverGrid&) = delete;
+  ~CoverGrid() { Release(); }
+
+  // Stores the boxes (box i is reported as i) with their groups (none:
+  // every box a group of its own). False when storage cannot be had (the
+  // grid is then empty).
+  bool Build(const Box* boxes, int32_t count, const int32_t* groups = nullptr);
+
+  // The listings of the cell that holds (x, y), [*first, *end); false
+  // (and an empty span) when no stored box holds the point.
+  bool CellOf(int64_t x, int64_t y, int32_t* first, int32_t* end) const {
+    *first = *end = 0;
+    if (cols_ == 0 || x < originX_ || x >= endX_ || y < originY_ || y >= endY_) return false;
+    const int64_t cell = (y - originY_) / stepY_ * cols_ + (x - originX_) / stepX_;
+    *first = first_[cell];
+    *end = first_[cell + 1];
+    return *first < *end;
+  }
+  // Listing k: its box, and the listing after the last one of its group's
+  // run in the cell.
+  int32_t Listed(int32_t k) const { return listed_[k]; }
+  int32_t RunEnd(int32_t k) const { return runEnd_[k]; }
+  const Box& BoxAt(int32_t i) const { return boxes_[i]; }
+  static bool Holds(const Box& b, int64_t x, int64_t y) {
+    return b.left <= x && x < b.right && b.top <= y && y < b.bottom;
+  }
+
+  // Calls visit(i) for every stored box i that holds (x, y), each once, in
+  // box order.
+  template <typename Visit>
+  void EachHolding(int64_t x, int64_t y, Visit&& visit) const {
+    int32_t k = 0, end = 0;
+    CellOf(x, y, &k, &end);
+    for (; k < end; ++k)
+      if (Holds(boxes_[listed_[k]], x, y)) visit(listed_[k]);
+  }
+
+ private:
+  // Listings of the stored boxes in a grid of cols x rows cells.
+  int64_t Listings(int64_t cols, int64_t rows) const;
+  void Release();
+
+  Box* boxes_ = nullptr;
+  int32_t* first_ = nullptr;   // cell c lists listed_[first_[c], first_[c + 1])
+  int32_t* listed_ = nullptr;  // box indexes, cell by cell, in box order
+  int32_t* runEnd_ = nullptr;  // per listing: the end of its group's run
+  int32_t count_ = 0;
+  int64_t originX_ = 0, originY_ = 0, endX_ = 0, endY_ = 0, stepX_ = 1, stepY_ = 1;
+  int32_t cols_ = 0, rows_ = 0;
+};
+
 #endif  // DOCSTRUCT_LAYOUT_CORNERGRID_H_

@@ -19,8 +19,9 @@
 //     sets' order; the walk reaches them at the end and passes over them.
 //  A failed article insertion sets errorCode 2 and ends the pass; the
 //  articles built so far stay, everything else stays at the root.
-//  The pass runs from lists (ArticleCandidates): each title is scored
-//  only against the sets whose reach holds its centre, best score first,
+//  The pass runs from lists (ArticleCandidates): each title is offered
+//  the sets whose reach holds its centre, best score first (scored only
+//  as far as it takes to know the next one),
 //  the checks answered from a grid of the text blocks (TitleColSetIndex,
 //  made at the first check; the walking checker when it cannot be had),
 //  and each article takes the titles listed for its set. Under
@@ -123,57 +124,93 @@ bool BuildArticle(LTree* sld, uint16_t s, uint16_t* nextOfWalk) {
 
 }  // namespace
 
-int32_t HTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
+namespace {
+
+// f1 of the horizontal score: the title's centre x against the set's
+// sides and middle.
+int32_t HCentring(const QP_RECT_T& t, const QP_RECT_T& s) {
   const int32_t cx = Half(t.left, t.right);
   const int32_t mx = Half(s.left, s.right);
-  int32_t f1 = 0;
-  if (cx <= s.left) {
-    f1 = 0;
-  } else if (cx < mx) {
-    f1 = Percent(ds::Sub32(cx, s.left), ds::Sub32(mx, s.left));
-  } else if (cx == mx) {
-    f1 = kFull;
-  } else if (cx < s.right) {
-    f1 = Percent(ds::Sub32(s.right, cx), ds::Sub32(s.right, mx));
-  }
-  const int32_t cy = Half(t.top, t.bottom);
-  const int32_t h = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
-  const int32_t f2 = Plateau(cy, s.top, ds::Sub32(s.bottom, h), h);
-  const int32_t w = NonZero(ds::Sar32(ds::Sub32(s.right, s.left), 1));
-  const int32_t f3 = Plateau(t.left, s.left, s.right, w);
-  const int32_t f4 = Plateau(t.right, s.left, s.right, w);
-  return ds::Mul32(ds::Mul32(ds::Mul32(f1, f2), f3), f4);
+  if (cx <= s.left) return 0;
+  if (cx < mx) return Percent(ds::Sub32(cx, s.left), ds::Sub32(mx, s.left));
+  if (cx == mx) return kFull;
+  if (cx < s.right) return Percent(ds::Sub32(s.right, cx), ds::Sub32(s.right, mx));
+  return 0;
 }
 
-int32_t VTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
+// f2 of the horizontal score: the title's centre y against the set's
+// upper half.
+int32_t HHeight(const QP_RECT_T& t, const QP_RECT_T& s) {
+  const int32_t cy = Half(t.top, t.bottom);
+  const int32_t h = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
+  return Plateau(cy, s.top, ds::Sub32(s.bottom, h), h);
+}
+
+// f3 and f4 of the horizontal score: the title's left and right edges
+// against the set's span.
+void HEdges(const QP_RECT_T& t, const QP_RECT_T& s, int32_t* f3, int32_t* f4) {
+  const int32_t w = NonZero(ds::Sar32(ds::Sub32(s.right, s.left), 1));
+  *f3 = Plateau(t.left, s.left, s.right, w);
+  *f4 = Plateau(t.right, s.left, s.right, w);
+}
+
+// f1 of the vertical score: the title's centre x against the peaks at the
+// set's left edge, middle and right edge.
+int32_t VPeaks(const QP_RECT_T& t, const QP_RECT_T& s) {
   const int32_t bigW = ds::Sub32(s.right, s.left);
   const int32_t hw = NonZero(ds::Sar32(bigW, 1));
   const int32_t q = NonZero(ds::Sar32(bigW, 2));
-  const int32_t vh = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
   const int32_t cx = Half(t.left, t.right);
   const int32_t L = s.left;
   const int32_t R = s.right;
-  int32_t f1 = 0;
-  if (cx < ds::Sub32(L, q)) {
-    f1 = 0;
-  } else if (cx < L) {
-    f1 = Percent(ds::Sub32(ds::Add32(q, cx), L), q);
-  } else if (cx < ds::Add32(L, q)) {
-    f1 = Percent(ds::Sub32(ds::Add32(L, q), cx), q);
-  } else if (cx < ds::Add32(L, hw)) {
-    f1 = Percent(ds::Sub32(ds::Sub32(cx, L), q), q);
-  } else if (cx < ds::Sub32(R, q)) {
-    f1 = Percent(ds::Sub32(ds::Sub32(R, q), cx), q);
-  } else if (cx < R) {
-    f1 = Percent(ds::Sub32(ds::Add32(q, cx), R), q);
-  } else if (cx < ds::Add32(R, q)) {
-    f1 = Percent(ds::Sub32(ds::Add32(R, q), cx), q);
-  }
+  if (cx < ds::Sub32(L, q)) return 0;
+  if (cx < L) return Percent(ds::Sub32(ds::Add32(q, cx), L), q);
+  if (cx < ds::Add32(L, q)) return Percent(ds::Sub32(ds::Add32(L, q), cx), q);
+  if (cx < ds::Add32(L, hw)) return Percent(ds::Sub32(ds::Sub32(cx, L), q), q);
+  if (cx < ds::Sub32(R, q)) return Percent(ds::Sub32(ds::Sub32(R, q), cx), q);
+  if (cx < R) return Percent(ds::Sub32(ds::Add32(q, cx), R), q);
+  if (cx < ds::Add32(R, q)) return Percent(ds::Sub32(ds::Add32(R, q), cx), q);
+  return 0;
+}
+
+// f2, f3 and f4 of the vertical score: the title's centre y, top and
+// bottom against the set's vertical span.
+void VSpan(const QP_RECT_T& t, const QP_RECT_T& s, int32_t* f2, int32_t* f3, int32_t* f4) {
+  const int32_t vh = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
   const int32_t cy = Half(t.top, t.bottom);
-  const int32_t f2 = (s.top <= cy && cy <= s.bottom) ? kFull : 0;
-  const int32_t f3 = Plateau(t.top, s.top, s.bottom, vh);
-  const int32_t f4 = Plateau(t.bottom, s.top, s.bottom, vh);
-  return ds::Mul32(ds::Mul32(ds::Mul32(f1, f2), f3), f4);
+  *f2 = (s.top <= cy && cy <= s.bottom) ? kFull : 0;
+  *f3 = Plateau(t.top, s.top, s.bottom, vh);
+  *f4 = Plateau(t.bottom, s.top, s.bottom, vh);
+}
+
+}  // namespace
+
+int32_t HTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
+  int32_t f3 = 0, f4 = 0;
+  HEdges(t, s, &f3, &f4);
+  return ds::Mul32(ds::Mul32(ds::Mul32(HCentring(t, s), HHeight(t, s)), f3), f4);
+}
+
+int32_t VTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
+  int32_t f2 = 0, f3 = 0, f4 = 0;
+  VSpan(t, s, &f2, &f3, &f4);
+  return ds::Mul32(ds::Mul32(ds::Mul32(VPeaks(t, s), f2), f3), f4);
+}
+
+int32_t HTitleAcross(const QP_RECT_T& t, const QP_RECT_T& s) {
+  int32_t f3 = 0, f4 = 0;
+  HEdges(t, s, &f3, &f4);
+  return ds::Mul32(ds::Mul32(HCentring(t, s), f3), f4);
+}
+
+int32_t HTitleDown(const QP_RECT_T& t, const QP_RECT_T& s) { return HHeight(t, s); }
+
+int32_t VTitleAcross(const QP_RECT_T& t, const QP_RECT_T& s) { return VPeaks(t, s); }
+
+int32_t VTitleDown(const QP_RECT_T& t, const QP_RECT_T& s) {
+  int32_t f2 = 0, f3 = 0, f4 = 0;
+  VSpan(t, s, &f2, &f3, &f4);
+  return ds::Mul32(ds::Mul32(f2, f3), f4);
 }
 
 bool TitleColSetChecker::Execute(LTree* tree, uint16_t titleId, uint16_t columnSetId) {
@@ -227,15 +264,23 @@ bool TitleColSetIndex::Build(const LTree* tree) {
 }
 
 // Every node the walk reaches, in the walk's order (a chain ends at the
-// first id that is not live).
+// first id that is not live). The children of a node are read in one loop
+// that descends only into those with a live first child, so the leaves
+// (the characters, most of the page) cost no call of their own.
 void TitleColSetIndex::Collect(const LTree* tree, uint16_t id, bool* ok) {
-  const LNODE n = tree->GetAt(id);
+  const LNODE& n = tree->RecordAt(id);
   if (IsTextBlock(n.kind()) && blocks_.Add(Block{id, n.rect()}) < 0) {
     *ok = false;
     return;
   }
-  for (uint16_t c = tree->GetFirstChildId(id); *ok && tree->IsLive(c); c = tree->GetNextId(c))
-    Collect(tree, c, ok);
+  for (uint16_t c = tree->GetFirstChildId(id); *ok && tree->IsLive(c); c = tree->GetNextId(c)) {
+    if (tree->IsLive(tree->GetFirstChildId(c))) {
+      Collect(tree, c, ok);
+    } else {
+      const LNODE& leaf = tree->RecordAt(c);
+      if (IsTextBlock(leaf.kind()) && blocks_.Add(Block{c, leaf.rect()}) < 0) *ok = false;
+    }
+  }
 }
 
 bool TitleColSetIndex::Passes(const LTree* tree, uint16_t title, uint16_t columnSet) const {

@@ -31,6 +31,17 @@ int32_t HTitleArticleScore(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 //  fall off over half the set's height outside. Result 0 .. 300000000.
 int32_t VTitleArticleScore(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 
+// The factors of each score by what they read of the set: across (its
+// left and right edges) and down (its top and bottom). Horizontal: across
+// f1 x f3 x f4, down f2; vertical: across f1, down f2 x f3 x f4, each
+// product wrapping. For rectangles with coordinates within 2^22 of 0 and
+// a set that is not inverted, every factor lies in 0 .. 300, so no
+// product wraps and across x down is the score.
+int32_t HTitleAcross(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+int32_t HTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+int32_t VTitleAcross(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+int32_t VTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+
 // May `title` head `columnSet`? Walks the whole tree from the root: a text
 // block of either direction that intersects neither the title nor the set
 // but intersects their union blocks (false). The title's and the set's own

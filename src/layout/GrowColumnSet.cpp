@@ -7,7 +7,7 @@
 //     GrowVColumnSet.
 //  A failed set insertion sets errorCode 2 and ends the pass at once.
 //  Each phase runs from candidate lists (ColumnSetCandidates: the finder's
-//  starts from one walk, the root's columns by near edge), with the same
+//  starts from one walk, the root's columns by near and far edge), with the same
 //  sets; by the walks below under ds::kLiteralArticle or when the lists
 //  cannot be had.
 //
