@@ -483,6 +483,42 @@ TEST_F(ViewBuilderTest, KoreanWordRectUnitesItsCharacters) {
             Hex(Rec(NODE_WORD).Put<uint32_t>(4, 2).Put(8, R(100, 10, 136, 44)).b));
 }
 
+// Characters without width or height take no part in their word's
+// rectangle, wherever they stand; a word of such characters only has the
+// all-zero rectangle, not the first character's.
+TEST_F(ViewBuilderTest, WordRectIgnoresEmptyCharacterRects) {
+  struct Case {
+    const char* name;
+    std::vector<QP_RECT_T> chars;  // of the letters a, b, c, ...
+    QP_RECT_T want;
+  } cases[] = {
+      {"first empty", {R(100, 10, 100, 30), R(110, 10, 118, 30), R(120, 12, 128, 33)},
+       R(110, 10, 128, 33)},
+      {"middle empty", {R(100, 10, 108, 30), R(5, 5, 5, 5), R(120, 12, 128, 33)},
+       R(100, 10, 128, 33)},
+      {"last empty", {R(100, 10, 108, 30), R(110, 8, 118, 30), R(900, 1, 950, 1)},
+       R(100, 8, 118, 30)},
+      {"one empty character", {R(100, 10, 100, 30)}, R(0, 0, 0, 0)},
+      {"all empty", {R(100, 10, 90, 30), R(110, 40, 118, 30)}, R(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sld.Free();
+    LNODE root = LNode(LN_ROOT, R(0, 0, 2400, 3200));
+    sld.tree.AddRoot(root);
+    const uint16_t line = Add(0, LNode(LN_HLINE, R(0, 0, 0, 0)));
+    uint16_t code = 'a';
+    for (const QP_RECT_T& r : c.chars) Add(line, dstest::LChar(code++, r));
+    ASSERT_TRUE(Build());
+    ASSERT_GE(uda.GetCount(), 3);
+    EXPECT_EQ(Hex(uda[2].bytes_),
+              Hex(Rec(NODE_WORD)
+                      .Put<uint32_t>(4, static_cast<uint32_t>(c.chars.size()))
+                      .Put(8, c.want)
+                      .b));
+  }
+}
+
 TEST_F(ViewBuilderTest, LackOfMemoryStopsTheWalkWithCode2) {
   // More than 1024 records, so the array grows during the walk.
   const uint16_t column = Add(0, LNode(LN_HCOLUMN, R(0, 0, 0, 0)));

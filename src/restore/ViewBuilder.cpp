@@ -42,6 +42,8 @@
 // keeps what was written so far.
 #include "restore/ViewBuilder.h"
 
+#include <algorithm>
+
 #include "restore/KoreanCharClass.h"
 #include "tree/Wrap.h"
 
@@ -259,11 +261,23 @@ int32_t ViewBuilder::EnterChar(uint16_t id, const LNODE& node) {
 
 bool ViewBuilder::InsertWord(uint16_t first, uint8_t mode) {
   const bool korean = (options & OPTION_KOREAN_WORDS) != 0;
-  QP_RECT_T wordRect = tree->RecordAt(first).charOrigRect();
+  // The word's rectangle is the first character's, united with every
+  // character taken as rgW32_UnionRect unites (empty rectangles ignored,
+  // two empty ones give all zero). The first character taken is `first`
+  // itself, and its union with its own rectangle is that rectangle or, if
+  // empty, all zero: so the word's rectangle is the union of the taken
+  // characters' rectangles into all zero, kept in four values and a flag,
+  // or the first character's rectangle when none is taken.
+  const QP_RECT_T firstRect = tree->RecordAt(first).charOrigRect();
+  bool any = false;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
   uint32_t taken = 0;
   uint16_t x = first;
   while (tree->IsLive(x)) {
-    const LNODE& ch = tree->RecordAt(x);
+    const LNODE& ch = tree->entries[x].record;
     if (ch.kind() != LN_CHAR) break;
     const uint16_t code = ch.charCode();
     const wchar_t wc = static_cast<wchar_t>(code);
@@ -278,11 +292,25 @@ bool ViewBuilder::InsertWord(uint16_t first, uint8_t mode) {
       break;
     }
     const QP_RECT_T r = ch.charOrigRect();
-    rgW32_UnionRect(&wordRect, &wordRect, &r);
+    if (r.right <= r.left || r.bottom <= r.top) {
+      // an empty rectangle leaves the union as it is
+    } else if (!any) {
+      left = r.left;
+      top = r.top;
+      right = r.right;
+      bottom = r.bottom;
+      any = true;
+    } else {
+      left = std::min(left, r.left);
+      top = std::min(top, r.top);
+      right = std::max(right, r.right);
+      bottom = std::max(bottom, r.bottom);
+    }
     ++taken;
     if (!goOn) break;
-    x = tree->GetNextId(x);
+    x = tree->entries[x].next;
   }
+  const QP_RECT_T wordRect = taken == 0 ? firstRect : QP_RECT_T{left, top, right, bottom};
   scratch = JNODE();
   scratch.setKind(NODE_WORD);
   scratch.setCharCount(taken);
