@@ -17,7 +17,7 @@ constexpr uint32_t kForms[] = {
     ds::kLiteralColumnUnion, ds::kLiteralLineSearch,     ds::kLiteralComplexBlock,
     ds::kLiteralCharAppend,  ds::kLiteralBlockStats,     ds::kLiteralArticle,
     ds::kLiteralBlockNeighbors, ds::kLiteralLineEnds,    ds::kLiteralNextLine,
-    ds::kLiteralTreeGrowth,  ds::kLiteralRegionNumbers,
+    ds::kLiteralTreeGrowth,  ds::kLiteralRegionNumbers,  ds::kLiteralOutputWalk,
 };
 
 uint32_t Draw(uint32_t& s, uint32_t n) {

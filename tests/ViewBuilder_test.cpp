@@ -16,6 +16,7 @@
 #include "restore/KoreanCharClass.h"
 #include "restore/Sld2Uda.h"
 #include "support/Fixtures.h"
+#include "tree/PassForm.h"
 
 namespace {
 
@@ -545,6 +546,45 @@ TEST_F(ViewBuilderTest, LackOfMemoryStopsTheWalkWithCode2) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(stage.errorCode, 2);
   EXPECT_EQ(uda.GetCount(), 1024);
+}
+
+// The builder's own loop over a line's characters and the tree walk's
+// visit of each of them give the same records, also on trees whose lines
+// hold more than leaf characters, and stop at the same record when the
+// array cannot grow in the middle of a line.
+TEST_F(ViewBuilderTest, OwnCharacterLoopAndTreeWalkAgree) {
+  const uint16_t column = Add(0, LNode(LN_HCOLUMN, R(0, 0, 0, 0)));
+  std::u16string text;
+  for (int i = 0; i < 400; ++i) text += u"ab ";
+  AddLine(column, text);                     // grows the array in the middle of the line
+  const uint16_t odd = AddLine(column, u"x y");
+  const uint16_t parent = sld.tree.GetFirstChildId(odd);
+  Add(parent, dstest::LChar('z', R(1, 2, 3, 4)));  // a character below a character
+  AddPicture(odd, R(10, 10, 20, 2000));            // a picture inside a line
+  AddLine(column, u"\uAC00, \uAC01(\uAC02");
+
+  for (const uint16_t options : {uint16_t{0}, uint16_t{OPTION_KOREAN_WORDS}}) {
+    for (const int32_t failAfter : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << "options " << options << " failing allocation " << failAfter);
+      std::string hex[2];
+      int32_t codes[2] = {-1, -1};
+      for (int form = 0; form < 2; ++form) {
+        UDA out;
+        Sld2Uda stage;
+        stage.options = options;
+        stage.literalForms = form == 0 ? uint32_t{ds::kLiteralOutputWalk} : 0u;
+        QP_ResetCounters();
+        if (failAfter > 0) QP_FailAfter(failAfter, true);
+        stage.BuildUda(&sld, &out);
+        QP_ClearFailure();
+        codes[form] = stage.errorCode;
+        for (int32_t i = 0; i < out.GetCount(); ++i) hex[form] += Hex(out[i].bytes_);
+      }
+      EXPECT_EQ(codes[1], codes[0]);
+      EXPECT_EQ(codes[0], failAfter > 0 ? 2 : 0);
+      EXPECT_EQ(hex[1], hex[0]);
+    }
+  }
 }
 
 TEST_F(ViewBuilderTest, TreeWithoutRootGivesNoView) {

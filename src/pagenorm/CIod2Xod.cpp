@@ -121,8 +121,9 @@ class ShearAndMeasure : public XnodeHandler {
     if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
     RectBound bound;
     for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-      shifter_->OnEnterNode(c);
-      bound.AddInk(xod->RecordAt(c));
+      XNODE& ch = xod->entries[c].record;
+      shifter_->Move(ch);
+      bound.AddInk(ch);
     }
     if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
     attributes_->OnEnterNode(id);

@@ -45,6 +45,7 @@
 #include <algorithm>
 
 #include "restore/KoreanCharClass.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -153,7 +154,8 @@ int32_t ViewBuilder::OnEnterNode(uint16_t id) {
       scratch.setColumnEnd(static_cast<int32_t>(node.columnEnd()));
       if (!Append()) return WALK_STOP;
       wordState = kWordNone;  // a word never spans two lines
-      return WALK_CONTINUE;
+      if (ds::UseLiteral(literalForms, ds::kLiteralOutputWalk)) return WALK_CONTINUE;
+      return EnterLineChildren(id);
     case LN_CHAR:
       return EnterChar(id, node);
     case LN_PICTURE:
@@ -186,6 +188,27 @@ int32_t ViewBuilder::OnEnterNode(uint16_t id) {
       // are passed over.
       return WALK_CONTINUE;
   }
+}
+
+// A line holds characters, which have no children, so the builder goes
+// through them in a loop of its own instead of one visit of the tree walk
+// (with its calls on entering and leaving) per character. The walk reads a
+// node's next sibling before visiting it, and so does the loop; a child
+// that is not a leaf character is handed to the tree walk, which visits it
+// as it would have.
+int32_t ViewBuilder::EnterLineChildren(uint16_t id) {
+  uint16_t c = tree->GetFirstChildId(id);
+  while (tree->IsLive(c)) {
+    const LTree::Slot& slot = tree->entries[c];
+    const uint16_t next = slot.next;
+    if (slot.record.kind() == LN_CHAR && !tree->IsLive(slot.firstChild)) {
+      if (EnterChar(c, slot.record) == WALK_STOP) return WALK_STOP;
+    } else if (!tree->_WalkThrough(c)) {
+      return WALK_STOP;
+    }
+    c = next;
+  }
+  return WALK_SKIP;
 }
 
 int32_t ViewBuilder::OnLeaveNode(uint16_t id) {

@@ -30,6 +30,7 @@ enum LiteralForm : uint32_t {
   kLiteralNextLine = 1u << 8,        // stage-3 next-line walks
   kLiteralTreeGrowth = 1u << 9,      // tree storage sized from the input up front
   kLiteralRegionNumbers = 1u << 10,  // region renumbering after empty text regions are removed
+  kLiteralOutputWalk = 1u << 11,     // the output walk: a line's characters entered by the tree walk
   kLiteralAll = 0xFFFFFFFFu,
 };
 
