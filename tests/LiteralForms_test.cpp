@@ -18,6 +18,7 @@ constexpr uint32_t kForms[] = {
     ds::kLiteralCharAppend,  ds::kLiteralBlockStats,     ds::kLiteralArticle,
     ds::kLiteralBlockNeighbors, ds::kLiteralLineEnds,    ds::kLiteralNextLine,
     ds::kLiteralTreeGrowth,  ds::kLiteralRegionNumbers,  ds::kLiteralHeaderFooter,
+    ds::kLiteralOutputWalk,
 };
 
 uint32_t Draw(uint32_t& s, uint32_t n) {

@@ -16,6 +16,7 @@
 #include "restore/KoreanCharClass.h"
 #include "restore/Sld2Uda.h"
 #include "support/Fixtures.h"
+#include "tree/PassForm.h"
 
 namespace {
 
@@ -483,6 +484,42 @@ TEST_F(ViewBuilderTest, KoreanWordRectUnitesItsCharacters) {
             Hex(Rec(NODE_WORD).Put<uint32_t>(4, 2).Put(8, R(100, 10, 136, 44)).b));
 }
 
+// Characters without width or height take no part in their word's
+// rectangle, wherever they stand; a word of such characters only has the
+// all-zero rectangle, not the first character's.
+TEST_F(ViewBuilderTest, WordRectIgnoresEmptyCharacterRects) {
+  struct Case {
+    const char* name;
+    std::vector<QP_RECT_T> chars;  // of the letters a, b, c, ...
+    QP_RECT_T want;
+  } cases[] = {
+      {"first empty", {R(100, 10, 100, 30), R(110, 10, 118, 30), R(120, 12, 128, 33)},
+       R(110, 10, 128, 33)},
+      {"middle empty", {R(100, 10, 108, 30), R(5, 5, 5, 5), R(120, 12, 128, 33)},
+       R(100, 10, 128, 33)},
+      {"last empty", {R(100, 10, 108, 30), R(110, 8, 118, 30), R(900, 1, 950, 1)},
+       R(100, 8, 118, 30)},
+      {"one empty character", {R(100, 10, 100, 30)}, R(0, 0, 0, 0)},
+      {"all empty", {R(100, 10, 90, 30), R(110, 40, 118, 30)}, R(0, 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sld.Free();
+    LNODE root = LNode(LN_ROOT, R(0, 0, 2400, 3200));
+    sld.tree.AddRoot(root);
+    const uint16_t line = Add(0, LNode(LN_HLINE, R(0, 0, 0, 0)));
+    uint16_t code = 'a';
+    for (const QP_RECT_T& r : c.chars) Add(line, dstest::LChar(code++, r));
+    ASSERT_TRUE(Build());
+    ASSERT_GE(uda.GetCount(), 3);
+    EXPECT_EQ(Hex(uda[2].bytes_),
+              Hex(Rec(NODE_WORD)
+                      .Put<uint32_t>(4, static_cast<uint32_t>(c.chars.size()))
+                      .Put(8, c.want)
+                      .b));
+  }
+}
+
 TEST_F(ViewBuilderTest, LackOfMemoryStopsTheWalkWithCode2) {
   // More than 1024 records, so the array grows during the walk.
   const uint16_t column = Add(0, LNode(LN_HCOLUMN, R(0, 0, 0, 0)));
@@ -509,6 +546,45 @@ TEST_F(ViewBuilderTest, LackOfMemoryStopsTheWalkWithCode2) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(stage.errorCode, 2);
   EXPECT_EQ(uda.GetCount(), 1024);
+}
+
+// The builder's own loop over a line's characters and the tree walk's
+// visit of each of them give the same records, also on trees whose lines
+// hold more than leaf characters, and stop at the same record when the
+// array cannot grow in the middle of a line.
+TEST_F(ViewBuilderTest, OwnCharacterLoopAndTreeWalkAgree) {
+  const uint16_t column = Add(0, LNode(LN_HCOLUMN, R(0, 0, 0, 0)));
+  std::u16string text;
+  for (int i = 0; i < 400; ++i) text += u"ab ";
+  AddLine(column, text);                     // grows the array in the middle of the line
+  const uint16_t odd = AddLine(column, u"x y");
+  const uint16_t parent = sld.tree.GetFirstChildId(odd);
+  Add(parent, dstest::LChar('z', R(1, 2, 3, 4)));  // a character below a character
+  AddPicture(odd, R(10, 10, 20, 2000));            // a picture inside a line
+  AddLine(column, u"\uAC00, \uAC01(\uAC02");
+
+  for (const uint16_t options : {uint16_t{0}, uint16_t{OPTION_KOREAN_WORDS}}) {
+    for (const int32_t failAfter : {0, 2}) {
+      SCOPED_TRACE(testing::Message() << "options " << options << " failing allocation " << failAfter);
+      std::string hex[2];
+      int32_t codes[2] = {-1, -1};
+      for (int form = 0; form < 2; ++form) {
+        UDA out;
+        Sld2Uda stage;
+        stage.options = options;
+        stage.literalForms = form == 0 ? uint32_t{ds::kLiteralOutputWalk} : 0u;
+        QP_ResetCounters();
+        if (failAfter > 0) QP_FailAfter(failAfter, true);
+        stage.BuildUda(&sld, &out);
+        QP_ClearFailure();
+        codes[form] = stage.errorCode;
+        for (int32_t i = 0; i < out.GetCount(); ++i) hex[form] += Hex(out[i].bytes_);
+      }
+      EXPECT_EQ(codes[1], codes[0]);
+      EXPECT_EQ(codes[0], failAfter > 0 ? 2 : 0);
+      EXPECT_EQ(hex[1], hex[0]);
+    }
+  }
 }
 
 TEST_F(ViewBuilderTest, TreeWithoutRootGivesNoView) {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "pagenorm/CIod2Xod.h"
+#include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 #include "support/PageNormFixtures.h"
 #include "support/RandomDraw.h"
@@ -181,9 +182,21 @@ TEST(XLAcalc, LinesWithoutMeasuredCharactersEndAfterTheFirstRound) {
       EXPECT_EQ(got, measured);
     }
 
+    // The walk takes the rounds from its table of samples; with the
+    // table refused it runs them on the characters, as above.
+    XTree refused;
+    ASSERT_TRUE(refused.Reserve(fast.capacity));
+    refused.count = fast.count;
+    for (int32_t k = 0; k < fast.count; ++k) refused.entries[k] = fast.entries[k];
     XLAcalc calc;
     calc.Execute(&fast);
     ASSERT_EQ(dstest::CompareSlots(all, fast), "");
+    QP_ResetCounters();
+    QP_FailAfter(1, true);
+    XLAcalc lacking;
+    lacking.Execute(&refused);
+    QP_ClearFailure();
+    ASSERT_EQ(dstest::CompareSlots(all, refused), "");
   }
   EXPECT_GT(unmeasured, 400);
 }

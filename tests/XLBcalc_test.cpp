@@ -28,6 +28,9 @@ TEST(CalcRgnLineBound, LinesFromTheirInkAndTextRegionsFromTheirLines) {
   const uint16_t line2 = add(dstest::XLine(XN_HLINE, stale), text);
   add(dstest::XChar(13, R(0, 0, 0, 0)), line2);
   add(dstest::XChar('b', R(10, 100, 30, 130)), line2);
+  add(dstest::XChar('-', R(500, 90, 500, 600)), line2);  // no width: ignored, not all zero
+  const uint16_t flat = add(dstest::XLine(XN_HLINE, stale), text);
+  add(dstest::XChar('_', R(300, 300, 340, 300)), flat);  // ink without height only
   const uint16_t spaces = add(dstest::XLine(XN_HLINE, stale), text);
   add(dstest::XChar(32, R(200, 200, 210, 210)), spaces);
 
@@ -43,6 +46,7 @@ TEST(CalcRgnLineBound, LinesFromTheirInkAndTextRegionsFromTheirLines) {
   EXPECT_EQ(ToString(t.GetAt(line1).rect()), "(10,15,80,60)");
   EXPECT_EQ(ToString(t.GetAt(line2).rect()), "(10,100,30,130)");
   EXPECT_EQ(ToString(t.GetAt(spaces).rect()), "(0,0,0,0)");
+  EXPECT_EQ(ToString(t.GetAt(flat).rect()), "(0,0,0,0)") << "empty rectangles only: all zero";
   EXPECT_EQ(ToString(t.GetAt(text).rect()), "(10,15,80,130)");
   EXPECT_EQ(ToString(t.GetAt(empty).rect()), "(0,0,0,0)") << "no lines: all zero";
   EXPECT_EQ(ToString(t.GetAt(picture).rect()), "(5,5,9,9)");

@@ -109,24 +109,29 @@ class TwoLinePasses : public XnodeHandler {
 // bounds and its attributes taken; a table or a cell is moved when it is
 // entered. Each move depends only on the moved rectangle, so moving a
 // line's characters when the line is entered gives what the shear's own
-// walk, which enters them one by one after the line, gives.
+// walk, which enters them one by one after the line, gives. For the same
+// reason each character joins the line's bound (XLBcalc's union, in child
+// order) as soon as it is moved, in the loop that moves them.
 class ShearAndMeasure : public XnodeHandler {
  public:
-  ShearAndMeasure(Shifter* shifter, XnodeHandler* bounds, XnodeHandler* attributes)
-      : shifter_(shifter), bounds_(bounds), attributes_(attributes) {}
+  ShearAndMeasure(Shifter* shifter, XnodeHandler* attributes)
+      : shifter_(shifter), attributes_(attributes) {}
   int32_t OnEnterNode(uint16_t id) override {
     const uint16_t kind = xod->RecordAt(id).kind();
     if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
-    for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c))
-      shifter_->OnEnterNode(c);
-    bounds_->OnEnterNode(id);
+    RectBound bound;
+    for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
+      XNODE& ch = xod->entries[c].record;
+      shifter_->Move(ch);
+      bound.AddInk(ch);
+    }
+    if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
     attributes_->OnEnterNode(id);
     return WALK_SKIP;
   }
 
  private:
   Shifter* shifter_;
-  XnodeHandler* bounds_;
   XnodeHandler* attributes_;
 };
 
@@ -162,7 +167,7 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
   }
   Shifter shifter;
   shifter.Begin(xod, slopeCalc.slope);
-  ShearAndMeasure shearAndMeasure(&shifter, &bounds, &attributes);
+  ShearAndMeasure shearAndMeasure(&shifter, &attributes);
   shearAndMeasure.Attach(tree);
   RunWalk(tree, &shearAndMeasure, 0);
   regions.Execute(tree);

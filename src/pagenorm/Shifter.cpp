@@ -17,43 +17,14 @@
 // tables and cells are moved: lines and text regions are recomputed from
 // their characters afterwards and pictures stay where the input put them.
 // Tabs and carriage returns have the all-zero rectangle: their centre is 0
-// and both moves truncate to 0, so they stay all zero.
+// and both moves truncate to 0, so they stay all zero. The move is inline
+// (Shifter::Move), for the walk that moves a line's characters itself.
 #include "pagenorm/Shifter.h"
 
 #include "tree/Wrap.h"
 
-namespace {
-constexpr uint16_t kSpace = 32;
-// Rounding offset added before truncation, pixels.
-constexpr double thRoundOffset = 0.5;
-}  // namespace
-
 int32_t Shifter::OnEnterNode(uint16_t id) {
-  const XNODE& node = xod->RecordAt(id);
-  const uint16_t kind = node.kind();
-  if (kind != XN_TABLE && kind != XN_CHAR && kind != XN_CELL) return WALK_CONTINUE;
-  if (kind == XN_CHAR && node.charCode() == kSpace) return WALK_CONTINUE;
-
-  QP_RECT_T r = node.rect();
-  const double q = slope > 0.0 ? thRoundOffset : -thRoundOffset;
-  const int32_t cx = ds::Sar32(ds::Add32(r.left, r.right), 1);
-  const int32_t cy = ds::Sar32(ds::Add32(r.top, r.bottom), 1);
-  const int32_t dx = ds::TruncToI32(static_cast<double>(cy) * slope + q);
-  const int32_t dy = ds::TruncToI32(static_cast<double>(cx) * slope + q);
-
-  const int32_t left = ds::Add32(r.left, dx);
-  const int32_t right = ds::Add32(r.right, dx);
-  if (!(left < 0 || right > pageWidth)) {
-    r.left = left;
-    r.right = right;
-  }
-  const int32_t top = ds::Sub32(r.top, dy);
-  const int32_t bottom = ds::Sub32(r.bottom, dy);
-  if (!(top < 0 || bottom > pageHeight)) {
-    r.top = top;
-    r.bottom = bottom;
-  }
-  if (XNODE* moved = xod->RecordPtr(id)) moved->setRect(r);
+  if (XNODE* node = xod->RecordPtr(id)) Move(*node);
   return WALK_CONTINUE;
 }
 

@@ -78,6 +78,7 @@ int32_t XLAcalc::OnEnterNode(uint16_t id) {
       line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.bottom, r.top), 4)));
       line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.bottom, r.top), 8)));
       xod->SetAt(id, line);
+      if (MeasureFromSamples(id, true)) return WALK_SKIP;
       if (CalcHLineAttribute(xod, id, thRound1)) {
         CalcHLineAttribute(xod, id, thRound2);
         CalcHLineAttribute(xod, id, thRound3);
@@ -87,6 +88,7 @@ int32_t XLAcalc::OnEnterNode(uint16_t id) {
       line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.right, r.left), 4)));
       line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.right, r.left), 8)));
       xod->SetAt(id, line);
+      if (MeasureFromSamples(id, false)) return WALK_SKIP;
       if (CalcVLineAttribute(xod, id, thRound1)) {
         CalcVLineAttribute(xod, id, thRound2);
         CalcVLineAttribute(xod, id, thRound3);
@@ -155,6 +157,64 @@ bool XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
   node.setSizeSamples(ds::Lo8(sizes.count));
   tree->SetAt(line, node);
   return measured;
+}
+
+// The values CalcLineAttribute computes per character, taken once: every
+// round reads the same characters with the same rectangles and differs
+// only in the line's reference values and the tolerance.
+bool XLAcalc::MeasureFromSamples(uint16_t line, bool horizontal) {
+  samples_.count = 0;
+  for (uint16_t c = xod->GetFirstChildId(line); xod->IsLive(c); c = xod->GetNextId(c)) {
+    const XNODE& ch = xod->RecordAt(c);
+    const uint16_t code = ch.charCode();
+    if (code >= kFirstPrintable && code <= kLastPrintable) continue;
+    const QP_RECT_T r = ch.rect();
+    const int32_t w8 = ds::Mul32(ds::Sub32(r.right, r.left), 8);
+    const int32_t h8 = ds::Mul32(ds::Sub32(r.bottom, r.top), 8);
+    Sample sample{w8 > h8 ? w8 : h8, 0, 0, horizontal ? h8 : w8, false};
+    const uint16_t p = xod->entries[c].prev;
+    if (p != ds::kNoNode && xod->IsLive(p)) {
+      const QP_RECT_T pr = xod->RecordAt(p).rect();
+      if (pr.right != 0) {
+        const int32_t along = horizontal ? ds::Add32(r.left, r.right) : ds::Add32(r.top, r.bottom);
+        const int32_t prevAlong =
+            horizontal ? ds::Add32(pr.left, pr.right) : ds::Add32(pr.top, pr.bottom);
+        sample.pitch = ds::Mul32(ds::Sub32(along, prevAlong), 4);
+        sample.hasPitch = true;
+      }
+    }
+    sample.across8 =
+        ds::Mul32(horizontal ? ds::Add32(r.top, r.bottom) : ds::Add32(r.left, r.right), 4);
+    if (samples_.Add(sample) < 0) return false;
+  }
+  SampleRound(line, thRound1);
+  if (samples_.count > 0) {
+    SampleRound(line, thRound2);
+    SampleRound(line, thRound3);
+  }
+  return true;
+}
+
+void XLAcalc::SampleRound(uint16_t line, float ratio) {
+  XNODE* node = xod->RecordPtr(line);
+  if (node == nullptr) return;
+  const int32_t center = node->centerLine();
+  const int32_t size = node->fontSize();
+  SeededMean centers(center);
+  SeededMean sizes(size);
+  for (int32_t i = 0; i < samples_.count; ++i) {
+    const Sample& s = samples_[i];
+    if (IsSimilar(s.extent, size, ratio)) sizes.Add(s.extent);
+    if (s.hasPitch && s.pitch > size && IsSimilar(s.pitch, size, ratio)) sizes.Add(s.pitch);
+    if (s.thickness8 != 0) {
+      const float offset = static_cast<float>(ds::Abs32(ds::Sub32(s.across8, center)));
+      if (offset / static_cast<float>(s.thickness8) < ratio) centers.Add(s.across8);
+    }
+  }
+  node->setFontSize(ds::Lo16(sizes.Result()));
+  node->setCenterLine(ds::Lo16(centers.Result()));
+  node->setCenterSamples(ds::Lo8(centers.count));
+  node->setSizeSamples(ds::Lo8(sizes.count));
 }
 
 void CIod2Xod::CalcLineAttribute(XTree* tree) {

@@ -4,14 +4,17 @@
 //
 // Reads the line rects (XLBcalc must have run) and the characters' codes
 // and rects; writes centerLine, fontSize, centerSamples and sizeSamples of
-// every XN_HLINE / XN_VLINE (also in table cells). Never fails; allocates
-// nothing.
+// every XN_HLINE / XN_VLINE (also in table cells). Never fails. The walk
+// takes each line's measured values once for its three rounds, into a
+// table from the memory service; when the table cannot grow, the rounds
+// read the characters themselves (same result).
 #ifndef DOCSTRUCT_PAGENORM_XLACALC_H_
 #define DOCSTRUCT_PAGENORM_XLACALC_H_
 
 #include <cstdint>
 
 #include "pagenorm/XnodeHandler.h"
+#include "tree/CSimpleArray.h"
 
 class XLAcalc : public XnodeHandler {
  public:
@@ -29,7 +32,24 @@ class XLAcalc : public XnodeHandler {
   bool CalcVLineAttribute(XTree* tree, uint16_t line, float ratio);
 
  private:
+  // What a round reads of one character outside printable ASCII; the
+  // rectangles do not change between the rounds.
+  struct Sample {
+    int32_t extent;      // larger of width and height, 1/8 pixel
+    int32_t pitch;       // distance from the previous character's centre along the line, 1/8 pixel
+    int32_t across8;     // centre across the line, 1/8 pixel
+    int32_t thickness8;  // extent across the line, 1/8 pixel
+    bool hasPitch;       // the previous character has a rectangle (right edge not 0)
+  };
+
   bool CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool horizontal);
+  // The three rounds of `line` from samples_: false when the samples could
+  // not be stored (nothing written then).
+  bool MeasureFromSamples(uint16_t line, bool horizontal);
+  // One round over samples_, as CalcLineAttribute takes it.
+  void SampleRound(uint16_t line, float ratio);
+
+  CSimpleArray<Sample> samples_{256, 256};
 };
 
 #endif  // DOCSTRUCT_PAGENORM_XLACALC_H_

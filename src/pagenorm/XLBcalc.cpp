@@ -15,42 +15,27 @@
 #include "pagenorm/XLBcalc.h"
 
 #include "pagenorm/CIod2Xod.h"
-#include "platform/RectUtil.h"
-
-namespace {
-constexpr uint16_t kSpace = 32;
-}  // namespace
 
 int32_t XLBcalc::OnEnterNode(uint16_t id) {
-  XNODE line = xod->GetAt(id);
-  if (line.kind() != XN_HLINE && line.kind() != XN_VLINE) return WALK_CONTINUE;
-
-  QP_RECT_T bound{0, 0, 0, 0};
-  for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-    const XNODE& ch = xod->RecordAt(c);
-    if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
-    const QP_RECT_T r = ch.rect();
-    rgW32_UnionRect(&bound, &bound, &r);
-  }
-  line.setRect(bound);
-  xod->SetAt(id, line);
+  const uint16_t kind = xod->RecordAt(id).kind();
+  if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+  RectBound bound;
+  for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c))
+    bound.AddInk(xod->RecordAt(c));
+  if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
   return WALK_SKIP;
 }
 
 int32_t XRBcalc::OnEnterNode(uint16_t id) {
-  XNODE region = xod->GetAt(id);
-  switch (region.kind()) {
+  switch (xod->RecordAt(id).kind()) {
     case XN_PAGE:
       return WALK_CONTINUE;
     case XN_HREGION:
     case XN_VREGION: {
-      QP_RECT_T bound{0, 0, 0, 0};
-      for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-        const QP_RECT_T r = xod->RecordAt(c).rect();
-        rgW32_UnionRect(&bound, &bound, &r);
-      }
-      region.setRect(bound);
-      xod->SetAt(id, region);
+      RectBound bound;
+      for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c))
+        bound.Add(xod->RecordAt(c).rect());
+      if (XNODE* region = xod->RecordPtr(id)) region->setRect(bound.Result());
       return WALK_SKIP;
     }
     case XN_PICTURE:

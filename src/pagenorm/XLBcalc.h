@@ -12,6 +12,42 @@
 
 #include "pagenorm/XnodeHandler.h"
 
+// The union of rectangles as uniting them one by one into the all-zero
+// rectangle gives it: an empty rectangle on either side is ignored and two
+// empty ones give all zero. Kept in four values and a flag, so that a loop
+// over a line's characters copies no rectangle per character.
+class RectBound {
+ public:
+  void Add(const QP_RECT_T& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    if (!any_) {
+      left_ = r.left;
+      top_ = r.top;
+      right_ = r.right;
+      bottom_ = r.bottom;
+      any_ = true;
+      return;
+    }
+    if (r.left < left_) left_ = r.left;
+    if (r.top < top_) top_ = r.top;
+    if (r.right > right_) right_ = r.right;
+    if (r.bottom > bottom_) bottom_ = r.bottom;
+  }
+  // A character counts for its line's bound unless it is a space.
+  void AddInk(const XNODE& ch) {
+    if (ch.kind() == XN_CHAR && ch.charCode() != kSpaceCode) Add(ch.rect());
+  }
+  QP_RECT_T Result() const { return QP_RECT_T{left_, top_, right_, bottom_}; }
+
+ private:
+  static constexpr uint16_t kSpaceCode = 32;
+  bool any_ = false;
+  int32_t left_ = 0;
+  int32_t top_ = 0;
+  int32_t right_ = 0;
+  int32_t bottom_ = 0;
+};
+
 // Line bounds: each XN_HLINE / XN_VLINE (also in table cells) gets the
 // union of the rects of its characters other than spaces, from the
 // all-zero rectangle; a line without such a character gets all zero.

@@ -55,7 +55,7 @@ struct HeadEnds {
   static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge) {
     const uint16_t c = FindFirstConcreteChar(tree, line);
     if (!tree->IsLive(c)) return false;
-    const LNODE ch = tree->GetAt(c);
+    const LNODE& ch = tree->RecordAt(c);
     edge = SimilarBlockGroup::Tail(ch.rect(), vertical);
     return vertical || !IsNumberLetter(static_cast<wchar_t>(ch.charCode()));
   }
@@ -74,7 +74,7 @@ struct TailEnds {
   static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge) {
     const uint16_t c = FindLastConcreteChar(tree, line);
     if (!tree->IsLive(c)) return false;
-    edge = SimilarBlockGroup::Head(tree->GetAt(c).rect(), vertical);
+    edge = SimilarBlockGroup::Head(tree->RecordAt(c).rect(), vertical);
     return true;
   }
   static bool Draws(int32_t edge, int32_t mean, int32_t tol) { return edge >= mean - 2 * tol; }
@@ -154,17 +154,17 @@ class TableGroupLines {
     int32_t blocks = 0;
     int32_t lines = 0;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (tree_->GetAt(b).kind() != blockKind) continue;
+      if (tree_->RecordAt(b).kind() != blockKind) continue;
       ++blocks;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
     }
     if (!spans_.Reserve(blocks) || !entries_.Reserve(lines))
       return false;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (tree_->GetAt(b).kind() != blockKind) continue;
+      if (tree_->RecordAt(b).kind() != blockKind) continue;
       Span s{b, false, entries_.count, entries_.count, -1};
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
-        Entry e{l, false, Ends::End(tree_->GetAt(l).rect(), vertical_), 0, 0};
+        Entry e{l, false, Ends::End(tree_->RecordAt(l).rect(), vertical_), 0, 0};
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
         entries_.Add(e);
         ++s.last;
@@ -192,7 +192,7 @@ class TableGroupLines {
       if (!in) continue;
       *link = i;
       link = &spans_[i].nextChosen;
-      const QP_RECT_T r = tree_->GetAt(spans_[i].block).rect();
+      const QP_RECT_T r = tree_->RecordAt(spans_[i].block).rect();
       lo_ = std::min(lo_, SimilarBlockGroup::Head(r, vertical_));
       hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
     }
@@ -228,10 +228,18 @@ class TableGroupLines {
     }
   }
   static int32_t End(const Entry& e) { return e.end; }
+  // The tree holds every entry's end (only SetEnd changes it), so an end
+  // that stays is not written again; a new one is written into the line's
+  // record in place.
   void SetEnd(Entry& e, int32_t end) {
-    if (e.end != end) changed_ = true;
+    if (e.end == end) return;
+    changed_ = true;
     e.end = end;
-    StoreLineEnd<Ends>(tree_, e.line, vertical_, end);
+    if (LNODE* n = tree_->RecordPtr(e.line)) {
+      QP_RECT_T r = n->rect();
+      Ends::SetEnd(r, vertical_, end);
+      n->setRect(r);
+    }
   }
   static bool Draws(const Entry& e, int32_t mean, int32_t tol) {
     return e.visible && Ends::Draws(e.edge, mean, tol);

@@ -13,12 +13,6 @@ constexpr uint16_t kOpenPunc[] = {0x0028, 0x0022, 0x0027, 0x300C, 0x300A, 0x300C
 
 }  // namespace
 
-bool IsNumberLetter(wchar_t wc) {
-  const uint16_t c = Code(wc);
-  return InRange(c, 0x0030, 0x0039) || InRange(c, 0x0041, 0x005A) || InRange(c, 0x0061, 0x007A) ||
-         InRange(c, 0xFF10, 0xFF19) || InRange(c, 0xFF21, 0xFF3A) || InRange(c, 0xFF41, 0xFF5A);
-}
-
 bool IsHangul(wchar_t wc) { return InRange(Code(wc), 0xAC00, 0xD7A3); }
 
 bool IsHanja(wchar_t wc) { return InRange(Code(wc), 0x4E00, 0x9FA5); }
@@ -44,7 +38,7 @@ bool IsHangulWordBreak(wchar_t wc) {
 uint16_t FindFirstConcreteChar(LTree* sld, uint16_t line) {
   uint16_t id = sld->GetFirstChildId(line);
   while (sld->IsLive(id)) {
-    if (sld->GetAt(id).rect().right != 0) return id;
+    if (sld->RecordAt(id).rect().right != 0) return id;
     id = sld->GetNextId(id);
   }
   return 65535;
@@ -54,7 +48,7 @@ uint16_t FindLastConcreteChar(LTree* sld, uint16_t line) {
   uint16_t found = 65535;
   uint16_t id = sld->GetFirstChildId(line);
   while (sld->IsLive(id)) {
-    if (sld->GetAt(id).rect().right != 0) found = id;
+    if (sld->RecordAt(id).rect().right != 0) found = id;
     id = sld->GetNextId(id);
   }
   return found;

@@ -8,8 +8,17 @@
 
 #include "layout/SLD.h"
 
-// ASCII and full-width digits and Latin letters.
-bool IsNumberLetter(wchar_t c);
+// ASCII and full-width digits and Latin letters. Inline: the output walk
+// and the line-end sweeps ask it for every character.
+inline bool IsNumberLetter(wchar_t wc) {
+  const uint16_t c = static_cast<uint16_t>(wc);
+  if (c < 0x0080) {
+    return (c >= 0x0030 && c <= 0x0039) || (c >= 0x0041 && c <= 0x005A) ||
+           (c >= 0x0061 && c <= 0x007A);
+  }
+  return (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) ||
+         (c >= 0xFF41 && c <= 0xFF5A);
+}
 // Hangul syllables U+AC00..U+D7A3.
 bool IsHangul(wchar_t c);
 // CJK unified ideographs U+4E00..U+9FA5.

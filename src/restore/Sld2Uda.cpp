@@ -37,6 +37,7 @@ bool Sld2Uda::RestoreLayout(SLD* sld, UDA* uda) {
 
 bool Sld2Uda::BuildUda(SLD* sld, UDA* uda) {
   ViewBuilder builder(sld, uda, options);
+  builder.literalForms = literalForms;
   if (!builder.InitPhyView()) {
     errorCode = builder.errorCode;
     return false;

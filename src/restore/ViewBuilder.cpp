@@ -42,7 +42,10 @@
 // keeps what was written so far.
 #include "restore/ViewBuilder.h"
 
+#include <algorithm>
+
 #include "restore/KoreanCharClass.h"
+#include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
 namespace {
@@ -151,7 +154,8 @@ int32_t ViewBuilder::OnEnterNode(uint16_t id) {
       scratch.setColumnEnd(static_cast<int32_t>(node.columnEnd()));
       if (!Append()) return WALK_STOP;
       wordState = kWordNone;  // a word never spans two lines
-      return WALK_CONTINUE;
+      if (ds::UseLiteral(literalForms, ds::kLiteralOutputWalk)) return WALK_CONTINUE;
+      return EnterLineChildren(id);
     case LN_CHAR:
       return EnterChar(id, node);
     case LN_PICTURE:
@@ -184,6 +188,27 @@ int32_t ViewBuilder::OnEnterNode(uint16_t id) {
       // are passed over.
       return WALK_CONTINUE;
   }
+}
+
+// A line holds characters, which have no children, so the builder goes
+// through them in a loop of its own instead of one visit of the tree walk
+// (with its calls on entering and leaving) per character. The walk reads a
+// node's next sibling before visiting it, and so does the loop; a child
+// that is not a leaf character is handed to the tree walk, which visits it
+// as it would have.
+int32_t ViewBuilder::EnterLineChildren(uint16_t id) {
+  uint16_t c = tree->GetFirstChildId(id);
+  while (tree->IsLive(c)) {
+    const LTree::Slot& slot = tree->entries[c];
+    const uint16_t next = slot.next;
+    if (slot.record.kind() == LN_CHAR && !tree->IsLive(slot.firstChild)) {
+      if (EnterChar(c, slot.record) == WALK_STOP) return WALK_STOP;
+    } else if (!tree->_WalkThrough(c)) {
+      return WALK_STOP;
+    }
+    c = next;
+  }
+  return WALK_SKIP;
 }
 
 int32_t ViewBuilder::OnLeaveNode(uint16_t id) {
@@ -259,11 +284,23 @@ int32_t ViewBuilder::EnterChar(uint16_t id, const LNODE& node) {
 
 bool ViewBuilder::InsertWord(uint16_t first, uint8_t mode) {
   const bool korean = (options & OPTION_KOREAN_WORDS) != 0;
-  QP_RECT_T wordRect = tree->RecordAt(first).charOrigRect();
+  // The word's rectangle is the first character's, united with every
+  // character taken as rgW32_UnionRect unites (empty rectangles ignored,
+  // two empty ones give all zero). The first character taken is `first`
+  // itself, and its union with its own rectangle is that rectangle or, if
+  // empty, all zero: so the word's rectangle is the union of the taken
+  // characters' rectangles into all zero, kept in four values and a flag,
+  // or the first character's rectangle when none is taken.
+  const QP_RECT_T firstRect = tree->RecordAt(first).charOrigRect();
+  bool any = false;
+  int32_t left = 0;
+  int32_t top = 0;
+  int32_t right = 0;
+  int32_t bottom = 0;
   uint32_t taken = 0;
   uint16_t x = first;
   while (tree->IsLive(x)) {
-    const LNODE& ch = tree->RecordAt(x);
+    const LNODE& ch = tree->entries[x].record;
     if (ch.kind() != LN_CHAR) break;
     const uint16_t code = ch.charCode();
     const wchar_t wc = static_cast<wchar_t>(code);
@@ -278,11 +315,25 @@ bool ViewBuilder::InsertWord(uint16_t first, uint8_t mode) {
       break;
     }
     const QP_RECT_T r = ch.charOrigRect();
-    rgW32_UnionRect(&wordRect, &wordRect, &r);
+    if (r.right <= r.left || r.bottom <= r.top) {
+      // an empty rectangle leaves the union as it is
+    } else if (!any) {
+      left = r.left;
+      top = r.top;
+      right = r.right;
+      bottom = r.bottom;
+      any = true;
+    } else {
+      left = std::min(left, r.left);
+      top = std::min(top, r.top);
+      right = std::max(right, r.right);
+      bottom = std::max(bottom, r.bottom);
+    }
     ++taken;
     if (!goOn) break;
-    x = tree->GetNextId(x);
+    x = tree->entries[x].next;
   }
+  const QP_RECT_T wordRect = taken == 0 ? firstRect : QP_RECT_T{left, top, right, bottom};
   scratch = JNODE();
   scratch.setKind(NODE_WORD);
   scratch.setCharCount(taken);

@@ -37,7 +37,8 @@ class ViewBuilder : private JTreeClient {
   WalkResult Walk();
 
   // Appends the records of node `id` by its kind. 0 to walk on into the
-  // children, 1 (stop) after a failed append, with errorCode 2.
+  // children, 1 (stop) after a failed append, with errorCode 2; 2 (skip)
+  // for a line whose characters it has entered itself.
   int32_t OnEnterNode(uint16_t id) override;
   // Always 0: every node is descended into and the walk continues.
   int32_t OnLeaveNode(uint16_t id) override;
@@ -56,6 +57,9 @@ class ViewBuilder : private JTreeClient {
 
   int32_t errorCode = 0;  // 0, or 2 once a record could not be added
   uint16_t options = 0;   // OPTION_KEEP_REGIONS, OPTION_KOREAN_WORDS
+  // ds::LiteralForm bits; with kLiteralOutputWalk the tree walk enters
+  // every character of a line, otherwise the builder enters them itself.
+  uint32_t literalForms = 0;
   SLD* sld = nullptr;
   UDA* uda = nullptr;
   LTree* tree = nullptr;
@@ -69,6 +73,11 @@ class ViewBuilder : private JTreeClient {
   // region rectangle when the regions are kept.
   QP_RECT_T BlockRect(const LNODE& node) const;
   bool ParentOpensZone(uint16_t id) const;
+  // Enters the children of line `id` in child order, as the tree walk
+  // would after the line: a character without children directly, any
+  // other child by the tree walk. WALK_SKIP (the children are done), or
+  // WALK_STOP after a failed append.
+  int32_t EnterLineChildren(uint16_t id);
 
   int32_t EnterTitle(const LNODE& node);
   int32_t EnterColumnSet(uint16_t id, const LNODE& node);
