@@ -64,8 +64,14 @@ constexpr uint8_t Lo8(int64_t v) { return static_cast<uint8_t>(static_cast<uint6
 // Truncation of a double toward zero into 32 bits, defined for every input:
 // NaN gives 0 and values outside the 32-bit range saturate (the hardware
 // conversion would give the "integer indefinite" INT32_MIN; saturation is
-// used instead so that the result is at least monotone).
-int32_t TruncToI32(double v);
+// used instead so that the result is at least monotone). Inline: stage 1
+// converts every character's sheared corners with it.
+inline int32_t TruncToI32(double v) {
+  if (v != v) return 0;  // NaN
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
 
 }  // namespace ds
 
