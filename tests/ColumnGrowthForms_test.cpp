@@ -134,7 +134,8 @@ class PageDraw : public dstest::RandomDraw {
         const uint16_t own = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
         const uint16_t title = vertical ? LN_VTITLE : LN_HTITLE;
         const uint16_t other = vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
-        Block(page, OneIn(12) ? other : (OneIn(10) ? title : own), r);
+        // Now and then a block of blank lines only, with the all-zero box.
+        Block(page, OneIn(12) ? other : (OneIn(10) ? title : own), OneIn(25) ? R(0, 0, 0, 0) : r);
       }
     } else if (shape_ == Shape::kDense) {
       FillDense(page);
@@ -180,7 +181,7 @@ class PageDraw : public dstest::RandomDraw {
                                    : R(across, along, across + size, along + depth);
       Block(page, OneIn(40) ? (vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK)
                             : (vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK),
-            r);
+            OneIn(25) ? R(0, 0, 0, 0) : r);
     }
   }
 

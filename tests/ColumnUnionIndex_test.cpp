@@ -270,6 +270,12 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
     ColumnUnionIndex v;
     ASSERT_TRUE(h.Build(t.tree(), LN_HLINE));
     ASSERT_TRUE(v.Build(t.tree(), LN_VLINE));
+    // Each way of looking at the pieces on its share of the trees.
+    static constexpr ColumnUnionIndex::PieceSearch kWays[] = {
+        ColumnUnionIndex::PieceSearch::kCheaper, ColumnUnionIndex::PieceSearch::kCells,
+        ColumnUnionIndex::PieceSearch::kEdges};
+    h.SetPieceSearch(kWays[seed % 3]);
+    v.SetPieceSearch(kWays[seed % 3]);
     coarseLevels += (h.LevelsInUse() > 1) + (v.LevelsInUse() > 1);
     for (int q = 0; q < 24; ++q) {
       const bool horizontal = t.Pick(2) == 0;
