@@ -129,9 +129,10 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   for (int32_t id = 0; id < sld->count; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
     if (!sld->IsLive(i)) continue;
-    const LNODE node = sld->GetAt(i);
+    const LNODE& node = sld->RecordAt(i);
+    if (node.kind() != lineKind) continue;
     const QP_RECT_T r = node.rect();
-    if (node.kind() == lineKind && !rgW32_IsRectEmpty(&r)) ++n;
+    if (!rgW32_IsRectEmpty(&r)) ++n;
   }
   lines = QP_AllocRecords<Line>(n);
   if (lines == nullptr) return false;
@@ -140,9 +141,10 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   for (int32_t id = 0; id < sld->count; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
     if (!sld->IsLive(i)) continue;
-    const LNODE node = sld->GetAt(i);
+    const LNODE& node = sld->RecordAt(i);
+    if (node.kind() != lineKind) continue;
     const QP_RECT_T r = node.rect();
-    if (node.kind() != lineKind || rgW32_IsRectEmpty(&r)) continue;
+    if (rgW32_IsRectEmpty(&r)) continue;
     if (lineCount == 0) {
       x0 = r.left;
       y0 = r.top;
