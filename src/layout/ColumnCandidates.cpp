@@ -112,9 +112,26 @@ bool ColumnCandidates::Prepare(const LTree* sld, uint16_t blockKind) {
   for (int32_t k = 0; k < looseCount; ++k)
     loosePlaces[k] = Place(sld->GetAt(ids[loose[k]]).rect(), horizontal);
   column = 0;
+  tookNothingCount = 0;
   tree = sld;
   kind = blockKind;
   return true;
+}
+
+bool ColumnCandidates::TookNothing(const QP_RECT_T& rect, uint16_t neighborCount) const {
+  const int32_t kept = std::min(tookNothingCount, kEmptyColumns);
+  for (int32_t k = 0; k < kept; ++k) {
+    const EmptyColumn& e = tookNothing[k];
+    if (e.neighborCount == neighborCount && e.rect.left == rect.left && e.rect.top == rect.top &&
+        e.rect.right == rect.right && e.rect.bottom == rect.bottom)
+      return true;
+  }
+  return false;
+}
+
+void ColumnCandidates::NoteTookNothing(const QP_RECT_T& rect, uint16_t neighborCount) {
+  tookNothing[tookNothingCount % kEmptyColumns] = EmptyColumn{rect, neighborCount};
+  ++tookNothingCount;
 }
 
 void ColumnCandidates::Rewind() {

@@ -110,6 +110,14 @@ class ColumnCandidates {
   // overlaps `rect` (an overlap of positive area).
   void ReleaseOverlapping(const QP_RECT_T& rect);
 
+  // Columns with an empty rectangle whose first pass took no block. Of
+  // such a column the growth tests read only its rectangle and neighbour
+  // count (its union with any block covers no foreign line), and blocks
+  // only leave the root during a phase, so a later column alike takes no
+  // block either. The last few are kept, forgotten when the list is made.
+  bool TookNothing(const QP_RECT_T& rect, uint16_t neighborCount) const;
+  void NoteTookNothing(const QP_RECT_T& rect, uint16_t neighborCount);
+
 
  private:
   void Free();
@@ -146,6 +154,13 @@ class ColumnCandidates {
   Group* groups = nullptr;       // lines holding blocks (some released)
   int32_t groupCount = 0;
   int32_t holdHead[2] = {-1, -1};  // first block held on the shape, the row
+  struct EmptyColumn {
+    QP_RECT_T rect;
+    uint16_t neighborCount;
+  };
+  static constexpr int32_t kEmptyColumns = 8;
+  EmptyColumn tookNothing[kEmptyColumns] = {};
+  int32_t tookNothingCount = 0;  // notes made; the last kEmptyColumns are kept
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_

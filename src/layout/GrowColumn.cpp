@@ -265,7 +265,9 @@ bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const L
 bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
                     ColumnUnionChecks* checks, ColumnCandidates* candidates,
                     uint16_t* columnLast, int32_t* resume) {
-  for (bool absorbed = true; absorbed;) {
+  // A column alike took nothing before: this one takes nothing either.
+  if (candidates->TookNothing(col->rect(), col->neighborCount())) return false;
+  for (bool absorbed = true, first = true; absorbed; first = false) {
     absorbed = false;
     for (int32_t i = 0; i < candidates->Size(); ++i) {
       const uint16_t c = candidates->Id(i);
@@ -286,6 +288,7 @@ bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& a
         return true;
       }
     }
+    if (first && !absorbed) candidates->NoteTookNothing(col->rect(), col->neighborCount());
   }
   return false;
 }
