@@ -59,6 +59,8 @@ namespace {
 // outgrowing the lines.
 constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
+// A piece over at most this many cells is looked at cell by cell.
+constexpr int64_t kFewCells = 16;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;
@@ -109,13 +111,8 @@ void ColumnUnionIndex::Release() {
   freeCount = 0;
   freeTaken = 0;
   for (Level& level : levels) level = Level{};
+  levelsInUse = 0;
   usable = false;
-}
-
-int32_t ColumnUnionIndex::LevelsInUse() const {
-  int32_t n = 0;
-  for (const Level& level : levels) n += level.used ? 1 : 0;
-  return n;
 }
 
 bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
@@ -219,6 +216,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     }
     for (Level& level : levels) {
       if (!level.used) continue;
+      inUse[levelsInUse++] = static_cast<uint8_t>(&level - levels);
       level.base = cells;
       cells += level.cellsX * level.cellsY;
     }
@@ -475,8 +473,8 @@ int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) co
 
 bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Question& q,
                                    bool upward, uint16_t* blocker, Answer* answer) const {
-  for (const Level& level : levels) {
-    if (!level.used) continue;
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
     const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
     const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
     for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
@@ -502,8 +500,19 @@ bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Q
   if (piece.right <= piece.left || piece.bottom <= piece.top) return false;
   if (piece.bordered == 0 || pieceSearch == PieceSearch::kCells)
     return SearchCells(sld, piece, q, upward, blocker, answer);
+  // The cells the grids would look at; a handful are cheaper than any
+  // search of the sorted lines.
+  int64_t cells = 0;
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
+    const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
+    const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
+    if (xs.lo <= xs.hi && ys.lo <= ys.hi) cells += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
+  }
+  const bool cheaper = pieceSearch == PieceSearch::kCheaper;
+  if (cheaper && cells <= kFewCells) return SearchCells(sld, piece, q, upward, blocker, answer);
   // The bordering edge whose sorted lines name the fewest in the piece's
-  // span, and the cells the grids would look at.
+  // span.
   const uint64_t* best = nullptr;
   int32_t from = 0;
   int32_t to = 0;
@@ -524,17 +533,8 @@ bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Q
       to = b;
     }
   }
-  if (best == nullptr) return SearchCells(sld, piece, q, upward, blocker, answer);
-  if (pieceSearch == PieceSearch::kCheaper) {
-    int64_t cells = 0;
-    for (const Level& level : levels) {
-      if (!level.used) continue;
-      const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
-      const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
-      if (xs.lo <= xs.hi && ys.lo <= ys.hi) cells += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
-    }
-    if (cells < to - from) return SearchCells(sld, piece, q, upward, blocker, answer);
-  }
+  if (best == nullptr || (cheaper && cells < to - from))
+    return SearchCells(sld, piece, q, upward, blocker, answer);
   for (int32_t k = from; k < to; ++k) {
     const Line& line = lines[static_cast<uint32_t>(best[k])];
     if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column, q.candidate,

@@ -54,7 +54,8 @@
 // behind it), so such a piece is answered either from the lines sorted by
 // that edge (the lines whose edge falls within the piece's span) or from
 // the cells of every level holding lines that overlap the piece,
-// whichever has fewer to look at; other pieces from the cells. The lines
+// whichever has fewer to look at (a piece over a handful of cells always
+// from the cells); other pieces from the cells. The lines
 // sorted by an edge are made at the first query that asks for them, from
 // the memory service (when it refuses, the cells answer). When the caller
 // asks for the blocking line, the pieces beyond the column come first,
@@ -118,7 +119,7 @@ class ColumnUnionIndex {
 
   // Lines kept, and the number of levels holding at least one of them.
   int32_t LineCount() const { return lineCount; }
-  int32_t LevelsInUse() const;
+  int32_t LevelsInUse() const { return levelsInUse; }
 
   // How a query looks at a piece with a bordering edge: the cheaper way
   // (the default), always the cells, or always the lines sorted by an
@@ -202,6 +203,8 @@ class ColumnUnionIndex {
   int64_t x0 = 0;  // the grids' common origin: the lines' top left
   int64_t y0 = 0;
   Level levels[kMaxLevels];
+  uint8_t inUse[kMaxLevels] = {};  // the levels holding lines, finest first
+  int32_t levelsInUse = 0;
 
   Line* lines = nullptr;           // lineCount kept lines
   int32_t lineCount = 0;
