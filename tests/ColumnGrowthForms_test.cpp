@@ -134,7 +134,8 @@ class PageDraw : public dstest::RandomDraw {
         const uint16_t own = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
         const uint16_t title = vertical ? LN_VTITLE : LN_HTITLE;
         const uint16_t other = vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK;
-        Block(page, OneIn(12) ? other : (OneIn(10) ? title : own), r);
+        // Now and then a block of blank lines only, with the all-zero box.
+        Block(page, OneIn(12) ? other : (OneIn(10) ? title : own), OneIn(25) ? R(0, 0, 0, 0) : r);
       }
     } else if (shape_ == Shape::kDense) {
       FillDense(page);
@@ -180,7 +181,7 @@ class PageDraw : public dstest::RandomDraw {
                                    : R(across, along, across + size, along + depth);
       Block(page, OneIn(40) ? (vertical ? LN_HTEXTBLOCK : LN_VTEXTBLOCK)
                             : (vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK),
-            r);
+            OneIn(25) ? R(0, 0, 0, 0) : r);
     }
   }
 
@@ -241,6 +242,38 @@ TEST(ColumnGrowthForms, ARefusalUndoneByAWrappedEdgeIsOfferedAgain) {
     EXPECT_EQ(page.Get(page->GetParentId(row)).kind(), LN_HCOLUMN);
     trees[fast] = page.Outline();
   }
+  EXPECT_EQ(trees[0], trees[1]);
+}
+
+// Columns that start from blocks with the same empty box (no width, and
+// no block of them lies after another) in one phase: the first, from a
+// row block, takes nothing; the second, from a lone block, takes the lone
+// blocks below it, as the plain passes do, and is not mistaken for the
+// first; the third is like the first.
+TEST(ColumnGrowthForms, ColumnsFromBlankBlocksTakeWhatThePlainPassesTake) {
+  std::string trees[2];
+  uint16_t parents[2][2] = {};
+  for (int fast = 0; fast < 2; ++fast) {
+    ColumnPage page;
+    uint16_t starts[3];
+    for (int k = 0; k < 3; ++k) {
+      starts[k] = page.Block(LN_HTEXTBLOCK, R(50, 0, 50, 10));
+      page.Edit(starts[k], [k](LNODE& n) { n.setNeighborCount(k == 1 ? 0 : 1); });
+    }
+    const uint16_t lone = page.Block(LN_HTEXTBLOCK, R(100, 100, 400, 150));
+    const uint16_t below = page.Block(LN_HTEXTBLOCK, R(100, 200, 400, 250));
+    for (const uint16_t b : {lone, below}) page.Edit(b, [](LNODE& n) { n.setNeighborCount(0); });
+    ColumnUnionChecks checks(fast != 0 ? ds::kLiteralNone : ds::kLiteralColumnUnion);
+    ColumnCandidates candidates;
+    for (const uint16_t start : starts)
+      ASSERT_TRUE(GrowHColumn(&page.tree(), start, &checks, fast != 0 ? &candidates : nullptr));
+    parents[fast][0] = page->GetParentId(lone);
+    parents[fast][1] = page->GetParentId(below);
+    trees[fast] = page.Outline();
+  }
+  EXPECT_NE(parents[1][0], 0);
+  EXPECT_EQ(parents[1][0], parents[1][1]);
+  EXPECT_EQ(parents[0][0], parents[1][0]);
   EXPECT_EQ(trees[0], trees[1]);
 }
 

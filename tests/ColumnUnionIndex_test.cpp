@@ -270,6 +270,12 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
     ColumnUnionIndex v;
     ASSERT_TRUE(h.Build(t.tree(), LN_HLINE));
     ASSERT_TRUE(v.Build(t.tree(), LN_VLINE));
+    // Each way of looking at the pieces on its share of the trees.
+    static constexpr ColumnUnionIndex::PieceSearch kWays[] = {
+        ColumnUnionIndex::PieceSearch::kCheaper, ColumnUnionIndex::PieceSearch::kCells,
+        ColumnUnionIndex::PieceSearch::kEdges};
+    h.SetPieceSearch(kWays[seed % 3]);
+    v.SetPieceSearch(kWays[seed % 3]);
     coarseLevels += (h.LevelsInUse() > 1) + (v.LevelsInUse() > 1);
     for (int q = 0; q < 24; ++q) {
       const bool horizontal = t.Pick(2) == 0;
@@ -475,6 +481,36 @@ TEST(ColumnUnionIndex, ChangesItCannotFollowAnswerUnknown) {
 }
 
 // ---- Storage failure -------------------------------------------------------
+
+// The lines sorted by an edge are made at the first query that wants
+// them; when that storage is refused, the cells answer the same.
+TEST(ColumnUnionIndex, RefusedEdgeOrdersLeaveTheCellsToAnswer) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (bool persistent : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (persistent ? " persistent" : ""));
+      RandomTree t(seed);
+      const int64_t before = QP_LiveBlocks();
+      {
+        ColumnUnionIndex h;
+        ColumnUnionIndex v;
+        ASSERT_TRUE(h.Build(t.tree(), LN_HLINE));
+        ASSERT_TRUE(v.Build(t.tree(), LN_VLINE));
+        h.SetPieceSearch(ColumnUnionIndex::PieceSearch::kEdges);
+        v.SetPieceSearch(ColumnUnionIndex::PieceSearch::kEdges);
+        QP_FailAfter(1 + static_cast<int32_t>(seed % 3), persistent);
+        for (int q = 0; q < 24; ++q) {
+          const bool horizontal = q % 2 == 0;
+          const uint16_t column = t.AnyOf({horizontal ? LN_HCOLUMN : LN_VCOLUMN});
+          const uint16_t candidate = t.AnyOf({LN_HTEXTBLOCK, LN_VTEXTBLOCK, LN_HTITLE});
+          ASSERT_EQ((horizontal ? h : v).Query(t.tree(), column, candidate),
+                    Expected(t.tree(), column, candidate, horizontal));
+        }
+        QP_ClearFailure();
+      }
+      EXPECT_EQ(QP_LiveBlocks(), before);
+    }
+  }
+}
 
 TEST(ColumnUnionChecks, FailedIndexStorageFallsBackToTheWalk) {
   for (int32_t fail = 1; fail <= 12; ++fail) {

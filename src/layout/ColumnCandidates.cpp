@@ -15,7 +15,7 @@ void ColumnCandidates::Free() {
                   static_cast<void*>(groupHead), static_cast<void*>(groups),
                   static_cast<void*>(entered), static_cast<void*>(byPlace),
                   static_cast<void*>(places), static_cast<void*>(loose),
-                  static_cast<void*>(positionOf)}) {
+                  static_cast<void*>(loosePlaces), static_cast<void*>(positionOf)}) {
     if (p != nullptr) QP_Free(p);
   }
   ids = nullptr;
@@ -27,6 +27,7 @@ void ColumnCandidates::Free() {
   byPlace = nullptr;
   places = nullptr;
   loose = nullptr;
+  loosePlaces = nullptr;
   positionOf = nullptr;
   tree = nullptr;
   capacity = 0;
@@ -52,10 +53,11 @@ bool ColumnCandidates::Reserve(int32_t slots) {
   byPlace = QP_AllocRecords<int32_t>(slots);
   places = QP_AllocRecords<int64_t>(slots);
   loose = QP_AllocRecords<int32_t>(slots);
+  loosePlaces = QP_AllocRecords<int64_t>(slots);
   positionOf = QP_AllocRecords<int32_t>(slots);
   if (ids == nullptr || links == nullptr || bits == nullptr || groupHead == nullptr ||
       groups == nullptr || entered == nullptr || byPlace == nullptr || places == nullptr ||
-      loose == nullptr || positionOf == nullptr) {
+      loose == nullptr || loosePlaces == nullptr || positionOf == nullptr) {
     Free();
     return false;
   }
@@ -97,17 +99,39 @@ bool ColumnCandidates::Prepare(const LTree* sld, uint16_t blockKind) {
     }
     ++size;
   }
-  // The positions by place, then the places in that order.
-  std::sort(byPlace, byPlace + placed, [&](int32_t a, int32_t b) {
+  // The positions by place, then the places in that order; the same for
+  // the blocks with an empty rectangle.
+  const auto byPlaceOrder = [&](int32_t a, int32_t b) {
     return Place(sld->GetAt(ids[a]).rect(), horizontal) <
            Place(sld->GetAt(ids[b]).rect(), horizontal);
-  });
+  };
+  std::sort(byPlace, byPlace + placed, byPlaceOrder);
   for (int32_t k = 0; k < placed; ++k)
     places[k] = Place(sld->GetAt(ids[byPlace[k]]).rect(), horizontal);
+  std::sort(loose, loose + looseCount, byPlaceOrder);
+  for (int32_t k = 0; k < looseCount; ++k)
+    loosePlaces[k] = Place(sld->GetAt(ids[loose[k]]).rect(), horizontal);
   column = 0;
+  tookNothingCount = 0;
   tree = sld;
   kind = blockKind;
   return true;
+}
+
+bool ColumnCandidates::TookNothing(const QP_RECT_T& rect, uint16_t neighborCount) const {
+  const int32_t kept = std::min(tookNothingCount, kEmptyColumns);
+  for (int32_t k = 0; k < kept; ++k) {
+    const EmptyColumn& e = tookNothing[k];
+    if (e.neighborCount == neighborCount && e.rect.left == rect.left && e.rect.top == rect.top &&
+        e.rect.right == rect.right && e.rect.bottom == rect.bottom)
+      return true;
+  }
+  return false;
+}
+
+void ColumnCandidates::NoteTookNothing(const QP_RECT_T& rect, uint16_t neighborCount) {
+  tookNothing[tookNothingCount % kEmptyColumns] = EmptyColumn{rect, neighborCount};
+  ++tookNothingCount;
 }
 
 void ColumnCandidates::Rewind() {
@@ -127,7 +151,11 @@ void ColumnCandidates::Enter(const LTree* sld, int32_t i) {
 }
 
 void ColumnCandidates::EnterBand(const LTree* sld, int64_t from, int64_t to) {
-  for (int32_t k = 0; k < looseCount; ++k) Enter(sld, loose[k]);
+  for (int32_t k = static_cast<int32_t>(std::lower_bound(loosePlaces, loosePlaces + looseCount,
+                                                         from) -
+                                        loosePlaces);
+       k < looseCount; ++k)
+    Enter(sld, loose[k]);
   for (int32_t k = static_cast<int32_t>(std::lower_bound(places, places + placed, from) - places);
        k < placed && places[k] < to; ++k)
     Enter(sld, byPlace[k]);

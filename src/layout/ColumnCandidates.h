@@ -65,7 +65,11 @@ class ColumnCandidates {
   // left the root.
   void Enter(const LTree* sld, int32_t i);
   // Enters every block whose place along the growth direction is in
-  // [from, to), and every block with an empty rectangle.
+  // [from, to), and every block with an empty rectangle whose place is at
+  // least `from`. (A block with an empty rectangle never covers a line
+  // with its union, so no line beyond the column keeps it out; with
+  // `from` the column's far edge, a place before it fails the position
+  // test for good.)
   void EnterBand(const LTree* sld, int64_t from, int64_t to);
   // The place of the block in the list, -1 when it is not listed.
   int32_t PositionOf(uint16_t id) const {
@@ -106,6 +110,14 @@ class ColumnCandidates {
   // overlaps `rect` (an overlap of positive area).
   void ReleaseOverlapping(const QP_RECT_T& rect);
 
+  // Columns with an empty rectangle whose first pass took no block. Of
+  // such a column the growth tests read only its rectangle and neighbour
+  // count (its union with any block covers no foreign line), and blocks
+  // only leave the root during a phase, so a later column alike takes no
+  // block either. The last few are kept, forgotten when the list is made.
+  bool TookNothing(const QP_RECT_T& rect, uint16_t neighborCount) const;
+  void NoteTookNothing(const QP_RECT_T& rect, uint16_t neighborCount);
+
 
  private:
   void Free();
@@ -125,7 +137,8 @@ class ColumnCandidates {
   int32_t* byPlace = nullptr;    // the blocks with a rectangle, by place
   int64_t* places = nullptr;     // their places, ascending
   int32_t placed = 0;
-  int32_t* loose = nullptr;      // the blocks with an empty rectangle
+  int32_t* loose = nullptr;      // the blocks with an empty rectangle, by place
+  int64_t* loosePlaces = nullptr;  // their places, ascending
   int32_t looseCount = 0;
   int32_t* positionOf = nullptr;  // by slot: place in `ids`, or -1
   int32_t* links = nullptr;      // next block in the same hold, -1 at the end
@@ -141,6 +154,13 @@ class ColumnCandidates {
   Group* groups = nullptr;       // lines holding blocks (some released)
   int32_t groupCount = 0;
   int32_t holdHead[2] = {-1, -1};  // first block held on the shape, the row
+  struct EmptyColumn {
+    QP_RECT_T rect;
+    uint16_t neighborCount;
+  };
+  static constexpr int32_t kEmptyColumns = 8;
+  EmptyColumn tookNothing[kEmptyColumns] = {};
+  int32_t tookNothingCount = 0;  // notes made; the last kEmptyColumns are kept
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_

@@ -21,15 +21,25 @@
 // A line listed in several cells may be tested more than once; for an
 // existence answer that costs time only.
 //
-// Why looking only at the cells of the union's part outside the column,
-// and skipping the cells wholly inside the candidate, is exact: a line
-// that blocks overlaps the union in an open rectangle of positive area and
-// overlaps neither the column nor the candidate, so that open rectangle
-// holds points outside both (closed) rectangles; take one off the cell
-// borders of the line's level. It lies in one of the strips of the union
-// outside the column, and its cell lists the line; were that cell wholly
-// inside the candidate, the point would lie inside the candidate.
+// Why looking only at the pieces of the union outside both rectangles is
+// exact: a line that blocks overlaps the union in an open rectangle of
+// positive area and overlaps neither the column nor the candidate, so that
+// open rectangle holds points outside both (closed) rectangles; take one
+// off every piece's and cell's border. It lies inside one piece, and
+// inside a cell of the line's level that lists the line, so the cells
+// overlapping that piece list it.
 //
+// Why a piece with a bordering edge may be answered from the lines sorted
+// by that edge: take the left edge, with the column or the candidate
+// along its whole length just outside it. A line that overlaps the piece
+// and starts left of the piece's left edge crosses that edge within the
+// piece's rows, so it overlaps the rectangle behind the edge in positive
+// area and cannot block. A line that blocks through the piece therefore
+// has its left edge in [left, right) of the piece; likewise its right edge
+// in (left, right], its top in [top, bottom), its bottom in (top, bottom]
+// for the other edges. Which lines are so named does not matter beyond
+// that: each is given the whole test.
+
 // The nearest line beyond a column (Nearest) is found the same way: the
 // cells of the column's lane, row after row (column after column) going
 // away from the column, until no later row can hold a nearer line.
@@ -49,22 +59,18 @@ namespace {
 // outgrowing the lines.
 constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
+// A piece over at most this many cells is looked at cell by cell.
+constexpr int64_t kFewCells = 16;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-int64_t CeilDiv(int64_t a, int64_t b) {  // b > 0
-  const int64_t q = a / b;
-  return (a % b != 0 && a > 0) ? q + 1 : q;
-}
-
 // A range of cell numbers on one axis; empty when lo > hi.
 struct CellRange {
   int64_t lo;
   int64_t hi;
-  bool Has(int64_t c) const { return lo <= c && c <= hi; }
 };
 
 // The cells on one axis that the half-open span [from, to) overlaps,
@@ -72,12 +78,6 @@ struct CellRange {
 CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size, int64_t cells) {
   return CellRange{std::max<int64_t>(0, FloorDiv(from - origin, size)),
                    std::min<int64_t>(cells - 1, FloorDiv(to - 1 - origin, size))};
-}
-
-// The cells on one axis lying wholly within [from, to]; empty when the
-// span is empty or narrower than a cell.
-CellRange Inside(int64_t from, int64_t to, int64_t origin, int64_t size) {
-  return CellRange{CeilDiv(from - origin, size), FloorDiv(to - origin, size) - 1};
 }
 
 // Whether a and b overlap in a rectangle of positive area: the same as
@@ -94,6 +94,11 @@ bool SameRect(const QP_RECT_T& a, const QP_RECT_T& b) {
 }  // namespace
 
 void ColumnUnionIndex::Release() {
+  for (int e = 0; e < 4; ++e) {
+    if (byEdge[e] != nullptr) QP_Free(byEdge[e]);
+    byEdge[e] = nullptr;
+    edgeRefused[e] = false;
+  }
   if (lines != nullptr) QP_Free(lines);
   if (cellStart != nullptr) QP_Free(cellStart);
   if (cellLines != nullptr) QP_Free(cellLines);
@@ -106,13 +111,8 @@ void ColumnUnionIndex::Release() {
   freeCount = 0;
   freeTaken = 0;
   for (Level& level : levels) level = Level{};
+  levelsInUse = 0;
   usable = false;
-}
-
-int32_t ColumnUnionIndex::LevelsInUse() const {
-  int32_t n = 0;
-  for (const Level& level : levels) n += level.used ? 1 : 0;
-  return n;
 }
 
 bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
@@ -126,9 +126,10 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   for (int32_t id = 0; id < sld->count; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
     if (!sld->IsLive(i)) continue;
-    const LNODE node = sld->GetAt(i);
+    const LNODE& node = sld->RecordAt(i);
+    if (node.kind() != lineKind) continue;
     const QP_RECT_T r = node.rect();
-    if (node.kind() == lineKind && !rgW32_IsRectEmpty(&r)) ++n;
+    if (!rgW32_IsRectEmpty(&r)) ++n;
   }
   lines = QP_AllocRecords<Line>(n);
   if (lines == nullptr) return false;
@@ -137,9 +138,10 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   for (int32_t id = 0; id < sld->count; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
     if (!sld->IsLive(i)) continue;
-    const LNODE node = sld->GetAt(i);
+    const LNODE& node = sld->RecordAt(i);
+    if (node.kind() != lineKind) continue;
     const QP_RECT_T r = node.rect();
-    if (node.kind() != lineKind || rgW32_IsRectEmpty(&r)) continue;
+    if (rgW32_IsRectEmpty(&r)) continue;
     if (lineCount == 0) {
       x0 = r.left;
       y0 = r.top;
@@ -214,6 +216,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     }
     for (Level& level : levels) {
       if (!level.used) continue;
+      inUse[levelsInUse++] = static_cast<uint8_t>(&level - levels);
       level.base = cells;
       cells += level.cellsX * level.cellsY;
     }
@@ -443,92 +446,194 @@ bool ColumnUnionIndex::Candidate(const LTree* sld, const Line& l, uint16_t colum
   return true;
 }
 
-ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t column,
-                                                 uint16_t candidate, uint16_t* blocker) {
-  if (!Valid(sld)) return Answer::kUnknown;
-  const QP_RECT_T columnRect = sld->GetAt(column).rect();
-  const QP_RECT_T candidateRect = sld->GetAt(candidate).rect();
-  QP_RECT_T unionRect;
-  rgW32_UnionRect(&unionRect, &columnRect, &candidateRect);
-  // Nothing overlaps an empty rectangle. The literal walk needs a live
-  // root to start; without one nothing blocks either.
-  if (rgW32_IsRectEmpty(&unionRect) || !sld->IsLive(0)) return Answer::kFree;
-
-  // A blocking line overlaps the union but not the column, so part of its
-  // overlap with the union lies outside the column (see the notes at the
-  // top): only the cells of the union's part outside the column are
-  // looked at. That part is cut into at most four strips: the one beyond
-  // the column (below it, left of it for vertical writing) across the
-  // whole union, the one behind it likewise, and the two beside the
-  // column along its extent. Along a long column a candidate no wider
-  // than the column thus costs the cells between the two, not the cells
-  // along the column's edges. When the caller keeps the blocking line,
-  // the strip beyond comes first, its cells from the candidate towards
-  // the column: a blocking line usually lies between the two, and the one
-  // nearest the candidate is the one the growing column reaches last.
-  // The answer is an existence answer, so the order cannot change it.
-  const bool horizontal = lineKind == LN_HLINE;
-  const int64_t uL = unionRect.left, uT = unionRect.top;
-  const int64_t uR = unionRect.right, uB = unionRect.bottom;
-  const int64_t cL = std::max<int64_t>(uL, columnRect.left);
-  const int64_t cT = std::max<int64_t>(uT, columnRect.top);
-  const int64_t cR = std::min<int64_t>(uR, columnRect.right);
-  const int64_t cB = std::min<int64_t>(uB, columnRect.bottom);
-  struct Strip {
-    int64_t left, top, right, bottom;
-  };
-  Strip strips[4];
-  if (rgW32_IsRectEmpty(&columnRect)) {
-    strips[0] = Strip{uL, uT, uR, uB};
-    strips[1] = strips[2] = strips[3] = Strip{0, 0, 0, 0};
-  } else if (horizontal) {
-    strips[0] = Strip{uL, cB, uR, uB};  // below
-    strips[1] = Strip{uL, cT, cL, cB};  // left
-    strips[2] = Strip{cR, cT, uR, cB};  // right
-    strips[3] = Strip{uL, uT, uR, cT};  // above
-  } else {
-    strips[0] = Strip{uL, uT, cL, uB};  // left
-    strips[1] = Strip{cL, uT, cR, cT};  // above
-    strips[2] = Strip{cL, cB, cR, uB};  // below
-    strips[3] = Strip{cR, uT, uR, uB};  // right
+const uint64_t* ColumnUnionIndex::ByEdge(int e) {
+  if (byEdge[e] != nullptr || edgeRefused[e]) return byEdge[e];
+  uint64_t* sorted = QP_AllocRecords<uint64_t>(lineCount);
+  if (sorted == nullptr) {
+    edgeRefused[e] = true;
+    return nullptr;
   }
-  const bool upward = blocker != nullptr && horizontal;
-  Answer answer = Answer::kFree;
-  for (int k = 0; k < 4; ++k) {
-    const Strip& strip = strips[k];
-    if (strip.right <= strip.left || strip.bottom <= strip.top) continue;
-    for (const Level& level : levels) {
-      if (!level.used) continue;
-      const CellRange xs = Overlapped(strip.left, strip.right, x0, level.cellW, level.cellsX);
-      const CellRange ys = Overlapped(strip.top, strip.bottom, y0, level.cellH, level.cellsY);
-      const CellRange candX = Inside(candidateRect.left, candidateRect.right, x0, level.cellW);
-      const CellRange candY = Inside(candidateRect.top, candidateRect.bottom, y0, level.cellH);
-      // Horizontal growth takes candidates below the column, so the strip
-      // below goes up from the candidate. (Vertical growth goes left,
-      // which the order within a row already favours.)
-      const bool up = upward && k == 0;
-      for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
-        const int64_t cy = up ? ys.hi - step : ys.lo + step;
-        const bool inCandRow = candY.Has(cy) && candX.lo <= candX.hi;
-        for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
-          // A line listed in a cell wholly inside the candidate overlaps
-          // it and cannot block.
-          if (inCandRow && candX.Has(cx)) {
-            cx = candX.hi;
-            continue;
-          }
-          const int64_t c = level.base + cy * level.cellsX + cx;
-          for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-            const Line& line = lines[cellLines[e]];
-            if (Blocking(sld, line, unionRect, columnRect, candidateRect, column, candidate,
-                         &answer)) {
-              if (answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
-              return answer;
-            }
+  for (int32_t i = 0; i < lineCount; ++i) {
+    const QP_RECT_T& r = lines[i].rect;
+    const int32_t v = e == 0 ? r.left : e == 1 ? r.right : e == 2 ? r.top : r.bottom;
+    const uint64_t key = static_cast<uint64_t>(static_cast<int64_t>(v) - INT32_MIN);
+    sorted[i] = key << 32 | static_cast<uint32_t>(i);
+  }
+  std::sort(sorted, sorted + lineCount);
+  byEdge[e] = sorted;
+  return sorted;
+}
+
+int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) const {
+  if (value <= INT32_MIN) return 0;
+  if (value > INT32_MAX) return lineCount;
+  const uint64_t key = static_cast<uint64_t>(value - INT32_MIN) << 32;
+  return static_cast<int32_t>(std::lower_bound(sorted, sorted + lineCount, key) - sorted);
+}
+
+bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Question& q,
+                                   bool upward, uint16_t* blocker, Answer* answer) const {
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
+    const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
+    const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
+    for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
+      const int64_t cy = upward ? ys.hi - step : ys.lo + step;
+      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
+        const int64_t c = level.base + cy * level.cellsX + cx;
+        for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
+          const Line& line = lines[cellLines[e]];
+          if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column,
+                       q.candidate, answer)) {
+            if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
+            return true;
           }
         }
       }
     }
+  }
+  return false;
+}
+
+bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Question& q,
+                                   bool upward, uint16_t* blocker, Answer* answer) {
+  if (piece.right <= piece.left || piece.bottom <= piece.top) return false;
+  if (piece.bordered == 0 || pieceSearch == PieceSearch::kCells)
+    return SearchCells(sld, piece, q, upward, blocker, answer);
+  // The cells the grids would look at; a handful are cheaper than any
+  // search of the sorted lines.
+  int64_t cells = 0;
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
+    const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
+    const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
+    if (xs.lo <= xs.hi && ys.lo <= ys.hi) cells += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
+  }
+  const bool cheaper = pieceSearch == PieceSearch::kCheaper;
+  if (cheaper && cells <= kFewCells) return SearchCells(sld, piece, q, upward, blocker, answer);
+  // The bordering edge whose sorted lines name the fewest in the piece's
+  // span.
+  const uint64_t* best = nullptr;
+  int32_t from = 0;
+  int32_t to = 0;
+  for (int e = 0; e < 4; ++e) {
+    if ((piece.bordered & (1 << e)) == 0) continue;
+    const uint64_t* sorted = ByEdge(e);
+    if (sorted == nullptr) continue;
+    // Left and top edges in [near, far), right and bottom in (near, far].
+    const bool across = e < 2;
+    const int64_t lo = across ? piece.left : piece.top;
+    const int64_t hi = across ? piece.right : piece.bottom;
+    const int64_t shift = (e & 1) != 0 ? 1 : 0;
+    const int32_t a = FirstAtLeast(sorted, lo + shift);
+    const int32_t b = FirstAtLeast(sorted, hi + shift);
+    if (best == nullptr || b - a < to - from) {
+      best = sorted;
+      from = a;
+      to = b;
+    }
+  }
+  if (best == nullptr || (cheaper && cells < to - from))
+    return SearchCells(sld, piece, q, upward, blocker, answer);
+  for (int32_t k = from; k < to; ++k) {
+    const Line& line = lines[static_cast<uint32_t>(best[k])];
+    if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column, q.candidate,
+                 answer)) {
+      if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
+      return true;
+    }
+  }
+  return false;
+}
+
+ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t column,
+                                                 uint16_t candidate, uint16_t* blocker) {
+  if (!Valid(sld)) return Answer::kUnknown;
+  Question q{};
+  q.column = column;
+  q.candidate = candidate;
+  q.columnRect = sld->GetAt(column).rect();
+  q.candidateRect = sld->GetAt(candidate).rect();
+  rgW32_UnionRect(&q.unionRect, &q.columnRect, &q.candidateRect);
+  // Nothing overlaps an empty rectangle. The literal walk needs a live
+  // root to start; without one nothing blocks either. A union that is one
+  // of the two rectangles (the other empty or inside it) has no part
+  // outside both.
+  if (rgW32_IsRectEmpty(&q.unionRect) || !sld->IsLive(0) ||
+      SameRect(q.unionRect, q.columnRect) || SameRect(q.unionRect, q.candidateRect))
+    return Answer::kFree;
+
+  // Both rectangles are now non-empty and inside the union. Its part
+  // outside the column is cut into four strips: the one beyond the column
+  // (below it, left of it for vertical writing) across the whole union,
+  // the one behind it likewise, and the two beside the column along its
+  // extent; each strip less the candidate gives up to four pieces (see
+  // the notes at the top). When the caller keeps the blocking line, the
+  // strip beyond comes first, from the candidate towards the column: a
+  // blocking line usually lies between the two, and the one nearest the
+  // candidate is the one the growing column reaches last. The answer is
+  // an existence answer, so the order cannot change it.
+  const bool horizontal = lineKind == LN_HLINE;
+  const int64_t uL = q.unionRect.left, uT = q.unionRect.top;
+  const int64_t uR = q.unionRect.right, uB = q.unionRect.bottom;
+  const int64_t cL = q.columnRect.left, cT = q.columnRect.top;
+  const int64_t cR = q.columnRect.right, cB = q.columnRect.bottom;
+  const bool fullWidth = cL == uL && cR == uR;
+  const bool fullHeight = cT == uT && cB == uB;
+  const auto Edge = [](bool whole, uint8_t edge) { return whole ? edge : uint8_t{0}; };
+  Piece strips[4];
+  if (horizontal) {
+    strips[0] = Piece{uL, cB, uR, uB, Edge(fullWidth, kTopEdge)};     // below
+    strips[1] = Piece{uL, cT, cL, cB, kRightEdge};                             // left
+    strips[2] = Piece{cR, cT, uR, cB, kLeftEdge};                              // right
+    strips[3] = Piece{uL, uT, uR, cT, Edge(fullWidth, kBottomEdge)};  // above
+  } else {
+    strips[0] = Piece{uL, uT, cL, uB, Edge(fullHeight, kRightEdge)};  // left
+    strips[1] = Piece{cL, uT, cR, cT, kBottomEdge};                            // above
+    strips[2] = Piece{cL, cB, cR, uB, kTopEdge};                               // below
+    strips[3] = Piece{cR, uT, uR, uB, Edge(fullHeight, kLeftEdge)};   // right
+  }
+  const int64_t kL = q.candidateRect.left, kT = q.candidateRect.top;
+  const int64_t kR = q.candidateRect.right, kB = q.candidateRect.bottom;
+  Answer answer = Answer::kFree;
+  for (int k = 0; k < 4; ++k) {
+    const Piece& s = strips[k];
+    if (s.right <= s.left || s.bottom <= s.top) continue;
+    // Horizontal growth takes candidates below the column, so the strip
+    // below goes up from the candidate. (Vertical growth goes left, which
+    // the order within a row already favours.)
+    const bool up = blocker != nullptr && horizontal && k == 0;
+    const int64_t dL = std::max(s.left, kL), dT = std::max(s.top, kT);
+    const int64_t dR = std::min(s.right, kR), dB = std::min(s.bottom, kB);
+    if (dL >= dR || dT >= dB) {
+      if (SearchPiece(sld, s, q, up, blocker, &answer)) return answer;
+      continue;
+    }
+    // The strip round the candidate's part in it: the bands above and
+    // below across the strip, the pieces left and right beside it. A
+    // piece keeps the strip's bordering edges that it shares and borders
+    // the candidate where it touches it along a whole edge.
+    const uint8_t sides = s.bordered & (kLeftEdge | kRightEdge);
+    const uint8_t besideTB = static_cast<uint8_t>((dT == s.top ? s.bordered & kTopEdge : 0) |
+                                                  (dB == s.bottom ? s.bordered & kBottomEdge : 0));
+    const bool across = dL == s.left && dR == s.right;
+    const Piece above{s.left, s.top, s.right, dT,
+                      static_cast<uint8_t>(sides | (s.bordered & kTopEdge) |
+                                           (across ? kBottomEdge : 0))};
+    const Piece below{s.left, dB, s.right, s.bottom,
+                      static_cast<uint8_t>(sides | (s.bordered & kBottomEdge) |
+                                           (across ? kTopEdge : 0))};
+    const Piece left{s.left, dT, dL, dB,
+                     static_cast<uint8_t>((s.bordered & kLeftEdge) | kRightEdge | besideTB)};
+    const Piece right{dR, dT, s.right, dB,
+                      static_cast<uint8_t>((s.bordered & kRightEdge) | kLeftEdge | besideTB)};
+    const Piece* order[4] = {&above, &left, &right, &below};
+    if (up) {
+      order[0] = &below;
+      order[3] = &above;
+    }
+    for (const Piece* piece : order)
+      if (SearchPiece(sld, *piece, q, up, blocker, &answer)) return answer;
   }
   return Answer::kFree;
 }

@@ -44,12 +44,22 @@
 // Cost. Build: one pass over the slots, a median of the line sizes and two
 // passes over the lines; memory for the lines, the cells and at most
 // kMaxCellsAcross^2 entries per line, all from the memory service. Query:
-// on each level holding lines, the cells of the union's part outside the
-// column (up to four strips: beyond the column, behind it, beside it),
-// less those wholly inside the candidate (a line listed in such a cell
-// overlaps the candidate and cannot block), and the lines listed there
-// (when the caller asks for the blocking line, the strip beyond the
-// column first, from the candidate towards the column), plus the parent
+// none when the union is one of the two rectangles (nothing lies in it
+// outside both). Otherwise the union's part outside both rectangles, cut
+// into pieces: up to four strips of the union outside the column (beyond
+// the column, behind it, beside it), each less the candidate (up to four
+// pieces round it). A piece whose whole edge borders the column or the
+// candidate can only hold a blocking line that has that edge of its own
+// inside the piece (a line crossing the edge overlaps the rectangle
+// behind it), so such a piece is answered either from the lines sorted by
+// that edge (the lines whose edge falls within the piece's span) or from
+// the cells of every level holding lines that overlap the piece,
+// whichever has fewer to look at (a piece over a handful of cells always
+// from the cells); other pieces from the cells. The lines
+// sorted by an edge are made at the first query that asks for them, from
+// the memory service (when it refuses, the cells answer). When the caller
+// asks for the blocking line, the pieces beyond the column come first,
+// their cells from the candidate towards the column. Then the parent
 // chain of each line that blocks by its rectangle, and once per slot the
 // tree takes, its kind. Nearest: the cells of the column's lane from its
 // far edge outwards until the nearest line is known. Not thread-safe; one
@@ -109,7 +119,14 @@ class ColumnUnionIndex {
 
   // Lines kept, and the number of levels holding at least one of them.
   int32_t LineCount() const { return lineCount; }
-  int32_t LevelsInUse() const;
+  int32_t LevelsInUse() const { return levelsInUse; }
+
+  // How a query looks at a piece with a bordering edge: the cheaper way
+  // (the default), always the cells, or always the lines sorted by an
+  // edge (while they can be had). For tests: every way gives the same
+  // answers.
+  enum class PieceSearch { kCheaper, kCells, kEdges };
+  void SetPieceSearch(PieceSearch search) { pieceSearch = search; }
 
  private:
   struct Line {
@@ -130,8 +147,36 @@ class ColumnUnionIndex {
     bool used = false;
   };
 
+  // A part of the union to look at, half-open, with the edges whose
+  // outside along their whole length lies in the column or the candidate
+  // (kLeftEdge ... kBottomEdge).
+  struct Piece {
+    int64_t left, top, right, bottom;
+    uint8_t bordered;
+  };
+  enum : uint8_t { kLeftEdge = 1, kRightEdge = 2, kTopEdge = 4, kBottomEdge = 8 };
+  // What a query compares its lines with.
+  struct Question {
+    QP_RECT_T unionRect;
+    QP_RECT_T columnRect;
+    QP_RECT_T candidateRect;
+    uint16_t column;
+    uint16_t candidate;
+  };
+
   void Release();
   bool Valid(const LTree* sld);
+  // Looks at the lines that may overlap the piece; true when one blocks
+  // (*answer kBlocked, *blocker) or the tree no longer matches (kUnknown).
+  bool SearchPiece(const LTree* sld, const Piece& piece, const Question& q, bool upward,
+                   uint16_t* blocker, Answer* answer);
+  bool SearchCells(const LTree* sld, const Piece& piece, const Question& q, bool upward,
+                   uint16_t* blocker, Answer* answer) const;
+  // The lines sorted by edge `e` (0 left, 1 right, 2 top, 3 bottom), made
+  // at the first call; null when storage cannot be had.
+  const uint64_t* ByEdge(int e);
+  // The first place in ByEdge(e) whose edge is at least `value`.
+  int32_t FirstAtLeast(const uint64_t* sorted, int64_t value) const;
   // Whether the walk from the root reaches `line` with `column` and
   // `candidate` skipped; *rootChild becomes the root's child above it.
   bool Reached(const LTree* sld, uint16_t line, uint16_t column, uint16_t candidate,
@@ -158,11 +203,18 @@ class ColumnUnionIndex {
   int64_t x0 = 0;  // the grids' common origin: the lines' top left
   int64_t y0 = 0;
   Level levels[kMaxLevels];
+  uint8_t inUse[kMaxLevels] = {};  // the levels holding lines, finest first
+  int32_t levelsInUse = 0;
 
   Line* lines = nullptr;           // lineCount kept lines
   int32_t lineCount = 0;
   uint32_t* cellStart = nullptr;   // offsets into cellLines, all levels' cells + 1
   uint32_t* cellLines = nullptr;   // indices into lines, cell by cell
+  // By edge: (edge value - INT32_MIN) << 32 | index into lines, ascending;
+  // made on first use.
+  uint64_t* byEdge[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool edgeRefused[4] = {false, false, false, false};
+  PieceSearch pieceSearch = PieceSearch::kCheaper;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COLUMNUNIONINDEX_H_

@@ -38,7 +38,8 @@
 // covers it while the line stays outside the column's subtree and the
 // column's rectangle: the union only grows. A column that starts with an
 // empty rectangle (its first growth can shrink it to the block's box)
-// takes the plain passes.
+// takes the plain passes, over the listed blocks, until a block gives it
+// a rectangle; the fast form goes on from the next block.
 //
 // Most blocks of a page cannot join a given column at all: a foreign line
 // right below the column (left of it) lies inside the union of the column
@@ -256,6 +257,42 @@ bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const L
   return false;
 }
 
+// The plain passes of a column with an empty rectangle, over the listed
+// blocks still at the root (the root's blocks of the direction, in
+// sibling order): true with *resume the place after the block that gave
+// the column a non-empty rectangle, false when a pass took nothing while
+// the rectangle stayed empty (growth is over).
+bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
+                    ColumnUnionChecks* checks, ColumnCandidates* candidates,
+                    uint16_t* columnLast, int32_t* resume) {
+  // A column alike took nothing before: this one takes nothing either.
+  if (candidates->TookNothing(col->rect(), col->neighborCount())) return false;
+  for (bool absorbed = true, first = true; absorbed; first = false) {
+    absorbed = false;
+    for (int32_t i = 0; i < candidates->Size(); ++i) {
+      const uint16_t c = candidates->Id(i);
+      if (!sld->IsLive(c) || sld->GetParentId(c) != 0) continue;
+      const LNODE cn = sld->GetAt(c);
+      if (cn.kind() != axis.blockKind || !IsAfterColumn(col->rect(), cn.rect(), axis) ||
+          !checks->UnionIsFree(sld, column, c, axis.horizontal))
+        continue;
+      const Continuation verdict =
+          axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
+      if (verdict == Continuation::kRefused) continue;
+      AbsorbIntoColumn(sld, column, col, c, verdict == Continuation::kAcceptedTakingRow,
+                       columnLast);
+      absorbed = true;
+      const QP_RECT_T r = col->rect();
+      if (!rgW32_IsRectEmpty(&r)) {
+        *resume = i + 1;
+        return true;
+      }
+    }
+    if (first && !absorbed) candidates->NoteTookNothing(col->rect(), col->neighborCount());
+  }
+  return false;
+}
+
 // The same passes offering only the blocks that may join (see the notes
 // at the top). A column enters only the blocks placed up to the nearest
 // line beyond it in its lane, the others wait for that line to stop
@@ -266,15 +303,26 @@ bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const L
 bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
                       ColumnUnionChecks* checks, ColumnCandidates* candidates,
                       uint16_t* columnLast) {
+  if (!candidates->Ready(sld, axis.blockKind)) return false;
+  // A column that starts with an empty rectangle goes through the plain
+  // passes until a block gives it one; the pass that did goes on from the
+  // next block, and another pass follows, as in the plain form.
+  int32_t first = 0;
   const QP_RECT_T start = col->rect();
-  if (rgW32_IsRectEmpty(&start) || !candidates->Ready(sld, axis.blockKind)) return false;
+  if (rgW32_IsRectEmpty(&start) &&
+      !GrowWhileEmpty(sld, column, col, axis, checks, candidates, columnLast, &first))
+    return true;
+  bool again = first > 0;
   candidates->Rewind();
   Lane lane;
   EnterUpToLane(sld, column, *col, axis, checks, candidates, &lane);
   bool absorbed = true;
   while (absorbed) {
-    absorbed = false;
-    for (int32_t i = candidates->NextActive(0); i >= 0; i = candidates->NextActive(i + 1)) {
+    absorbed = again;
+    again = false;
+    const int32_t from = first;
+    first = 0;
+    for (int32_t i = candidates->NextActive(from); i >= 0; i = candidates->NextActive(i + 1)) {
       const uint16_t c = candidates->Id(i);
       const LNODE cn = sld->GetAt(c);
       if (!IsAfterColumn(col->rect(), cn.rect(), axis)) {
