@@ -16,10 +16,12 @@
 // same answers, and both write every new end into the tree at once. The
 // table also notes the group's extent when the group is chosen, and lets
 // a sweep that goes on beyond a few windows take the rest on an order of
-// the lines still ahead (by their ends, and by their visible characters'
+// the group's lines (by their ends, and by their visible characters'
 // edges): each window is then a run at the front of that order, and only
 // the order in which one window's lines take their common new end
-// differs.
+// differs. The order holds until the group changes: later sweeps of the
+// group mend it (ends move onto nearby means) and run on it from their
+// first window.
 //
 // The table also tells whether the group or any end changed, so that a
 // sweep that would only repeat an idle one is passed over, and which font
@@ -197,6 +199,7 @@ class TableGroupLines {
       hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
     }
     *link = -1;
+    if (changed) ordered_ = false;
     return changed;
   }
   // The group's extent as at the last Select: lo = the least head and
@@ -260,14 +263,34 @@ class TableGroupLines {
   // Ordering costs more than a few windows that ask every line, and most
   // sweeps take only a few windows (the ends gather at a few places): a
   // sweep asks every line in its first kAskedWindows windows and orders
-  // the lines still ahead only when it goes on beyond them.
+  // the group's lines only when it goes on beyond them; the sweeps after
+  // it, up to the next change of the group, find that order at hand.
   static constexpr int32_t kAskedWindows = 4;
 
-  // Starts a sweep: its first windows ask every line of the group.
+  // Starts a sweep. With the group's order at hand (an earlier sweep of
+  // the group took it, Sort), the sweep runs on it from its first window:
+  // the order is mended first, since the last sweep moved some ends (onto
+  // the means of their windows, so an end moves past few others). Without
+  // it the first windows ask every line.
   void BeginSweep() {
     ++sweep_;
     windows_ = 0;
-    sorted_ = false;
+    sorted_ = ordered_;
+    if (sorted_) Mend();
+    endAt_ = 0;
+    edgeAt_ = 0;
+  }
+  // On the group's order: the first end at or after `from` (the sweep's
+  // start), or `none`; the lines before it are left behind at once (a
+  // sweep never reaches them). The same line as ColumnHeads::NextHead and
+  // ColumnTails::NextTail find by asking every line.
+  int64_t First(int32_t from, int64_t none) {
+    for (; endAt_ < byEnd_.count; ++endAt_) {
+      Entry& e = entries_[byEnd_[endAt_]];
+      if (!Ends::Ahead(e.end, from)) break;
+      e.done = sweep_;
+    }
+    return Front(none);
   }
   // Whether the sweep runs on the order of the lines (after Sort).
   bool Sorted() const { return sorted_; }
@@ -275,31 +298,18 @@ class TableGroupLines {
   // so many that the lines still ahead are to be ordered (once a sweep).
   bool WantsOrder() { return ++windows_ == kAskedWindows; }
 
-  // Orders the group's lines still ahead of the sweep: those at or after
-  // `from` in its direction (the end of the first of them; every line the
-  // sweep has left behind lies beyond it). The order's storage is taken
-  // when a sweep of the column first needs it; without it the sweep goes
-  // on asking every line (same result) and Sort returns false.
+  // Orders the group's lines for the rest of the sweep, which has left
+  // behind every line ahead of `from` (the end of the first line it has
+  // not reached); later sweeps of the same group keep that order mended
+  // (BeginSweep). Without the storage the sweep goes on asking every line
+  // (same result) and Sort returns false.
   bool Sort(int32_t from) {
-    if (!byEnd_.Reserve(entries_.count) || !byEdge_.Reserve(entries_.count)) return false;
-    byEnd_.count = 0;
-    byEdge_.count = 0;
-    for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
-      const Span& s = spans_[i];
-      for (int32_t k = s.first; k < s.last; ++k) {
-        if (Ends::Ahead(entries_[k].end, from)) continue;
-        byEnd_.data[byEnd_.count++] = k;
-        if (entries_[k].visible) byEdge_.data[byEdge_.count++] = k;
-      }
-    }
-    const Entry* e = entries_.data;
-    std::sort(byEnd_.data, byEnd_.data + byEnd_.count,
-              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].end, e[b].end); });
-    std::sort(byEdge_.data, byEdge_.data + byEdge_.count,
-              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].edge, e[b].edge); });
+    if (!ordered_) Order();
+    if (!ordered_) return false;
+    sorted_ = true;
     endAt_ = 0;
     edgeAt_ = 0;
-    sorted_ = true;
+    First(from, 0);
     return true;
   }
 
@@ -347,6 +357,54 @@ class TableGroupLines {
     int32_t nextChosen;  // the next selected span, or -1
   };
 
+  // Orders all the group's lines by their ends and, those with a visible
+  // character, by its edge (which never changes); the order holds until
+  // the group changes (Select), and sweeps keep it mended meanwhile.
+  void Order() {
+    ordered_ = false;
+    if (!byEnd_.Reserve(entries_.count) || !byEdge_.Reserve(entries_.count)) return;
+    byEnd_.count = 0;
+    byEdge_.count = 0;
+    for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
+      const Span& s = spans_[i];
+      for (int32_t k = s.first; k < s.last; ++k) {
+        byEnd_.data[byEnd_.count++] = k;
+        if (entries_[k].visible) byEdge_.data[byEdge_.count++] = k;
+      }
+    }
+    const Entry* e = entries_.data;
+    std::sort(byEnd_.data, byEnd_.data + byEnd_.count,
+              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].end, e[b].end); });
+    std::sort(byEdge_.data, byEdge_.data + byEdge_.count,
+              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].edge, e[b].edge); });
+    ordered_ = true;
+  }
+
+  // Restores the order of byEnd_ after a sweep moved ends: an insertion
+  // sort, which costs a step per line and per end moved past, while the
+  // moves stay within a few steps per line; beyond that the rest is
+  // ordered outright, so a sweep never costs more than ordering its lines.
+  void Mend() {
+    const Entry* e = entries_.data;
+    int32_t* a = byEnd_.data;
+    const int32_t n = byEnd_.count;
+    int64_t budget = 4 * static_cast<int64_t>(n) + 64;
+    for (int32_t i = 1; i < n; ++i) {
+      const int32_t x = a[i];
+      int32_t j = i;
+      while (j > 0 && Ends::Ahead(e[x].end, e[a[j - 1]].end)) {
+        a[j] = a[j - 1];
+        --j;
+        --budget;
+      }
+      a[j] = x;
+      if (budget < 0) {
+        std::sort(a, a + n, [e](int32_t p, int32_t q) { return Ends::Ahead(e[p].end, e[q].end); });
+        return;
+      }
+    }
+  }
+
   // The end of the first line still ahead of the sweep, or `none`.
   int64_t Front(int64_t none) {
     while (endAt_ < byEnd_.count && entries_[byEnd_[endAt_]].done == sweep_) ++endAt_;
@@ -357,6 +415,7 @@ class TableGroupLines {
   bool vertical_;
   bool selectedOnce_ = false;
   bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
+  bool ordered_ = false;  // byEnd_ and byEdge_ hold the whole group (Order)
   int32_t firstChosen_ = -1;  // the selected spans, linked in order
   int32_t lo_ = INT32_MAX;  // the group's extent (Select)
   int32_t hi_ = 0;

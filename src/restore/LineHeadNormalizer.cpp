@@ -37,8 +37,9 @@
 // its first visible character, when that may draw the line), in the
 // literal form straight from the tree, searching the characters again in
 // every window. A sweep that goes on beyond a few windows takes the rest
-// from the table's order of the lines still ahead, so that it costs about
-// as much as ordering them.
+// from the table's order of the group's lines, so that it costs about as
+// much as ordering them; later sweeps of the same group run on that order
+// from the start, mended for the heads the last sweep moved.
 //
 // Three heads at 100, 102, 103 with a block size of 96 eighths (tol 6)
 // share the window [100, 106) and become 101. A block with fontSize 0 is
@@ -96,7 +97,10 @@ class ColumnHeads : SimilarBlockGroup {
 
   // The first head of the sweep from `from`.
   int64_t First(int32_t from) {
-    if constexpr (Lines::kSorted) lines_.BeginSweep();
+    if constexpr (Lines::kSorted) {
+      lines_.BeginSweep();
+      if (lines_.Sorted()) return lines_.First(from, kNoHead);
+    }
     return NextHead(from);
   }
 

@@ -36,8 +36,10 @@
 // table of the column's lines made once (each line's tail and the start of
 // its last visible character), in the literal form straight from the tree,
 // searching the characters again in every window. A sweep that goes on
-// beyond a few windows takes the rest from the table's order of the lines
-// still ahead, so that it costs about as much as ordering them.
+// beyond a few windows takes the rest from the table's order of the
+// group's lines, so that it costs about as much as ordering them; later
+// sweeps of the same group run on that order from the start, mended for
+// the tails the last sweep moved.
 //
 // Tails at 500, 498, 497 with a block size of 96 eighths (tol 6) share
 // the window (494, 500] and become 498; a line ending at 492 whose last
@@ -93,7 +95,10 @@ class ColumnTails : SimilarBlockGroup {
 
   // The first tail of the sweep from `from`.
   int64_t First(int32_t from) {
-    if constexpr (Lines::kSorted) lines_.BeginSweep();
+    if constexpr (Lines::kSorted) {
+      lines_.BeginSweep();
+      if (lines_.Sorted()) return lines_.First(from, kNoTail);
+    }
     return NextTail(from);
   }
 
