@@ -54,11 +54,11 @@ class Draw : public dstest::RandomDraw {
   uint8_t Samples() { return OneIn(5) ? 0 : static_cast<uint8_t>(OneIn(3) ? 255 : Int(1, 40)); }
 };
 
-// ---- AddLastBelowAfter against AddLastBelow -------------------------------
+// ---- AddLastBelowAfter / _RemoveAtAfter against their walks ---------------
 
 // Twin trees under the same random operations (inserts, moves, removals);
-// one appends by walking, the other by per-parent memories that the other
-// operations leave stale on purpose.
+// one appends and removes by walking, the other by per-parent memories of
+// the last child that the other operations leave stale on purpose.
 TEST(AddLastBelowAfter, SameTreeAsTheWalkWhateverTheMemory) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
     SCOPED_TRACE(seed);
@@ -72,7 +72,7 @@ TEST(AddLastBelowAfter, SameTreeAsTheWalkWhateverTheMemory) {
       const uint16_t a = static_cast<uint16_t>(d.Int(0, walked.count));  // may be out of range
       const uint16_t b = static_cast<uint16_t>(d.Int(0, walked.count));
       LNODE rec = dstest::LNode(static_cast<uint16_t>(d.Int(1, 20)), d.Rect());
-      switch (d.Int(0, 9)) {
+      switch (d.Int(0, 10)) {
         case 0:
           EXPECT_EQ(walked.AddFirstBelow(rec, a), remembered.AddFirstBelow(rec, a));
           break;
@@ -86,6 +86,12 @@ TEST(AddLastBelowAfter, SameTreeAsTheWalkWhateverTheMemory) {
           if (a != 0) {
             walked._RemoveAt(a);
             remembered._RemoveAt(a);
+          }
+          break;
+        case 10:
+          if (a != 0) {
+            walked._RemoveAt(a);
+            remembered._RemoveAtAfter(a, memory[a % memory.size()]);
           }
           break;
         case 4:  // a memory that names some other node

@@ -61,16 +61,24 @@ bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block) {
 bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine,
                       uint32_t literalForms) {
   const bool walk = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
-  uint16_t last = ds::kNoNode;  // the character appended last
+  uint16_t last = ds::kNoNode;   // the character appended last
+  uint16_t xLast = ds::kNoNode;  // the XOD character copied last
   uint16_t c = xod->GetFirstChildId(xLine);
   while (xod->IsLive(c)) {
     LNODE chr = MakeCharNode(xod->RecordAt(c));
     const uint16_t id =
         walk ? sld->AddLastBelow(chr, lLine) : sld->AddLastBelowAfter(chr, lLine, &last);
     if (id == ds::kNoNode) return false;
+    xLast = c;
     c = xod->GetNextId(c);
   }
-  if (xod->IsLive(xLine)) xod->_RemoveAt(xLine);
+  // The copy loop has just walked to the line's last character, so the
+  // removal starts there instead of walking to it again.
+  if (walk) {
+    xod->_RemoveAt(xLine);
+  } else {
+    xod->_RemoveAtAfter(xLine, xLast);
+  }
   return true;
 }
 

@@ -23,8 +23,9 @@ bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block);
 // Copies the characters of `xLine` under `lLine`, then removes `xLine`
 // from the XOD. False when an insertion failed (what was made stays and
 // `xLine` stays in the XOD). Each character goes after the one appended
-// before it; with ds::kLiteralCharAppend in `literalForms` the end of
-// the line is looked up by walking its characters every time instead.
+// before it, and the removal starts at the character copied last; with
+// ds::kLiteralCharAppend in `literalForms` the end of the line is looked
+// up by walking its characters every time instead.
 bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine,
                       uint32_t literalForms = ds::kLiteralNone);
 // Recomputes rect, fontSize and sizeSamples of a text block or title from

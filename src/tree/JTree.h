@@ -222,13 +222,29 @@ class JTree {
       _RemoveAt(c);
       c = p;
     }
-    Detach(id);
-    Slot& s = entries[id];
-    s.parent = kNone;
-    s.prev = kNone;
-    s.next = freeHead;
-    s.firstChild = 0;
-    freeHead = id;
+    Free(id);
+  }
+
+  // _RemoveAt for a caller that knows the node's last child `last` (65535
+  // when it knows none): the remembered id is used when it still is the
+  // last child (a live node under `id` whose next is not live), otherwise
+  // the chain is walked. Children that have no children of their own are
+  // freed in the loop itself, the others by _RemoveAt: the same tree and
+  // the same free list as _RemoveAt(id).
+  void _RemoveAtAfter(uint16_t id, uint16_t last) {
+    if (!IsLive(id)) return;
+    uint16_t c = last;
+    if (!IsLive(c) || entries[c].parent != id || IsLive(entries[c].next)) c = GetLastChildId(id);
+    while (c != kNone && IsLive(c)) {
+      const uint16_t p = entries[c].prev;
+      if (entries[c].firstChild == kNone) {
+        Free(c);
+      } else {
+        _RemoveAt(c);
+      }
+      c = p;
+    }
+    Free(id);
   }
 
   // ---- Walk ----
@@ -300,6 +316,18 @@ class JTree {
     s.next = next;
     s.firstChild = firstChild;
     return id;
+  }
+
+  // Unlinks a live node whose children are gone and puts its slot at the
+  // head of the free list.
+  void Free(uint16_t id) {
+    Detach(id);
+    Slot& s = entries[id];
+    s.parent = kNone;
+    s.prev = kNone;
+    s.next = freeHead;
+    s.firstChild = 0;
+    freeHead = id;
   }
 
   // Unlinks a node from its siblings and parent; its own links stay.
