@@ -513,7 +513,7 @@ TEST(ColumnUnionIndex, RefusedEdgeOrdersLeaveTheCellsToAnswer) {
 }
 
 TEST(ColumnUnionChecks, FailedIndexStorageFallsBackToTheWalk) {
-  for (int32_t fail = 1; fail <= 12; ++fail) {
+  for (int32_t fail = 1; fail <= 16; ++fail) {
     for (bool persistent : {false, true}) {
       SCOPED_TRACE("allocation " + std::to_string(fail) + (persistent ? " on" : ""));
       RandomTree t(77);

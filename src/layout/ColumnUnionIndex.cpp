@@ -1,6 +1,7 @@
 // Building the grids:
 //  1. One pass over the slots picks the live lines of the kind with a
-//     non-empty rectangle and notes their bounding box.
+//     non-empty rectangle and copies every slot's `next` link; the lines
+//     are then read by id for their bounding box.
 //  2. The finest level's cell width and height are the median line width
 //     and height (a median, so that a few page-wide lines do not coarsen
 //     it); while that level would have more than kCellsPerLine cells per
@@ -8,11 +9,12 @@
 //     doubles both sides, a side no further than the box's extent; the
 //     levels share the lines' top left as origin.
 //  3. Each line goes to the finest level where it spans at most
-//     kMaxCellsAcross cells each way. A counting pass gives each cell its
-//     number of entries, prefix sums give the offsets and a second pass
-//     fills them.
-//  4. The tree's free list is noted, so that a query can tell which slots
-//     the tree has taken from it since (ColumnUnionIndex::Valid).
+//     kMaxCellsAcross cells each way; its cells there are kept. A counting
+//     pass gives each cell its number of entries, prefix sums give the
+//     offsets and a second pass fills them.
+//  4. The tree's free list is noted (followed in the copied links, not
+//     across the slot array), so that a query can tell which slots the
+//     tree has taken from it since (ColumnUnionIndex::Valid).
 // All coordinates are widened to 64 bits: a box may span the whole 32-bit
 // range, and cell numbers are floors of differences that may be negative.
 //
@@ -73,6 +75,11 @@ struct CellRange {
   int64_t hi;
 };
 
+// The cells a line is listed in on its level, both axes.
+struct CellSpan {
+  int32_t xlo, xhi, ylo, yhi;
+};
+
 // The cells on one axis that the half-open span [from, to) overlaps,
 // within [0, cells).
 CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size, int64_t cells) {
@@ -121,27 +128,35 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   columnKind = kind == LN_VLINE ? LN_VCOLUMN : LN_HCOLUMN;
   blockKind = kind == LN_VLINE ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
 
-  // 1. The lines and their bounding box.
+  // 1. The lines and their bounding box. One pass over the slots notes the
+  // ids of the lines to keep and every slot's `next` link, so that the
+  // lines are then read by id and the free list is followed in this
+  // compact copy rather than across the slot array.
+  const int32_t slots = sld->count;
+  uint16_t* scratch = QP_AllocRecords<uint16_t>(2 * static_cast<int64_t>(slots));
+  if (scratch == nullptr) return false;
+  uint16_t* kept = scratch;
+  uint16_t* nextOf = scratch + slots;
   int32_t n = 0;
-  for (int32_t id = 0; id < sld->count; ++id) {
+  for (int32_t id = 0; id < slots; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
+    nextOf[id] = sld->entries[id].next;
     if (!sld->IsLive(i)) continue;
     const LNODE& node = sld->RecordAt(i);
     if (node.kind() != lineKind) continue;
     const QP_RECT_T r = node.rect();
-    if (!rgW32_IsRectEmpty(&r)) ++n;
+    if (!rgW32_IsRectEmpty(&r)) kept[n++] = i;
   }
   lines = QP_AllocRecords<Line>(n);
-  if (lines == nullptr) return false;
+  if (lines == nullptr) {
+    QP_Free(scratch);
+    return false;
+  }
   int64_t right = 0;
   int64_t bottom = 0;
-  for (int32_t id = 0; id < sld->count; ++id) {
-    const uint16_t i = static_cast<uint16_t>(id);
-    if (!sld->IsLive(i)) continue;
-    const LNODE& node = sld->RecordAt(i);
-    if (node.kind() != lineKind) continue;
-    const QP_RECT_T r = node.rect();
-    if (rgW32_IsRectEmpty(&r)) continue;
+  for (int32_t k = 0; k < n; ++k) {
+    const uint16_t i = kept[k];
+    const QP_RECT_T r = sld->RecordAt(i).rect();
     if (lineCount == 0) {
       x0 = r.left;
       y0 = r.top;
@@ -155,8 +170,28 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     lines[lineCount++] = Line{r, i, 0};
   }
 
+  // The free list, as the tree will give up its slots: from the head
+  // along `next` while the id is a slot in use (the tree's own rule).
+  int32_t frees = 0;
+  uint16_t f = sld->freeHead;
+  for (; f != ds::kNoNode && f < slots && frees < slots; ++frees) f = nextOf[f];
+  freeList = QP_AllocRecords<uint16_t>(frees);
+  if (freeList == nullptr) {
+    QP_Free(scratch);
+    Release();
+    return false;
+  }
+  f = sld->freeHead;
+  for (; freeCount < frees; ++freeCount) {
+    freeList[freeCount] = f;
+    f = nextOf[f];
+  }
+  freeEnd = f;
+  QP_Free(scratch);
+
   // 2. The finest cells from the median line size, then the levels.
   int64_t cells = 0;
+  CellSpan* spans = nullptr;
   if (n > 0) {
     int64_t* sizes = QP_AllocRecords<int64_t>(n);
     if (sizes == nullptr) {
@@ -201,18 +236,32 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
       level.cellsX = FloorDiv(right - 1 - x0, level.cellW) + 1;
       level.cellsY = FloorDiv(bottom - 1 - y0, level.cellH) + 1;
     }
-    // 3. The level of each line; the cells of the levels in use.
+    // 3. The level of each line and its cells there (kept for the two
+    // passes below, which would otherwise divide again); the cells of the
+    // levels in use. Cell numbers fit 32 bits: no level has more cells
+    // along an axis than the finest, at most `cap`.
+    spans = QP_AllocRecords<CellSpan>(n);
+    if (spans == nullptr) {
+      Release();
+      return false;
+    }
     for (int32_t i = 0; i < n; ++i) {
       const QP_RECT_T& r = lines[i].rect;
       int32_t k = 0;
-      for (; k + 1 < kMaxLevels; ++k) {
+      CellRange xs{};
+      CellRange ys{};
+      for (;; ++k) {
         const Level& level = levels[k];
-        const CellRange xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
-        const CellRange ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
-        if (xs.hi - xs.lo < kMaxCellsAcross && ys.hi - ys.lo < kMaxCellsAcross) break;
+        xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
+        ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
+        if (k + 1 == kMaxLevels ||
+            (xs.hi - xs.lo < kMaxCellsAcross && ys.hi - ys.lo < kMaxCellsAcross))
+          break;
       }
       lines[i].level = static_cast<uint8_t>(k);
       levels[k].used = true;
+      spans[i] = CellSpan{static_cast<int32_t>(xs.lo), static_cast<int32_t>(xs.hi),
+                          static_cast<int32_t>(ys.lo), static_cast<int32_t>(ys.hi)};
     }
     for (Level& level : levels) {
       if (!level.used) continue;
@@ -224,22 +273,23 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
 
   cellStart = QP_AllocRecords<uint32_t>(cells + 1);
   if (cellStart == nullptr) {
+    if (spans != nullptr) QP_Free(spans);
     Release();
     return false;
   }
   std::fill(cellStart, cellStart + cells + 1, 0u);
   int64_t entries = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const QP_RECT_T& r = lines[i].rect;
     const Level& level = levels[lines[i].level];
-    const CellRange xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
-    const CellRange ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
+    const CellRange xs{spans[i].xlo, spans[i].xhi};
+    const CellRange ys{spans[i].ylo, spans[i].yhi};
     entries += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
     for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
       for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) ++cellStart[level.base + cy * level.cellsX + cx];
   }
   cellLines = QP_AllocRecords<uint32_t>(entries);
   if (cellLines == nullptr) {
+    if (spans != nullptr) QP_Free(spans);
     Release();
     return false;
   }
@@ -248,32 +298,14 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   for (int64_t c = 1; c < cells; ++c) cellStart[c] += cellStart[c - 1];
   cellStart[cells] = static_cast<uint32_t>(entries);
   for (int32_t i = 0; i < n; ++i) {
-    const QP_RECT_T& r = lines[i].rect;
     const Level& level = levels[lines[i].level];
-    const CellRange xs = Overlapped(r.left, r.right, x0, level.cellW, level.cellsX);
-    const CellRange ys = Overlapped(r.top, r.bottom, y0, level.cellH, level.cellsY);
+    const CellRange xs{spans[i].xlo, spans[i].xhi};
+    const CellRange ys{spans[i].ylo, spans[i].yhi};
     for (int64_t cy = ys.lo; cy <= ys.hi; ++cy)
       for (int64_t cx = xs.lo; cx <= xs.hi; ++cx)
         cellLines[--cellStart[level.base + cy * level.cellsX + cx]] = static_cast<uint32_t>(i);
   }
-
-  // The free list, as the tree will give up its slots: from the head
-  // along `next` while the id is a slot in use (the tree's own rule).
-  int32_t frees = 0;
-  uint16_t f = sld->freeHead;
-  for (; f != ds::kNoNode && f < sld->count && frees < sld->count; ++frees)
-    f = sld->entries[f].next;
-  freeList = QP_AllocRecords<uint16_t>(frees);
-  if (freeList == nullptr) {
-    Release();
-    return false;
-  }
-  f = sld->freeHead;
-  for (; freeCount < frees; ++freeCount) {
-    freeList[freeCount] = f;
-    f = sld->entries[f].next;
-  }
-  freeEnd = f;
+  if (spans != nullptr) QP_Free(spans);
 
   seenSlots = sld->count;
   usable = true;

@@ -43,9 +43,10 @@
 //
 // Cost. Build: one pass over the slots, a median of the line sizes and two
 // passes over the lines; memory for the lines, the cells and at most
-// kMaxCellsAcross^2 entries per line, all from the memory service. Query:
-// none when the union is one of the two rectangles (nothing lies in it
-// outside both). Otherwise the union's part outside both rectangles, cut
+// kMaxCellsAcross^2 entries per line, all from the memory service (and,
+// while it builds, two 16-bit ids per slot and a cell range per line).
+// Query: none when the union is one of the two rectangles (nothing lies in
+// it outside both). Otherwise the union's part outside both rectangles, cut
 // into pieces: up to four strips of the union outside the column (beyond
 // the column, behind it, beside it), each less the candidate (up to four
 // pieces round it). A piece whose whole edge borders the column or the
