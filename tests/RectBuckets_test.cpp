@@ -135,9 +135,10 @@ TEST(RectBuckets, RectanglesAddedLaterAndAfterClearAreMet) {
 
 // Rectangles larger than the line grids hold (pictures, tables, lines
 // across the page, rectangles reaching past the sampled corners or across
-// the whole 32-bit plane) go into a coarse grid, or into a plain list when
-// the sample plans no grid at all: every one meeting a span is still met,
-// once.
+// the whole 32-bit plane) go into a plain list while few and into a
+// coarse grid once many (here about 60), and stay in the list when the
+// sample plans no grid at all: every one meeting a span is still met,
+// once, and none after Clear.
 TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
   const QP_RECT_T kWhole{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
   struct Layout {

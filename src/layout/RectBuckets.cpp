@@ -112,6 +112,8 @@ bool RectBuckets::Grid::Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int3
 bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity) {
   items.RemoveAll();
   large = -1;
+  largeCount = 0;
+  coarseOpen = false;
   if (capacity < 1) capacity = 1;
   if (!items.Reserve(capacity)) return false;
   const int32_t maxCells = 4 * capacity + 64;
@@ -123,7 +125,7 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
 RectBuckets::Grid* RectBuckets::GridFor(int64_t w, int64_t h) {
   Grid* g = IsFlat(w, h) ? &flat : &narrow;
   if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
-  if (!g->Holds(w, h)) g = &coarse;
+  if (!g->Holds(w, h) && coarseOpen) g = &coarse;
   return g->Holds(w, h) ? g : nullptr;
 }
 
@@ -141,6 +143,8 @@ void RectBuckets::Clear() {
   }
   items.count = 0;
   large = -1;
+  largeCount = 0;
+  coarseOpen = false;
   for (Grid* g : {&flat, &narrow, &coarse}) {
     g->stored = 0;
     g->widest = 0;
@@ -162,5 +166,25 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
   const int32_t at = items.count;
   items.Add(Item{rect, id, gate, *head});
   *head = at;
+  if (head == &large && ++largeCount > kListMost && coarse.nx > 0) OpenCoarse();
   return true;
+}
+
+void RectBuckets::OpenCoarse() {
+  coarseOpen = true;
+  int32_t at = large;
+  large = -1;
+  while (at >= 0) {
+    Item& it = items[at];
+    const int32_t next = it.next;
+    const int64_t w = static_cast<int64_t>(it.rect.right) - it.rect.left;
+    const int64_t h = static_cast<int64_t>(it.rect.bottom) - it.rect.top;
+    ++coarse.stored;
+    coarse.widest = std::max(coarse.widest, w);
+    coarse.highest = std::max(coarse.highest, h);
+    int32_t* head = &coarse.heads[coarse.Row(it.rect.top) * coarse.nx + coarse.Col(it.rect.left)];
+    it.next = *head;
+    *head = at;
+    at = next;
+  }
 }

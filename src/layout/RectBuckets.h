@@ -8,11 +8,12 @@
 // grids' cell size is twice the typical (median) size of the sample
 // rectangles of its shape; a rectangle up to twice a cell in both
 // directions goes into its grid, a larger one (pictures, tables, odd
-// lines) into the coarse grid, whose cells are twice the largest size the
-// other two hold and which covers the same range. Only when the sample
-// plans neither of the first two do large rectangles go into a plain
-// list. A query visits only the cells where a rectangle meeting the span
-// can start, plus the list. Cell
+// lines) into a plain list while it holds few, and all of them into the
+// coarse grid once it holds more (whose cells are twice the largest size
+// the other two hold and which covers the same range); when the sample
+// plans neither of the first two grids they all stay in the list. A query
+// visits only the cells where a rectangle meeting the span can start,
+// plus the list. Cell
 // positions are clamped to the covered range, so rectangles and spans
 // anywhere in the 32-bit plane are answered exactly; far outliers only
 // make cells coarser. Empty rectangles meet nothing and are not stored.
@@ -156,8 +157,17 @@ class RectBuckets {
   CSimpleArray<Item> items{1024, 1};
   Grid flat;    // wider than high
   Grid narrow;  // higher than wide
-  Grid coarse;  // larger than either holds
-  int32_t large = -1;  // larger, when neither flat nor narrow has cells
+  // Larger rectangles the list holds before they move to the coarse grid:
+  // a query reads a short list faster than the coarse grid's cells along a
+  // strip down the page.
+  static constexpr int32_t kListMost = 8;
+  // Moves the rectangles of the list into the coarse grid.
+  void OpenCoarse();
+
+  Grid coarse;  // larger than either holds, once the list has overflowed
+  bool coarseOpen = false;
+  int32_t large = -1;  // larger than flat and narrow hold, while few
+  int32_t largeCount = 0;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
