@@ -133,4 +133,70 @@ TEST(RectBuckets, RectanglesAddedLaterAndAfterClearAreMet) {
   }
 }
 
+// Rectangles larger than the line grids hold (pictures, tables, lines
+// across the page, rectangles reaching past the sampled corners or across
+// the whole 32-bit plane) go into a plain list while few and into a
+// coarse grid once many (here about 60), and stay in the list when the
+// sample plans no grid at all: every one meeting a span is still met,
+// once, and none after Clear.
+TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
+  const QP_RECT_T kWhole{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  struct Layout {
+    const char* name;
+    int32_t sampleLines;  // typical lines in the sample (0: no grid)
+    bool farOut;
+  };
+  const Layout layouts[] = {{"lines and pictures", 30, false},
+                            {"near the 32-bit ends", 30, true},
+                            {"no sample", 0, false}};
+  std::mt19937 rng(5120);
+  for (const Layout& layout : layouts) {
+    for (int set = 0; set < 100; ++set) {
+      std::vector<QP_RECT_T> sample;
+      for (int i = 0; i < layout.sampleLines; ++i) {
+        const int32_t x = static_cast<int32_t>(rng() % 4000);
+        const int32_t y = static_cast<int32_t>(rng() % 4000);
+        sample.push_back(QP_RECT_T{x, y, x + 40, y + 10});
+      }
+      std::vector<QP_RECT_T> stored;
+      for (int i = 0; i < 80; ++i) {
+        const int k = static_cast<int>(rng() % 10);
+        QP_RECT_T r = RandomRect(rng, layout.farOut);
+        if (k < 6) {
+          const int32_t x = static_cast<int32_t>(rng() % 4000) - 1000;
+          const int32_t y = static_cast<int32_t>(rng() % 4000) - 1000;
+          r = QP_RECT_T{x, y, x + 100 + static_cast<int32_t>(rng() % 2000),
+                        y + 60 + static_cast<int32_t>(rng() % 2000)};
+        } else if (k == 6) {
+          r = kWhole;
+        }
+        stored.push_back(r);
+      }
+      RectBuckets buckets;
+      ASSERT_TRUE(buckets.Init(sample.data(), static_cast<int32_t>(sample.size()), 80));
+      for (size_t i = 0; i < stored.size(); ++i)
+        ASSERT_TRUE(buckets.Add(stored[i], static_cast<uint16_t>(i), 65535));
+      for (int q = 0; q < 30; ++q) {
+        QP_RECT_T span = RandomRect(rng, layout.farOut);
+        if (q % 5 == 0) span.bottom = INT32_MAX;  // a strip to the page's end
+        std::vector<int> met;
+        buckets.AnyMeeting(span, span, [&](const RectBuckets::Item& it) {
+          met.push_back(it.id);
+          return RectBuckets::kPass;
+        });
+        std::sort(met.begin(), met.end());
+        std::vector<int> expected;
+        for (size_t i = 0; i < stored.size(); ++i)
+          if (RectsMeet(stored[i], span)) expected.push_back(static_cast<int>(i));
+        ASSERT_EQ(met, expected) << layout.name << " set " << set << " query " << q;
+      }
+      buckets.Clear();
+      const bool any = buckets.AnyMeeting(kWhole, kWhole, [](const RectBuckets::Item&) {
+        return RectBuckets::kHit;
+      });
+      ASSERT_FALSE(any) << layout.name << " set " << set << ": met after Clear";
+    }
+  }
+}
+
 }  // namespace

@@ -4,7 +4,9 @@
 // shapes; it holds rectangles up to twice that size in each direction. It covers
 // the samples' corners from the least to the greatest, with at most about
 // four cells per item (cells double in size, the longer side first, until
-// they fit).
+// they fit). The coarse grid covers the same corners with cells twice the
+// largest size the other two hold, so that a query reads the few large
+// rectangles near its span instead of every one on the page.
 #include "layout/RectBuckets.h"
 
 #include <algorithm>
@@ -58,6 +60,34 @@ bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
   stepY = typicalH * kCellFactor;
   limitX = typicalW * kExtentFactor;
   limitY = typicalH * kExtentFactor;
+  return Lay(x0, x1, y0, y1, maxCells);
+}
+
+bool RectBuckets::Grid::PlanCoarse(const Grid& a, const Grid& b, int32_t maxCells) {
+  nx = ny = 0;
+  stored = 0;
+  widest = highest = 0;
+  int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool first = true;
+  stepX = stepY = 1;
+  for (const Grid* g : {&a, &b}) {
+    if (g->nx == 0) continue;
+    const int64_t gx1 = g->originX + (g->nx - 1) * g->stepX;
+    const int64_t gy1 = g->originY + (g->ny - 1) * g->stepY;
+    x0 = first ? g->originX : std::min(x0, g->originX);
+    x1 = first ? gx1 : std::max(x1, gx1);
+    y0 = first ? g->originY : std::min(y0, g->originY);
+    y1 = first ? gy1 : std::max(y1, gy1);
+    stepX = std::max(stepX, g->limitX * kCellFactor);
+    stepY = std::max(stepY, g->limitY * kCellFactor);
+    first = false;
+  }
+  if (first) return true;
+  limitX = limitY = INT64_MAX;
+  return Lay(x0, x1, y0, y1, maxCells);
+}
+
+bool RectBuckets::Grid::Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t maxCells) {
   originX = x0;
   originY = y0;
   int64_t cx = (x1 - x0) / stepX + 1;
@@ -82,16 +112,20 @@ bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
 bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity) {
   items.RemoveAll();
   large = -1;
+  largeCount = 0;
+  coarseOpen = false;
   if (capacity < 1) capacity = 1;
   if (!items.Reserve(capacity)) return false;
   const int32_t maxCells = 4 * capacity + 64;
   return flat.Plan(sample, sampleCount, true, maxCells) &&
-         narrow.Plan(sample, sampleCount, false, maxCells);
+         narrow.Plan(sample, sampleCount, false, maxCells) &&
+         coarse.PlanCoarse(flat, narrow, maxCells);
 }
 
 RectBuckets::Grid* RectBuckets::GridFor(int64_t w, int64_t h) {
   Grid* g = IsFlat(w, h) ? &flat : &narrow;
   if (!g->Holds(w, h)) g = IsFlat(w, h) ? &narrow : &flat;
+  if (!g->Holds(w, h) && coarseOpen) g = &coarse;
   return g->Holds(w, h) ? g : nullptr;
 }
 
@@ -109,7 +143,9 @@ void RectBuckets::Clear() {
   }
   items.count = 0;
   large = -1;
-  for (Grid* g : {&flat, &narrow}) {
+  largeCount = 0;
+  coarseOpen = false;
+  for (Grid* g : {&flat, &narrow, &coarse}) {
     g->stored = 0;
     g->widest = 0;
     g->highest = 0;
@@ -130,5 +166,25 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
   const int32_t at = items.count;
   items.Add(Item{rect, id, gate, *head});
   *head = at;
+  if (head == &large && ++largeCount > kListMost && coarse.nx > 0) OpenCoarse();
   return true;
+}
+
+void RectBuckets::OpenCoarse() {
+  coarseOpen = true;
+  int32_t at = large;
+  large = -1;
+  while (at >= 0) {
+    Item& it = items[at];
+    const int32_t next = it.next;
+    const int64_t w = static_cast<int64_t>(it.rect.right) - it.rect.left;
+    const int64_t h = static_cast<int64_t>(it.rect.bottom) - it.rect.top;
+    ++coarse.stored;
+    coarse.widest = std::max(coarse.widest, w);
+    coarse.highest = std::max(coarse.highest, h);
+    int32_t* head = &coarse.heads[coarse.Row(it.rect.top) * coarse.nx + coarse.Col(it.rect.left)];
+    it.next = *head;
+    *head = at;
+    at = next;
+  }
 }

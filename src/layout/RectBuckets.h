@@ -2,13 +2,18 @@
 // "does any stored rectangle meet this span (non-empty intersection) and
 // pass this test?".
 //
-// Two grids of cells keyed by a rectangle's top-left corner: one for flat
-// rectangles (horizontal lines, wider than high), one for narrow ones
-// (vertical lines). Each grid's cell size is twice the typical (median)
-// size of the sample rectangles of its shape; a rectangle up to twice a
-// cell in both directions goes into its grid, a larger one (pictures,
-// tables, odd lines) into a plain list. A query visits only the cells
-// where a rectangle meeting the span can start, plus the list. Cell
+// Three grids of cells keyed by a rectangle's top-left corner: one for
+// flat rectangles (horizontal lines, wider than high), one for narrow ones
+// (vertical lines), one coarse grid for the rest. Each of the first two
+// grids' cell size is twice the typical (median) size of the sample
+// rectangles of its shape; a rectangle up to twice a cell in both
+// directions goes into its grid, a larger one (pictures, tables, odd
+// lines) into a plain list while it holds few, and all of them into the
+// coarse grid once it holds more (whose cells are twice the largest size
+// the other two hold and which covers the same range); when the sample
+// plans neither of the first two grids they all stay in the list. A query
+// visits only the cells where a rectangle meeting the span can start,
+// plus the list. Cell
 // positions are clamped to the covered range, so rectangles and spans
 // anywhere in the 32-bit plane are answered exactly; far outliers only
 // make cells coarser. Empty rectangles meet nothing and are not stored.
@@ -75,7 +80,7 @@ class RectBuckets {
     const int64_t midY = (static_cast<int64_t>(span.top) + span.bottom) / 2;
     const bool fromRight = near.left > midX;
     const bool fromBottom = near.top > midY;
-    for (Grid* g : {&flat, &narrow}) {
+    for (Grid* g : {&flat, &narrow, &coarse}) {
       if (g->nx == 0 || g->stored == 0) continue;
       const int32_t x1 = g->Col(static_cast<int64_t>(span.right) - 1);
       const int32_t y1 = g->Row(static_cast<int64_t>(span.bottom) - 1);
@@ -117,6 +122,12 @@ class RectBuckets {
     int32_t Col(int64_t x) const { return Clamp(x, originX, stepX, nx); }
     int32_t Row(int64_t y) const { return Clamp(y, originY, stepY, ny); }
     bool Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells);
+    // Cells twice the largest size `a` and `b` hold, over the range of
+    // corners they cover, holding any size; no cells when neither has any.
+    bool PlanCoarse(const Grid& a, const Grid& b, int32_t maxCells);
+    // Cells of the chosen steps over corners [x0, x1] x [y0, y1], the
+    // steps doubled (the longer side first) until at most maxCells.
+    bool Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t maxCells);
     bool Holds(int64_t w, int64_t h) const { return nx > 0 && w <= limitX && h <= limitY; }
   };
 
@@ -146,7 +157,17 @@ class RectBuckets {
   CSimpleArray<Item> items{1024, 1};
   Grid flat;    // wider than high
   Grid narrow;  // higher than wide
-  int32_t large = -1;
+  // Larger rectangles the list holds before they move to the coarse grid:
+  // a query reads a short list faster than the coarse grid's cells along a
+  // strip down the page.
+  static constexpr int32_t kListMost = 8;
+  // Moves the rectangles of the list into the coarse grid.
+  void OpenCoarse();
+
+  Grid coarse;  // larger than either holds, once the list has overflowed
+  bool coarseOpen = false;
+  int32_t large = -1;  // larger than flat and narrow hold, while few
+  int32_t largeCount = 0;
 };
 
 #endif  // DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
