@@ -96,6 +96,24 @@ TEST(RectBuckets, QueriesMeetExactlyWhatAPlainScanMeets) {
   }
 }
 
+// The ids of the items a query meets, in ascending order, and the ids of
+// the stored rectangles a plain scan finds meeting the span.
+std::vector<int> MetIds(RectBuckets& buckets, const QP_RECT_T& span, const QP_RECT_T& near) {
+  std::vector<int> met;
+  buckets.AnyMeeting(span, near, [&](const RectBuckets::Item& it) {
+    met.push_back(it.id);
+    return RectBuckets::kPass;
+  });
+  std::sort(met.begin(), met.end());
+  return met;
+}
+std::vector<int> PlainScan(const std::vector<QP_RECT_T>& stored, const QP_RECT_T& span) {
+  std::vector<int> expected;
+  for (size_t i = 0; i < stored.size(); ++i)
+    if (RectsMeet(stored[i], span)) expected.push_back(static_cast<int>(i));
+  return expected;
+}
+
 // A query reaches back only as far as the largest rectangle its grid holds
 // so far: rectangles added after queries (wider or higher than any before,
 // as lines placed while blocks grow) and after Clear must still be met.
@@ -118,16 +136,8 @@ TEST(RectBuckets, RectanglesAddedLaterAndAfterClearAreMet) {
       stored.push_back(r);
       for (int q = 0; q < 3; ++q) {
         const QP_RECT_T span = RandomRect(rng, farOut);
-        std::vector<int> met;
-        buckets.AnyMeeting(span, r, [&](const RectBuckets::Item& it) {
-          met.push_back(it.id);
-          return RectBuckets::kPass;
-        });
-        std::sort(met.begin(), met.end());
-        std::vector<int> expected;
-        for (size_t i = 0; i < stored.size(); ++i)
-          if (RectsMeet(stored[i], span)) expected.push_back(static_cast<int>(i));
-        ASSERT_EQ(met, expected) << "set " << set << " step " << step;
+        ASSERT_EQ(MetIds(buckets, span, r), PlainScan(stored, span))
+            << "set " << set << " step " << step;
       }
     }
   }
@@ -179,16 +189,8 @@ TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
       for (int q = 0; q < 30; ++q) {
         QP_RECT_T span = RandomRect(rng, layout.farOut);
         if (q % 5 == 0) span.bottom = INT32_MAX;  // a strip to the page's end
-        std::vector<int> met;
-        buckets.AnyMeeting(span, span, [&](const RectBuckets::Item& it) {
-          met.push_back(it.id);
-          return RectBuckets::kPass;
-        });
-        std::sort(met.begin(), met.end());
-        std::vector<int> expected;
-        for (size_t i = 0; i < stored.size(); ++i)
-          if (RectsMeet(stored[i], span)) expected.push_back(static_cast<int>(i));
-        ASSERT_EQ(met, expected) << layout.name << " set " << set << " query " << q;
+        ASSERT_EQ(MetIds(buckets, span, span), PlainScan(stored, span))
+            << layout.name << " set " << set << " query " << q;
       }
       buckets.Clear();
       const bool any = buckets.AnyMeeting(kWhole, kWhole, [](const RectBuckets::Item&) {
