@@ -2,7 +2,7 @@
 // the subtree's start: the same next line and the same paragraph end for
 // every query on random column sets (tables, pictures, paragraphs, lines
 // out of place, free slots), and the same tree after paragraph-end cutting
-// and paragraph formation in either form.
+// and paragraph formation in either form, also when memory runs out.
 #include "restore/LineWalk.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/QPMemory.h"
 #include "restore/ColumnParaCoiner.h"
 #include "restore/NextLineFinder.h"
 #include "restore/Sld2Uda.h"
@@ -129,6 +130,44 @@ TEST(LineWalk, ParagraphPassesLeaveTheSameTree) {
     ASSERT_EQ(fast.CoinPara(&continued), slow.CoinPara(&literal));
     ASSERT_EQ(dstest::FirstTreeDifference(continued, literal), "");
   }
+}
+
+// Without memory, at every allocation in turn: both forms stop at the same
+// mark or paragraph with the same result and leave the same tree. The
+// trees grow one slot at a time, so every insertion asks for memory.
+TEST(LineWalk, ParagraphPassesFailAlikeWithoutMemory) {
+  std::mt19937 rng(43);
+  int failed = 0;
+  for (int i = 0; i < 200; ++i) {
+    const uint32_t seed = static_cast<uint32_t>(rng());
+    for (int32_t n = 1; n <= 40; ++n) {
+      SCOPED_TRACE(::testing::Message() << "tree " << i << " allocation " << n);
+      const int64_t blocks = QP_LiveBlocks();
+      {
+        LTree continued, literal;
+        for (LTree* t : {&continued, &literal}) {
+          t->minCapacity = 1;
+          t->growBy = 1;
+          std::mt19937 build(seed);
+          BuildRandomSets(*t, build);
+        }
+        Sld2Uda fast;
+        Sld2Uda slow;
+        slow.literalForms = ds::kLiteralNextLine;
+        QP_FailAfter(n, false);
+        const bool fastOk = fast.CutSection(&continued) && fast.CoinPara(&continued);
+        QP_FailAfter(n, false);
+        const bool slowOk = slow.CutSection(&literal) && slow.CoinPara(&literal);
+        QP_ClearFailure();
+        ASSERT_EQ(fastOk, slowOk);
+        ASSERT_EQ(fast.errorCode, slow.errorCode);
+        ASSERT_EQ(dstest::FirstTreeDifference(continued, literal), "");
+        if (!fastOk) ++failed;
+      }
+      ASSERT_EQ(QP_LiveBlocks(), blocks);
+    }
+  }
+  EXPECT_GT(failed, 1000);  // the failures land inside the passes
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool ColumnParaCoiner::Execute(LTree* tree, uint16_t columnSet) {
   uint16_t line = FindNextLine(ds::kNoNode);
   while (line != ds::kNoNode) {
     const uint16_t end = FindParaEndLine(line);
-    const uint16_t next = FindNextLine(end);
+    const uint16_t next = FindNextLineAfterEnd(end);
     if (!ConstructPara(line, end)) return false;
     line = next;
   }
@@ -85,9 +85,14 @@ uint16_t ColumnParaCoiner::FindNextLine(uint16_t line) {
   return NextLineFinder::Find(tree_, columnSet_, line, literalForms);
 }
 
+uint16_t ColumnParaCoiner::FindNextLineAfterEnd(uint16_t end) {
+  if (ds::UseLiteral(literalForms, ds::kLiteralNextLine)) return FindNextLine(end);
+  return LineWalk(tree_, columnSet_, true).NextAfter(end);
+}
+
 uint16_t ColumnParaCoiner::FindParaEndLine(uint16_t first) {
   if (!ds::UseLiteral(literalForms, ds::kLiteralNextLine))
-    return ParaEndLineFinder::Continue(tree_, columnSet_, first);
+    return ParaEndLineFinder::ContinueFrom(LineWalk(tree_, columnSet_, false), tree_, first);
   ParaEndLineFinder finder;
   return finder.Execute(tree_, columnSet_, first);
 }
@@ -238,6 +243,11 @@ uint16_t ParaEndLineFinder::Execute(LTree* tree, uint16_t subtree, uint16_t firs
 uint16_t ParaEndLineFinder::Continue(const LTree* tree, uint16_t subtree, uint16_t first) {
   const LineWalk walk(tree, subtree, false);
   if (!walk.Enters(first)) return first;
+  return ContinueFrom(walk, tree, first);
+}
+
+uint16_t ParaEndLineFinder::ContinueFrom(const LineWalk& walk, const LTree* tree,
+                                         uint16_t first) {
   const uint16_t firstParent = tree->GetParentId(first);
   uint16_t lastSeen = first;
   for (uint16_t id = first; id != ds::kNoNode; id = walk.NextAfter(id)) {

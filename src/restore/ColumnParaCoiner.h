@@ -22,6 +22,8 @@
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
 
+class LineWalk;
+
 class ColumnParaCoiner {
  public:
   ColumnParaCoiner() = default;
@@ -35,8 +37,13 @@ class ColumnParaCoiner {
   void SetEndLineOfColumn();
   // The next line of the set after `line` (65535: the first), or 65535.
   uint16_t FindNextLine(uint16_t line);
-  // The last line of the paragraph that starts at `first`.
+  // The last line of the paragraph that starts at `first`, a line given
+  // by FindNextLine.
   uint16_t FindParaEndLine(uint16_t first);
+  // FindNextLine(end) for `end` given by FindParaEndLine: a line under the
+  // same parent as a line FindNextLine gave, so the walk enters it and its
+  // successor needs no check of its place.
+  uint16_t FindNextLineAfterEnd(uint16_t end);
   // Builds the paragraph of the lines first..last (siblings) under their
   // block; false when the node could not be inserted.
   bool ConstructPara(uint16_t first, uint16_t last);
@@ -77,6 +84,9 @@ class ParaEndLineFinder : JTreeClient {
   uint16_t Execute(LTree* tree, uint16_t subtree, uint16_t first);
   // The same answer from a walk continued at `first` (LineWalk).
   static uint16_t Continue(const LTree* tree, uint16_t subtree, uint16_t first);
+  // Continue for a `first` the walk (of the subtree, paragraphs not looked
+  // into) is known to enter.
+  static uint16_t ContinueFrom(const LineWalk& walk, const LTree* tree, uint16_t first);
 
   int32_t OnEnterNode(uint16_t id) override;
 

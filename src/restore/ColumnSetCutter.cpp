@@ -28,7 +28,9 @@
 // thus make one run ending at the short line.
 #include "restore/ColumnSetCutter.h"
 
+#include "restore/LineWalk.h"
 #include "restore/NextLineFinder.h"
+#include "tree/PassForm.h"
 #include "tree/IsSimilar.h"
 #include "tree/Wrap.h"
 
@@ -64,6 +66,8 @@ int ColumnSetCutter::EdgeLetter(int32_t ea, int32_t eb, int32_t unit) {
 bool ColumnSetCutter::Execute(LTree* tree, uint16_t columnSet) {
   tree_ = tree;
   columnSet_ = columnSet;
+  askedLine_ = ds::kNoNode;
+  nextOfAsked_ = ds::kNoNode;
   uint16_t a = FindNextLine(ds::kNoNode);
   while (a != ds::kNoNode) {
     const uint16_t b = FindNextLine(a);
@@ -99,7 +103,25 @@ bool ColumnSetCutter::Execute(LTree* tree, uint16_t columnSet) {
 }
 
 uint16_t ColumnSetCutter::FindNextLine(uint16_t line) {
-  return NextLineFinder::Find(tree_, columnSet_, line, literalForms);
+  if (ds::UseLiteral(literalForms, ds::kLiteralNextLine))
+    return NextLineFinder::Find(tree_, columnSet_, line, literalForms);
+  // Every line asked about is an answer given before, and the cut asks
+  // about most lines twice (as a pair's second line, then as the line the
+  // next run starts after). Marks go below lines, where the walk never
+  // looks, so the order of lines stays and a remembered answer holds: the
+  // last question is answered again as it was, and the line last given
+  // is one the walk enters, so its successor needs no check of its place.
+  uint16_t next;
+  if (line == askedLine_ && askedLine_ != ds::kNoNode) {
+    next = nextOfAsked_;
+  } else if (line == nextOfAsked_ && line != ds::kNoNode) {
+    next = LineWalk(tree_, columnSet_, true).NextAfter(line);
+  } else {
+    next = NextLineFinder::Continue(tree_, columnSet_, line);
+  }
+  askedLine_ = line;
+  nextOfAsked_ = next;
+  return next;
 }
 
 bool ColumnSetCutter::HasSimilarFontSize(uint16_t a, uint16_t b) {

@@ -41,7 +41,8 @@ class ColumnSetCutter {
   bool Execute(LTree* tree, uint16_t columnSet);
 
   // The next line of the set after `line` in reading order (with 65535:
-  // the first line), or 65535.
+  // the first line), or 65535. Between calls the tree may change only by
+  // marks below lines (as the cut changes it).
   uint16_t FindNextLine(uint16_t line);
   // The fontSize of a's block is within thJPattern of b's (the reference).
   bool HasSimilarFontSize(uint16_t a, uint16_t b);
@@ -75,6 +76,11 @@ class ColumnSetCutter {
   uint16_t columnSet_ = 0;
 
  private:
+  // The last next-line question of the set and its answer (65535 before
+  // the first).
+  uint16_t askedLine_ = ds::kNoNode;
+  uint16_t nextOfAsked_ = ds::kNoNode;
+
   // A pair continues the run: similar font size and adjacent spacing;
   // `bothWays` also asks for the font size in the reverse order.
   bool Continues(uint16_t x, uint16_t n, bool bothWays);
