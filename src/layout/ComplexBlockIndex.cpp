@@ -11,7 +11,8 @@
 //     it (its rect across the reading direction, its character size, its
 //     first line, its pitch, its reach) and sort by (key, rank descending): the
 //     absorption search's preference, whose first accepted block is the
-//     walk's best;
+//     walk's best (a root in that order backwards, as growth leaves it
+//     where blocks were made nearest first, is only turned round);
 //  2. the start order: the blocks the start search can return, by (key,
 //     rank ascending); blocks only close, so a cursor that passes closed
 //     ones answers every start search of the pass;
@@ -101,10 +102,19 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
       OneLineReach(e.firstCentre, e.pitch, e.fontSize, vertical, e.reachLo, e.reachHi);
     blocks.Add(e);
   }
+  // Ranks are unique, so the order is total and every way of sorting gives
+  // the same array. Blocks are grown nearest first and each goes first
+  // below the root, so the sibling order is mostly the preferred order
+  // backwards: then turning it round sorts it.
   Block* first = blocks.GetData();
-  std::sort(first, first + blocks.count, [](const Block& a, const Block& b) {
+  Block* last = first + blocks.count;
+  auto preferred = [](const Block& a, const Block& b) {
     return a.key != b.key ? a.key < b.key : a.rank > b.rank;
-  });
+  };
+  if (std::is_sorted(first, last, [&](const Block& a, const Block& b) { return preferred(b, a); }))
+    std::reverse(first, last);
+  else
+    std::sort(first, last, preferred);
   // The start order is the same by key with ranks rising: each run of
   // equal keys taken backwards.
   for (int32_t run = 0; run < blocks.count;) {
