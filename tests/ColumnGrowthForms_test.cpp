@@ -17,8 +17,10 @@
 #include "platform/QPMemory.h"
 #include "support/ColumnFixtures.h"
 #include "support/Fixtures.h"
+#include "support/FormCompare.h"
 #include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
+#include "support/SyntheticPage.h"
 #include "tree/PassForm.h"
 
 namespace {
@@ -347,6 +349,35 @@ TEST(ColumnGrowthForms, FailedStorageFallsBackToTheSameTree) {
       EXPECT_GT(fellBack, 0);
     }
   }
+}
+
+// Whole pages of several lanes: rows of vertical columns (whose lanes lie
+// side by side along the growth direction), side-by-side horizontal
+// columns, bands broken by headings. A column there leaves out the blocks
+// of the other lanes that its lane's nearest line blocks; both modes give
+// the bytes of the literal union checks.
+TEST(ColumnGrowthForms, PagesOfSeveralLanesGiveTheSameBytes) {
+  int pages = 0;
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    const std::string name = family.name;
+    if (name != "vertical" && name != "slow vertical" && name != "slow vertical headings" &&
+        name != "slow dense columns" && name != "narrow columns")
+      continue;
+    const dstest::SyntheticPage page = dstest::MakePage(dstest::SizedShape(family, 3000));
+    for (const bool regions : {false, true}) {
+      SCOPED_TRACE(name + (regions ? " regions" : " grow"));
+      uint16_t options = regions ? OPTION_KEEP_REGIONS : 0;
+      if (family.hangul) options = static_cast<uint16_t>(options | OPTION_KOREAN_WORDS);
+      const dstest::FormRun indexed = dstest::RunWithForms(
+          page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralNone);
+      const dstest::FormRun literal = dstest::RunWithForms(
+          page.nodes, page.width, page.height, page.resolution, options, ds::kLiteralColumnUnion);
+      ASSERT_EQ(indexed.code, DS_OK);
+      ASSERT_EQ(dstest::CompareRuns(literal, indexed), "");
+      ++pages;
+    }
+  }
+  EXPECT_EQ(pages, 10);
 }
 
 }  // namespace

@@ -150,15 +150,38 @@ void ColumnCandidates::Enter(const LTree* sld, int32_t i) {
   bits[i >> 6] |= uint64_t{1} << (i & 63);
 }
 
-void ColumnCandidates::EnterBand(const LTree* sld, int64_t from, int64_t to) {
+namespace {
+
+// Whether the block's union with the column covers the lane's line: the
+// block reaches past the line's near edge and does not overlap it. (The
+// line overlaps the column's extent across the lane and lies wholly
+// beyond the column, so the union, which holds both rectangles, overlaps
+// the line once the block reaches past its near edge.)
+bool LaneBlocks(const QP_RECT_T& line, const QP_RECT_T& block, bool horizontal) {
+  if (rgW32_IsRectEmpty(&line) || rgW32_IsRectEmpty(&block)) return false;
+  const bool overlaps = std::max(line.left, block.left) < std::min(line.right, block.right) &&
+                        std::max(line.top, block.top) < std::min(line.bottom, block.bottom);
+  if (overlaps) return false;
+  return horizontal ? block.bottom > line.top : block.left < line.right;
+}
+
+}  // namespace
+
+void ColumnCandidates::EnterBand(const LTree* sld, int64_t from, int64_t to,
+                                 const QP_RECT_T* lane, bool horizontal) {
   for (int32_t k = static_cast<int32_t>(std::lower_bound(loosePlaces, loosePlaces + looseCount,
                                                          from) -
                                         loosePlaces);
        k < looseCount; ++k)
     Enter(sld, loose[k]);
   for (int32_t k = static_cast<int32_t>(std::lower_bound(places, places + placed, from) - places);
-       k < placed && places[k] < to; ++k)
-    Enter(sld, byPlace[k]);
+       k < placed && places[k] < to; ++k) {
+    const int32_t i = byPlace[k];
+    if (lane != nullptr && entered[i] != column &&
+        LaneBlocks(*lane, sld->GetAt(ids[i]).rect(), horizontal))
+      continue;
+    Enter(sld, i);
+  }
 }
 
 int32_t ColumnCandidates::NextActive(int32_t from) const {

@@ -70,7 +70,14 @@ class ColumnCandidates {
   // with its union, so no line beyond the column keeps it out; with
   // `from` the column's far edge, a place before it fails the position
   // test for good.)
-  void EnterBand(const LTree* sld, int64_t from, int64_t to);
+  // With `lane` (the rectangle of the nearest line beyond the column in
+  // its lane, GrowColumn.cpp) a block with a rectangle that reaches past
+  // the line's near edge across the lane (below its top, horizontal
+  // writing; left of its right edge, vertical writing) without
+  // overlapping it is left out: its union with the column covers that
+  // line, so it waits for the line as the blocks beyond it do.
+  void EnterBand(const LTree* sld, int64_t from, int64_t to, const QP_RECT_T* lane = nullptr,
+                 bool horizontal = true);
   // The place of the block in the list, -1 when it is not listed.
   int32_t PositionOf(uint16_t id) const {
     return id < slotCount ? positionOf[id] : -1;

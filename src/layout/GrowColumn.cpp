@@ -48,8 +48,12 @@
 // blocks placed before that line (and the line's owner, whose own line
 // does not block it); the rest wait, as if held on that line, and when it
 // joins the column or the column grows over it the next nearest line is
-// asked for. A column thus looks at the blocks around its own foot, not
-// at every block below it.
+// asked for. Of the blocks placed before the line, those of other lanes
+// that reach past the line's near edge (beside it, below its top; left of
+// its right edge for vertical writing) without overlapping it cover it
+// with their union too, and wait the same way. A column thus looks at the
+// blocks around its own foot, not at every block below it or beside the
+// lane.
 //
 // The continuation test compares how the column and the block sit in
 // their rows (neighborCount, from the neighbour search): two lone blocks
@@ -208,7 +212,9 @@ bool SameShape(const LNODE& a, const LNODE& b, const ColumnAxis& axis) {
 // The nearest line beyond the column in its lane (ColumnUnionIndex::
 // Nearest) and what it stands for: every listed block placed at or beyond
 // `edge` except the line's owner covers the line with its union with the
-// column, so the union check refuses it. The line keeps blocking them
+// column, so the union check refuses it; so does every other block with
+// a rectangle that reaches past the line's near edge without overlapping
+// the line (ColumnCandidates::EnterBand). The line keeps blocking them
 // while it stays outside the column's subtree and rectangle: the column
 // only grows, so its union with a block only grows, and the line lies
 // wholly beyond the block's near edge, so it never overlaps the block.
@@ -237,7 +243,8 @@ void EnterUpToLane(LTree* sld, uint16_t column, const LNODE& col, const ColumnAx
     const int32_t own = candidates->PositionOf(owner);
     if (own >= 0) candidates->Enter(sld, own);
   }
-  candidates->EnterBand(sld, FarEdge(col.rect(), axis), lane->held ? lane->edge : INT64_MAX);
+  candidates->EnterBand(sld, FarEdge(col.rect(), axis), lane->held ? lane->edge : INT64_MAX,
+                        lane->held ? &lane->rect : nullptr, axis.horizontal);
 }
 
 // Whether the lane's line stopped blocking: it joined the column's
