@@ -454,6 +454,35 @@ TEST(GrowthIndex, ContainerBoxesReachedLaterStillBlock) {
   }
 }
 
+// The next-line search takes its fence from the obstacle the last failed
+// check found when that one lies in the current line's path; one found
+// earlier elsewhere must not be taken. The current line's first candidate
+// (another column, same top as its successor, larger type) fails on the
+// type size, so the last obstacle found is still the one a check found
+// before the search: beside the current line's path, or the current line
+// itself. Either taken as the fence would refuse the successor.
+TEST(GrowthIndex, EarlierObstacleOutsideThePathIsNoFence) {
+  for (const bool itself : {false, true}) {
+    SCOPED_TRACE(itself ? "the current line itself" : "a picture beside the path");
+    XOD xod;
+    SLD sld;
+    dstest::XodBuilder xb(xod.tree);
+    dstest::SldBuilder sb(sld.tree);
+    const uint16_t column = xb.Region(XN_HREGION, R(0, 0, 100, 32));
+    const uint16_t current = xb.HLine(column, R(0, 0, 100, 12), 48, 96);
+    const uint16_t successor = xb.HLine(column, R(0, 20, 100, 32), 208, 96);
+    xb.HLine(xb.Region(XN_HREGION, R(150, 20, 250, 32)), R(150, 20, 250, 32), 208, 125);
+    const QP_RECT_T picture = R(110, 0, 140, 100);
+    xb.Region(XN_PICTURE, picture);
+    GrowthIndex index;
+    ASSERT_TRUE(index.Build(&xod.tree, &sld.tree));
+    const QP_RECT_T earlier = itself ? R(0, 0, 100, 12) : picture;
+    ASSERT_TRUE(index.XodObstacle(&xod.tree, earlier, earlier, 65535, 65535, false));
+    EXPECT_EQ(NextHXLtoHXLfinder().Execute(&xod.tree, &sld.tree, current, nullptr), successor);
+    EXPECT_EQ(NextHXLtoHXLfinder().Execute(&xod.tree, &sld.tree, current, &index), successor);
+  }
+}
+
 // A line sticking out of its region's box into the path below a block
 // counts as an obstacle only where the box meets the span too. When the
 // extension's first candidate (a line of another column at the same

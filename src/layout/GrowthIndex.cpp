@@ -210,8 +210,11 @@ uint16_t GrowthIndex::Seed(const XTree* xod, bool vertical) {
 // bottom; the span also holds the block's rows above the strip) and such a
 // candidate. A candidate whose key is at or beyond that end reaches it too
 // and, lying beyond O's top (right edge), is not O.
-// Any obstacle gives a fence; the nearest gives the tightest, so the strip
-// is first searched `depth` deep for the nearest of all obstacles there,
+// Any obstacle gives a fence; the nearest gives the tightest. The fence is
+// asked for after a failed check, whose obstacle usually lies just under
+// the current line: when it lies within `depth` of the strip's start it is
+// taken as it stands (a few rows looser at most, and no search). Else the
+// strip is searched `depth` deep for the nearest of all obstacles there,
 // and only when that finds none, whole, for any.
 bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence) {
   if (!OwnsLine(current)) return false;
@@ -301,6 +304,14 @@ bool GrowthIndex::FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t st
   } else {
     strip.top = start;
     strip.bottom = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, start + depth));
+  }
+  // The obstacle of the check that failed just before usually lies in the
+  // strip's first rows already: then it is the fence, with no search.
+  const RectBuckets::Item& last = lastXodHit;
+  if (last.id != 65535 && last.id != skip && xod->IsLive(last.id) && RectsMeet(last.rect, strip)) {
+    SetFence(last.rect, start, vertical, fence);
+    fence.obstacle = last.id;
+    return true;
   }
   xodObstacles.AnyMeeting(strip, reach, nearer);
   if (found.id == 65535) {

@@ -112,8 +112,9 @@ class GrowthIndex {
     }
   };
   // The fence of `current` (a line of a text region with a rectangle that
-  // is not empty) from the nearest obstacle found under it (left of it,
-  // vertical): the strip of its width from its top down to the page's end
+  // is not empty) from an obstacle under it (left of it, vertical): the
+  // last obstacle found, when it lies in the strip's first rows, else the
+  // nearest found there, else the first met further on. The strip of its width from its top down to the page's end
   // (of its height from its right edge to the page's left end) lies inside
   // the span of the current line and any candidate reaching the strip's
   // end. False, and `fence` untouched, when there is no such obstacle or
@@ -253,8 +254,9 @@ class GrowthIndex {
   }
   // The fence from the nearest obstacle other than `skip` in the strip of
   // `reach` (its width, or its height when vertical) beginning at `start`
-  // (a top, or a right edge when vertical) and running to the page's end;
-  // the nearest is first looked for `depth` pixels deep.
+  // (a top, or a right edge when vertical) and running to the page's end:
+  // the last obstacle found when it lies in the first `depth` pixels, else
+  // the nearest there, else any further on.
   bool FenceFrom(const XTree* xod, const QP_RECT_T& reach, int32_t start, int64_t depth,
                  uint16_t skip, bool vertical, Fence& fence);
   // The fence's edge and limit from obstacle rect `o` in a strip from
