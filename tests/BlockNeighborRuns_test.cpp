@@ -113,4 +113,37 @@ TEST(FindRootBlockNeighbors, EdgeWidthsAndGapsGiveTheRowsOfTheScan) {
   ExpectRowsOfTheScan(EdgePage, 300);
 }
 
+// A few tall columns of many blocks each, stacked across, so that whole
+// slices of the index hold one column's far edges. Columns touch or stand
+// a few pixels apart and the widths vary round the 10 % limit, so some
+// rows join blocks whose far edges are little more than 7/8 of a width
+// apart: the nearest a row's far edges can be.
+void TallColumnsPage(LTree& t, uint32_t seed) {
+  dstest::RandomDraw d(seed);
+  LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
+  t.AddRoot(root);
+  const int32_t width = d.Int(8, 240);
+  const int32_t pitch = width + d.Int(0, width / 10);
+  const int32_t columns = d.Int(2, 4);
+  const int32_t origin = d.OneIn(4) ? INT32_MAX - columns * pitch - 2 * width : d.Int(-500, 500);
+  const bool vertical = d.OneIn(3);
+  for (int n = d.Int(500, 900); n > 0; --n) {
+    const int32_t along = origin + d.Int(0, columns - 1) * pitch;
+    const int32_t w = width + d.Int(-width / 7, width / 7);
+    const int32_t across = d.Int(0, 3000) * 7;
+    const int32_t depth = d.Int(5, 40);
+    const QP_RECT_T r = vertical ? R(across, along, across + depth, along + w)
+                                 : R(along, across, along + w, across + depth);
+    LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
+    const uint16_t id = t.AddLastBelow(b, 0);
+    LNODE l = dstest::LLine(vertical ? LN_VLINE : LN_HLINE, r,
+                            static_cast<uint16_t>(d.Int(0, 65535)), 80);
+    t.AddLastBelow(l, id);
+  }
+}
+
+TEST(FindRootBlockNeighbors, TallColumnsGiveTheRowsOfTheScan) {
+  ExpectRowsOfTheScan(TallColumnsPage, 200);
+}
+
 }  // namespace

@@ -102,12 +102,11 @@ bool InRow(const Spans& bs, int32_t bWidth, const Spans& cs) {
   return IsSimilar(cWidth, bWidth, thWidthSupport);                                        // (e)
 }
 
-// B's record with its row figures started from its own lines.
-LNODE StartRow(const LTree* sld, uint16_t block, bool* hasLines) {
+// B's record with its row figures started from the centre lines of its
+// first and last line (`hasLines` false: B has no line, both are 0).
+LNODE StartRow(const LTree* sld, uint16_t block, bool hasLines, uint16_t first, uint16_t last) {
   LNODE b = sld->GetAt(block);
-  uint16_t first = 0;
-  uint16_t last = 0;
-  *hasLines = LineEnds(sld, block, &first, &last);
+  if (!hasLines) first = last = 0;
   b.setPrevNeighbor(ds::kNoNode);
   b.setNextNeighbor(ds::kNoNode);
   b.setFirstCenterLine(first);
@@ -134,8 +133,10 @@ void JoinRow(LNODE* b, const Spans& bs, uint16_t c, const Spans& cs, uint16_t cF
 
 void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
   if (sld == nullptr || !sld->IsLive(block)) return;
-  bool hasLines = false;
-  LNODE b = StartRow(sld, block, &hasLines);
+  uint16_t bFirst = 0;
+  uint16_t bLast = 0;
+  const bool hasLines = LineEnds(sld, block, &bFirst, &bLast);
+  LNODE b = StartRow(sld, block, hasLines, bFirst, bLast);
   const Spans bs = SpansOf(b.rect(), axis);
   const int32_t bWidth = ds::Sub32(bs.hi, bs.lo);
   for (uint16_t c = hasLines ? sld->GetFirstChildId(0) : ds::kNoNode; sld->IsLive(c);
@@ -176,6 +177,19 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
 // passes over a run whose spans all end before B's starts or whose widths
 // all miss. A page of one band of many columns thus costs a few slices,
 // and a page of one tall column a binary search per slice.
+//
+// The window has a hole: for B of width w >= 8 (and below 2^29), a C in
+// B's row has its far edge more than w/2 from B's. Test (e) keeps C's
+// width c at least 7w/8 - 1; a distance d <= w/2 is below c, so test (d)
+// asks 0.3 d > c - d, that is d > c / 1.3 >= (7w/8 - 1) / 1.3, which is
+// more than w/2 for w >= 5 (single-precision rounding moves these by
+// parts in 2^24, far inside the margin of w/4.4). So a slice whose far
+// edges all lie within w/2 of B's, B's own column in the common case, is
+// passed over whole.
+//
+// The index also keeps each block's first and last centre line in
+// sibling order, so the search of the whole page walks each block's
+// lines once (finding a block's last line walks its chain of lines).
 class RowIndex {
  public:
   explicit RowIndex(const Axis& axis) : axis_(axis) {}
@@ -190,7 +204,13 @@ class RowIndex {
       e.rank = rank;
       e.spans = SpansOf(cn.rect(), axis_);
       e.width = ds::Sub32(e.spans.hi, e.spans.lo);
-      if (!LineEnds(sld, c, &e.first, &e.last)) continue;
+      Ends ends;
+      ends.id = c;
+      ends.hasLines = LineEnds(sld, c, &ends.first, &ends.last);
+      if (ends_.Add(ends) < 0) return false;
+      if (!ends.hasLines) continue;
+      e.first = ends.first;
+      e.last = ends.last;
       if (entries_.Add(e) < 0) return false;
     }
     Entry* all = entries_.GetData();
@@ -226,9 +246,17 @@ class RowIndex {
     return true;
   }
 
-  void Find(LTree* sld, uint16_t block) const {
-    bool hasLines = false;
-    LNODE b = StartRow(sld, block, &hasLines);
+  // The search of the `k`-th block of this direction in sibling order, as
+  // Build met them.
+  void Find(LTree* sld, uint16_t block, int32_t k) const {
+    Ends ends;
+    if (k < ends_.GetSize() && ends_[k].id == block) {
+      ends = ends_[k];
+    } else {  // not the block Build met there: read its lines
+      ends.hasLines = LineEnds(sld, block, &ends.first, &ends.last);
+    }
+    const bool hasLines = ends.hasLines;
+    LNODE b = StartRow(sld, block, hasLines, ends.first, ends.last);
     Query q;
     q.bs = SpansOf(b.rect(), axis_);
     q.bWidth = ds::Sub32(q.bs.hi, q.bs.lo);
@@ -239,9 +267,12 @@ class RowIndex {
         q.reach = 2 * static_cast<int64_t>(q.bWidth);
         q.minWidth = q.bWidth - q.bWidth / 8 - 1;
         q.maxWidth = q.bWidth + q.bWidth / 8 + 1;
+        if (q.bWidth >= kLeastHoled) q.hole = q.bWidth / 2;
       }
       for (int32_t s = 0; s < slices_.GetSize(); ++s) {
-        if (q.MeetsEdges(slices_[s].minHi, slices_[s].maxHi)) Search(slices_[s], &q);
+        const Slice& slice = slices_[s];
+        if (q.MeetsEdges(slice.minHi, slice.maxHi) && !q.InHole(slice.minHi, slice.maxHi))
+          Search(slice, &q);
       }
     }
     // The slots in the order the scan fills them; the figures at the end.
@@ -280,6 +311,7 @@ class RowIndex {
     int32_t bWidth = 0;
     int64_t reach = -1;
     int64_t minWidth = 0, maxWidth = 0;
+    int64_t hole = -1;  // far edges within this of B's cannot qualify (-1: none)
     const Entry* prev = nullptr;  // the earliest qualifying block on either side
     const Entry* next = nullptr;
     uint16_t firstLine = 0, lastLine = 0;
@@ -303,12 +335,20 @@ class RowIndex {
       }
       return false;
     }
+    // Whether every far edge in [lo, hi] lies in the hole round B's,
+    // counted plainly (the hole is below 2^28, so a plain distance within
+    // it is also the wrapped one).
+    bool InHole(int32_t lo, int32_t hi) const {
+      return hole >= 0 && static_cast<int64_t>(bs.hi) - hole <= lo &&
+             static_cast<int64_t>(hi) <= static_cast<int64_t>(bs.hi) + hole;
+    }
     bool MeetsWidths(int32_t lo, int32_t hi) const {
       return reach < 0 || (minWidth <= hi && lo <= maxWidth);
     }
   };
   static constexpr int32_t kRun = 32;
   static constexpr int32_t kWideBlock = int32_t{1} << 29;
+  static constexpr int32_t kLeastHoled = 8;  // least width whose window has a hole
 
   void Search(const Slice& slice, Query* q) const {
     const Entry* all = entries_.GetData();
@@ -337,6 +377,13 @@ class RowIndex {
   }
 
   Axis axis_;
+  // A block's first and last centre line, in sibling order.
+  struct Ends {
+    uint16_t id = ds::kNoNode;
+    uint16_t first = 0, last = 0;
+    bool hasLines = false;
+  };
+  CSimpleArray<Ends> ends_{256, 256};
   CSimpleArray<Entry> entries_{256, 256};
   CSimpleArray<Slice> slices_{16, 16};
   CSimpleArray<Run> runs_{64, 64};  // run i: entries_[i*kRun ...] within one slice
@@ -374,12 +421,14 @@ void FindRootBlockNeighbors(LTree* sld, uint32_t literalForms) {
   RowIndex rows[2] = {RowIndex(kHorizontal), RowIndex(kVertical)};
   const bool indexed = !ds::UseLiteral(literalForms, ds::kLiteralBlockNeighbors) &&
                        rows[0].Build(sld) && rows[1].Build(sld);
+  int32_t met[2] = {0, 0};  // blocks of each direction met so far
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
     const uint16_t kind = sld->GetAt(c).kind();
     if (kind != LN_HTEXTBLOCK && kind != LN_VTEXTBLOCK) continue;
     const bool horizontal = kind == LN_HTEXTBLOCK;
     if (indexed) {
-      rows[horizontal ? 0 : 1].Find(sld, c);
+      const int side = horizontal ? 0 : 1;
+      rows[side].Find(sld, c, met[side]++);
     } else {
       FindNeighbors(sld, c, horizontal ? kHorizontal : kVertical);
     }
