@@ -91,15 +91,33 @@ bool LineEnds(const LTree* sld, uint16_t block, uint16_t* first, uint16_t* last)
   return true;
 }
 
-// Tests (a) to (e): whether a block with spans `cs` stands in the row of
-// the block with spans `bs` and width `bWidth`.
-bool InRow(const Spans& bs, int32_t bWidth, const Spans& cs) {
+// Tests (a) to (d) of a block with spans `cs` and width `cWidth` against
+// the block with spans `bs`.
+bool InRowAlong(const Spans& bs, const Spans& cs, int32_t cWidth) {
   if (cs.lo < bs.hi && bs.lo < cs.hi) return false;  // (a) overlap along the row
   if (bs.crossHi < cs.crossLo) return false;          // (b) wholly after B across
   if (cs.crossHi < bs.crossLo) return false;          // (c) wholly before B across
+  return IsSimilar(cWidth, ds::Abs32(ds::Sub32(cs.hi, bs.hi)), thFarApartErr);  // (d)
+}
+
+// Tests (a) to (e): whether a block with spans `cs` stands in the row of
+// the block with spans `bs` and width `bWidth`.
+bool InRow(const Spans& bs, int32_t bWidth, const Spans& cs) {
   const int32_t cWidth = ds::Sub32(cs.hi, cs.lo);
-  if (!IsSimilar(cWidth, ds::Abs32(ds::Sub32(cs.hi, bs.hi)), thFarApartErr)) return false;  // (d)
-  return IsSimilar(cWidth, bWidth, thWidthSupport);                                        // (e)
+  return InRowAlong(bs, cs, cWidth) && IsSimilar(cWidth, bWidth, thWidthSupport);  // (e)
+}
+
+// The greatest m with IsSimilar(bWidth + d, bWidth, thWidthSupport) for
+// every |d| <= m, for 0 < bWidth < 2^29: the test asks b * 0.1 > |float(d)|
+// in single precision, and float(|d|) does not fall as |d| grows, so the
+// widths that pass are exactly [bWidth - m, bWidth + m] (a width whose
+// difference to bWidth wraps lies at least 2^31 - 2^29 away and fails).
+int32_t WidthTolerance(int32_t bWidth) {
+  const float limit = static_cast<float>(bWidth) * thWidthSupport;
+  int32_t m = static_cast<int32_t>(limit);
+  while (m > 0 && !(limit > static_cast<float>(m))) --m;
+  while (limit > static_cast<float>(m + 1)) ++m;
+  return m;
 }
 
 // B's record with its row figures started from the centre lines of its
@@ -177,6 +195,9 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
 // passes over a run whose spans all end before B's starts or whose widths
 // all miss. A page of one band of many columns thus costs a few slices,
 // and a page of one tall column a binary search per slice.
+//
+// Test (e) is asked first, as the exact window of widths it lets pass
+// (WidthTolerance), both of whole runs and of each block.
 //
 // The window has a hole: for B of width w >= 8 (and below 2^29), a C in
 // B's row has its far edge more than w/2 from B's. Test (e) keeps C's
@@ -265,8 +286,9 @@ class RowIndex {
     if (hasLines && q.bWidth > 0) {
       if (q.bWidth < kWideBlock) {
         q.reach = 2 * static_cast<int64_t>(q.bWidth);
-        q.minWidth = q.bWidth - q.bWidth / 8 - 1;
-        q.maxWidth = q.bWidth + q.bWidth / 8 + 1;
+        const int32_t m = WidthTolerance(q.bWidth);
+        q.minWidth = q.bWidth - m;
+        q.maxWidth = q.bWidth + m;
         if (q.bWidth >= kLeastHoled) q.hole = q.bWidth / 2;
       }
       for (int32_t s = 0; s < slices_.GetSize(); ++s) {
@@ -345,6 +367,10 @@ class RowIndex {
     bool MeetsWidths(int32_t lo, int32_t hi) const {
       return reach < 0 || (minWidth <= hi && lo <= maxWidth);
     }
+    // Test (e) of a block of width `w`.
+    bool HasWidth(int32_t w) const {
+      return reach < 0 ? IsSimilar(w, bWidth, thWidthSupport) : minWidth <= w && w <= maxWidth;
+    }
   };
   static constexpr int32_t kRun = 32;
   static constexpr int32_t kWideBlock = int32_t{1} << 29;
@@ -367,7 +393,9 @@ class RowIndex {
         continue;
       }
       for (; e != runEnd && e->spans.crossLo <= q->bs.crossHi; ++e) {
-        if (!q->NearEdge(e->spans.hi) || !InRow(q->bs, q->bWidth, e->spans)) continue;
+        if (!q->HasWidth(e->width) || !q->NearEdge(e->spans.hi) ||
+            !InRowAlong(q->bs, e->spans, e->width))
+          continue;
         const Entry** slot = e->spans.lo < q->bs.lo ? &q->prev : &q->next;
         if (*slot == nullptr || e->rank < (*slot)->rank) *slot = e;
         q->firstLine = FirstOf(q->firstLine, e->first, axis_);
