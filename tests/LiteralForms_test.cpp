@@ -19,6 +19,7 @@ constexpr uint32_t kForms[] = {
     ds::kLiteralBlockNeighbors, ds::kLiteralLineEnds,    ds::kLiteralNextLine,
     ds::kLiteralTreeGrowth,  ds::kLiteralRegionNumbers,  ds::kLiteralHeaderFooter,
     ds::kLiteralOutputWalk,
+    ds::kLiteralColumnSetWalk,
 };
 
 uint32_t Draw(uint32_t& s, uint32_t n) {

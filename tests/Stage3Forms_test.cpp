@@ -1,9 +1,10 @@
 // The stage-3 searches (line-end sweeps, next-line and paragraph-end
-// walks, paragraph appends) in both forms on whole pages of the
-// benchmark's shapes at 2000 nodes: long columns of many blocks,
-// one region per paragraph, narrow columns, vertical and Korean text,
-// blank lines, shifted coordinates, header and footer bands, tables and
-// pictures. Every page must analyse and give the same bytes either way.
+// walks, paragraph appends, the column-set collection) in both forms on
+// whole pages of the benchmark's shapes at 2000 nodes: long columns of
+// many blocks, one region per paragraph, narrow columns, vertical and
+// Korean text, blank lines, shifted coordinates, header and footer bands,
+// tables and pictures. Every page must analyse and give the same bytes
+// either way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +15,8 @@
 
 namespace {
 
-constexpr uint32_t kStage3Forms = ds::kLiteralLineEnds | ds::kLiteralNextLine | ds::kLiteralCharAppend;
+constexpr uint32_t kStage3Forms = ds::kLiteralLineEnds | ds::kLiteralNextLine |
+                                   ds::kLiteralCharAppend | ds::kLiteralColumnSetWalk;
 
 TEST(Stage3Forms, BenchmarkShapesGiveTheSameBytes) {
   int pages = 0;

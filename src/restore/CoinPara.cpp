@@ -9,6 +9,7 @@
 
 bool Sld2Uda::CoinPara(LTree* tree) {
   ColumnFinder finder;
+  finder.literalForms = literalForms;
   if (!finder.Execute(tree)) {
     errorCode = DS_ERR_NO_MEMORY;
     return false;

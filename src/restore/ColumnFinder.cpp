@@ -9,7 +9,10 @@ bool ColumnFinder::Execute(LTree* tree) {
 }
 
 int32_t ColumnFinder::OnEnterNode(uint16_t id) {
-  const uint16_t kind = tree_->GetAt(id).kind();
+  const uint16_t kind = tree_->RecordAt(id).kind();
+  if ((kind == LN_HLINE || kind == LN_VLINE) &&
+      !ds::UseLiteral(literalForms, ds::kLiteralColumnSetWalk))
+    return WALK_SKIP;
   if (kind != LN_HCOLUMNSET && kind != LN_VCOLUMNSET) return WALK_CONTINUE;
   return columnSets.Add(id) < 0 ? WALK_STOP : WALK_SKIP;
 }

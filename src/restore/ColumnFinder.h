@@ -4,7 +4,9 @@
 // Reads node kinds only; changes nothing in the tree. The ids are kept in
 // a growable array from the memory service (first block 1024 ids, growth
 // by 1024), owned by the finder and freed with it. Column sets are not
-// searched inside column sets.
+// searched inside column sets, nor inside lines, which hold characters
+// and marks only (the walk through every character is most of a page;
+// under ds::kLiteralColumnSetWalk the walk enters them as well).
 #ifndef DOCSTRUCT_RESTORE_COLUMNFINDER_H_
 #define DOCSTRUCT_RESTORE_COLUMNFINDER_H_
 
@@ -12,6 +14,7 @@
 
 #include "layout/SLD.h"
 #include "tree/CSimpleArray.h"
+#include "tree/PassForm.h"
 #include "tree/JTreeClient.h"
 
 class ColumnFinder : public JTreeClient {
@@ -26,6 +29,7 @@ class ColumnFinder : public JTreeClient {
   int32_t OnEnterNode(uint16_t id) override;
 
   CSimpleArray<uint16_t> columnSets;
+  uint32_t literalForms = 0;  // ds::LiteralForm bits
 
  private:
   LTree* tree_ = nullptr;
