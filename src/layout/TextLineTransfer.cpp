@@ -36,14 +36,64 @@ LNODE MakeLineNode(const XNODE& xLine) {
   return n;
 }
 
-LNODE MakeCharNode(const XNODE& xChar) {
-  LNODE n;
+namespace {
+
+// The fields of a character node that come from the XOD character; every
+// other field of `n` is left as it is (0 in a node built for a character).
+void FillCharNode(LNODE& n, const XNODE& xChar) {
   n.setKind(LN_CHAR);
   n.setRect(xChar.rect());
   n.setCharCode(xChar.charCode());
   n.setCharInfoA(static_cast<uint32_t>(xChar.charInfoA()));
   n.setCharInfoB(xChar.charInfoB());
   n.setCharOrigRect(xChar.origRect());
+}
+
+// Every character appended by walking the line's characters to its end,
+// and the line removed by walking to its last character.
+bool AddCharsWalking(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
+  for (uint16_t c = xod->GetFirstChildId(xLine); xod->IsLive(c); c = xod->GetNextId(c)) {
+    LNODE chr = MakeCharNode(xod->RecordAt(c));
+    if (sld->AddLastBelow(chr, lLine) == ds::kNoNode) return false;
+  }
+  xod->_RemoveAt(xLine);
+  return true;
+}
+
+// The line's end is looked up once, for its first new character. From
+// then on the character appended last is the end as long as its next
+// link is not live (the test AddLastBelowAfter makes before it trusts a
+// remembered end), so the next one goes straight after it; the record is
+// built once and only its character fields are rewritten. The removal
+// starts at the character copied last.
+bool AddCharsAfterLast(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
+  uint16_t xLast = ds::kNoNode;
+  uint16_t c = xod->GetFirstChildId(xLine);
+  if (xod->IsLive(c)) {
+    LNODE chr = MakeCharNode(xod->RecordAt(c));
+    uint16_t last = ds::kNoNode;
+    if (sld->AddLastBelowAfter(chr, lLine, &last) == ds::kNoNode) return false;
+    xLast = c;
+    for (c = xod->entries[c].next; xod->IsLive(c); c = xod->entries[c].next) {
+      FillCharNode(chr, xod->entries[c].record);
+      if (sld->IsLive(sld->entries[last].next)) {
+        if (sld->AddLastBelowAfter(chr, lLine, &last) == ds::kNoNode) return false;
+      } else {
+        last = sld->AddAfter(chr, last);
+        if (last == ds::kNoNode) return false;
+      }
+      xLast = c;
+    }
+  }
+  xod->_RemoveAtAfter(xLine, xLast);
+  return true;
+}
+
+}  // namespace
+
+LNODE MakeCharNode(const XNODE& xChar) {
+  LNODE n;
+  FillCharNode(n, xChar);
   return n;
 }
 
@@ -60,26 +110,10 @@ bool AddXLtoTB(XTree* xod, LTree* sld, uint16_t xLine, uint16_t block) {
 
 bool AddXCharInXLtoLL(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine,
                       uint32_t literalForms) {
-  const bool walk = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
-  uint16_t last = ds::kNoNode;   // the character appended last
-  uint16_t xLast = ds::kNoNode;  // the XOD character copied last
-  uint16_t c = xod->GetFirstChildId(xLine);
-  while (xod->IsLive(c)) {
-    LNODE chr = MakeCharNode(xod->RecordAt(c));
-    const uint16_t id =
-        walk ? sld->AddLastBelow(chr, lLine) : sld->AddLastBelowAfter(chr, lLine, &last);
-    if (id == ds::kNoNode) return false;
-    xLast = c;
-    c = xod->GetNextId(c);
+  if (ds::UseLiteral(literalForms, ds::kLiteralCharAppend)) {
+    return AddCharsWalking(xod, sld, xLine, lLine);
   }
-  // The copy loop has just walked to the line's last character, so the
-  // removal starts there instead of walking to it again.
-  if (walk) {
-    xod->_RemoveAt(xLine);
-  } else {
-    xod->_RemoveAtAfter(xLine, xLast);
-  }
-  return true;
+  return AddCharsAfterLast(xod, sld, xLine, lLine);
 }
 
 void CalcTBfsct(LTree* sld, uint16_t block) {

@@ -119,10 +119,16 @@ class ShearAndMeasure : public XnodeHandler {
   int32_t OnEnterNode(uint16_t id) override {
     const uint16_t kind = xod->RecordAt(id).kind();
     if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
+    // Nothing in the loop adds or frees a slot, so the slot array and its
+    // size are read once, like the shear's figures (see Shifter::Shear).
+    XTree::Slot* const slots = xod->entries;
+    const int32_t count = xod->count;
+    const Shifter::Shear shear = shifter_->Figures();
     RectBound bound;
-    for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-      XNODE& ch = xod->entries[c].record;
-      shifter_->Move(ch);
+    for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+         c = slots[c].next) {
+      XNODE& ch = slots[c].record;
+      shear.Move(ch);
       bound.AddInk(ch);
     }
     if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());

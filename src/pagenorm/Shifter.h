@@ -30,35 +30,50 @@ class Shifter : public XnodeHandler {
   // takes the page limits and the slope; OnEnterNode then moves the node
   // it is given.
   void Begin(XOD* document, double pageSlope);
-  // The step OnEnterNode takes on a node, for a loop that holds the
-  // record already: moves its rect when it is a character other than a
-  // space, a table or a cell.
-  void Move(XNODE& node) const {
-    const uint16_t kind = node.kind();
-    if (kind != XN_TABLE && kind != XN_CHAR && kind != XN_CELL) return;
-    if (kind == XN_CHAR && node.charCode() == kSpaceCode) return;
+  // The figures of one shear, held apart from the pass so that a loop
+  // over many characters keeps them in registers: the records are byte
+  // arrays, and a store into one may alias any field read through a
+  // pointer, which would then be read again after every move.
+  struct Shear {
+    double slope;
+    double q;  // rounding offset for the slope's sign
+    int32_t pageWidth;
+    int32_t pageHeight;
 
-    QP_RECT_T r = node.rect();
-    const double q = slope > 0.0 ? kRoundOffset : -kRoundOffset;
-    const int32_t cx = ds::Sar32(ds::Add32(r.left, r.right), 1);
-    const int32_t cy = ds::Sar32(ds::Add32(r.top, r.bottom), 1);
-    const int32_t dx = ds::TruncToI32(static_cast<double>(cy) * slope + q);
-    const int32_t dy = ds::TruncToI32(static_cast<double>(cx) * slope + q);
+    // Moves the node's rect when it is a character other than a space, a
+    // table or a cell.
+    void Move(XNODE& node) const {
+      const uint16_t kind = node.kind();
+      if (kind != XN_TABLE && kind != XN_CHAR && kind != XN_CELL) return;
+      if (kind == XN_CHAR && node.charCode() == kSpaceCode) return;
 
-    const int32_t left = ds::Add32(r.left, dx);
-    const int32_t right = ds::Add32(r.right, dx);
-    if (!(left < 0 || right > pageWidth)) {
-      r.left = left;
-      r.right = right;
+      QP_RECT_T r = node.rect();
+      const int32_t cx = ds::Sar32(ds::Add32(r.left, r.right), 1);
+      const int32_t cy = ds::Sar32(ds::Add32(r.top, r.bottom), 1);
+      const int32_t dx = ds::TruncToI32(static_cast<double>(cy) * slope + q);
+      const int32_t dy = ds::TruncToI32(static_cast<double>(cx) * slope + q);
+
+      const int32_t left = ds::Add32(r.left, dx);
+      const int32_t right = ds::Add32(r.right, dx);
+      if (!(left < 0 || right > pageWidth)) {
+        r.left = left;
+        r.right = right;
+      }
+      const int32_t top = ds::Sub32(r.top, dy);
+      const int32_t bottom = ds::Sub32(r.bottom, dy);
+      if (!(top < 0 || bottom > pageHeight)) {
+        r.top = top;
+        r.bottom = bottom;
+      }
+      node.setRect(r);
     }
-    const int32_t top = ds::Sub32(r.top, dy);
-    const int32_t bottom = ds::Sub32(r.bottom, dy);
-    if (!(top < 0 || bottom > pageHeight)) {
-      r.top = top;
-      r.bottom = bottom;
-    }
-    node.setRect(r);
+  };
+  Shear Figures() const {
+    return Shear{slope, slope > 0.0 ? kRoundOffset : -kRoundOffset, pageWidth, pageHeight};
   }
+  // The step OnEnterNode takes on a node, for a loop that holds the
+  // record already.
+  void Move(XNODE& node) const { Figures().Move(node); }
 
   int32_t pageWidth = 0;   // right limit for moved rectangles
   int32_t pageHeight = 0;  // bottom limit for moved rectangles
