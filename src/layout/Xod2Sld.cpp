@@ -55,11 +55,15 @@ bool Xod2Sld::UnderstandLayout(XOD* xod, SLD* sld) {
     root.setPageInfo(page.pageInfo());
     root.setPageInfo2(page.pageInfo2());
   }
-  // The SLD takes the XOD's lines and characters and at most a few nodes
-  // more per block: its first allocation is sized from the XOD's slots.
-  const bool added = ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth)
-                         ? s->AddRoot(root)
-                         : s->AddRootSized(root, x->count + s->growBy);
+  // The SLD takes the XOD's lines and characters, a few nodes more per
+  // block, and in stage 3 the paragraphs and their end marks: its first
+  // allocation is sized at half as much again as the XOD's slots, so that
+  // dense pages do not copy the whole tree into new storage several times
+  // (storage beyond what is used is never written).
+  const bool added =
+      ds::UseLiteral(literalForms, ds::kLiteralTreeGrowth)
+          ? s->AddRoot(root)
+          : s->AddRootSized(root, x->count + x->count / 2 + s->growBy);
   if (!added) {
     errorCode = 2;
     return false;
