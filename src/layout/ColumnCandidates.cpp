@@ -32,6 +32,7 @@ void ColumnCandidates::Free() {
   tree = nullptr;
   capacity = 0;
   size = 0;
+  atRoot = 0;
   placed = 0;
   looseCount = 0;
   slotCount = 0;
@@ -112,6 +113,7 @@ bool ColumnCandidates::Prepare(const LTree* sld, uint16_t blockKind) {
   for (int32_t k = 0; k < looseCount; ++k)
     loosePlaces[k] = Place(sld->GetAt(ids[loose[k]]).rect(), horizontal);
   column = 0;
+  atRoot = 0;
   tookNothingCount = 0;
   tree = sld;
   kind = blockKind;
@@ -182,6 +184,12 @@ void ColumnCandidates::EnterBand(const LTree* sld, int64_t from, int64_t to,
       continue;
     Enter(sld, i);
   }
+}
+
+int32_t ColumnCandidates::FirstAtRoot(const LTree* sld) {
+  while (atRoot < size && (!sld->IsLive(ids[atRoot]) || sld->GetParentId(ids[atRoot]) != 0))
+    ++atRoot;
+  return atRoot;
 }
 
 int32_t ColumnCandidates::NextActive(int32_t from) const {

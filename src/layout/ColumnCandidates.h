@@ -92,6 +92,11 @@ class ColumnCandidates {
   int32_t Size() const { return size; }
   uint16_t Id(int32_t i) const { return ids[i]; }
 
+  // The first listed block still at the root (Size() when none is): the
+  // blocks before it have left the root, and during a phase a block that
+  // left the root never comes back, so the place only moves on.
+  int32_t FirstAtRoot(const LTree* sld);
+
   // The first active block at or after `from`, or -1.
   int32_t NextActive(int32_t from) const;
 
@@ -137,6 +142,7 @@ class ColumnCandidates {
   uint16_t kind = 0;             // and the blocks' kind
   int32_t capacity = 0;   // slots the arrays below hold
   int32_t size = 0;
+  int32_t atRoot = 0;     // no block before this one is at the root
   int32_t slotCount = 0;  // slots of the tree when the list was made
   uint16_t* ids = nullptr;       // blocks in sibling order
   uint32_t* entered = nullptr;   // the column that last entered the block

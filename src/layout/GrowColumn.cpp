@@ -276,7 +276,8 @@ bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& a
   if (candidates->TookNothing(col->rect(), col->neighborCount())) return false;
   for (bool absorbed = true, first = true; absorbed; first = false) {
     absorbed = false;
-    for (int32_t i = 0; i < candidates->Size(); ++i) {
+    // Blocks before the first one still at the root have left it for good.
+    for (int32_t i = candidates->FirstAtRoot(sld); i < candidates->Size(); ++i) {
       const uint16_t c = candidates->Id(i);
       if (!sld->IsLive(c) || sld->GetParentId(c) != 0) continue;
       const LNODE cn = sld->GetAt(c);
@@ -375,8 +376,12 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
 
 bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
                    ColumnUnionChecks* checks, ColumnCandidates* candidates, uint16_t* rootLast) {
-  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
-  if (checks == nullptr) checks = &literal;
+  // Without the pass's checks, the walking ones of this column alone (made
+  // only then: a set of checks holds two indexes to set up and release).
+  if (checks == nullptr) {
+    ColumnUnionChecks literal(ds::kLiteralColumnUnion);
+    return GrowOneColumn(sld, startBlock, axis, &literal, candidates, rootLast);
+  }
   LNODE col = sld->GetAt(startBlock);
   col.setKind(axis.columnKind);
   const uint16_t column = AppendToRoot(sld, col, rootLast);
