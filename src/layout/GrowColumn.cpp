@@ -270,8 +270,7 @@ bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const L
 // the column a non-empty rectangle, false when a pass took nothing while
 // the rectangle stayed empty (growth is over).
 bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
-                    ColumnUnionChecks* checks, ColumnCandidates* candidates,
-                    uint16_t* columnLast, int32_t* resume) {
+                    ColumnCandidates* candidates, uint16_t* columnLast, int32_t* resume) {
   // A column alike took nothing before: this one takes nothing either.
   if (candidates->TookNothing(col->rect(), col->neighborCount())) return false;
   for (bool absorbed = true, first = true; absorbed; first = false) {
@@ -280,10 +279,11 @@ bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& a
     for (int32_t i = candidates->FirstAtRoot(sld); i < candidates->Size(); ++i) {
       const uint16_t c = candidates->Id(i);
       if (!sld->IsLive(c) || sld->GetParentId(c) != 0) continue;
+      // The union of the empty rectangle with the block's is the block's
+      // (or empty), so no line lies in it outside both: the union check
+      // passes without being asked.
       const LNODE cn = sld->GetAt(c);
-      if (cn.kind() != axis.blockKind || !IsAfterColumn(col->rect(), cn.rect(), axis) ||
-          !checks->UnionIsFree(sld, column, c, axis.horizontal))
-        continue;
+      if (cn.kind() != axis.blockKind || !IsAfterColumn(col->rect(), cn.rect(), axis)) continue;
       const Continuation verdict =
           axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
       if (verdict == Continuation::kRefused) continue;
@@ -318,7 +318,7 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
   int32_t first = 0;
   const QP_RECT_T start = col->rect();
   if (rgW32_IsRectEmpty(&start) &&
-      !GrowWhileEmpty(sld, column, col, axis, checks, candidates, columnLast, &first))
+      !GrowWhileEmpty(sld, column, col, axis, candidates, columnLast, &first))
     return true;
   bool again = first > 0;
   candidates->Rewind();
