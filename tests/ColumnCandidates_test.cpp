@@ -70,7 +70,8 @@ class ListDraw : public dstest::RandomDraw {
       const int32_t across = origin + lane * pitch + (tiled_ ? -(OneIn(4) ? 1 : 0) : Int(-4, 4));
       const int32_t along = origin + Int(0, perLane) * step + (aligned ? 0 : Int(0, step));
       QP_RECT_T r;
-      if (OneIn(15)) {
+      const bool odd = OneIn(15);  // any box, left as drawn
+      if (odd) {
         r = OddRect(true);
       } else if (OneIn(20)) {
         r = R(origin, along, origin + lanes * pitch, along + Int(1, step));  // across all lanes
@@ -81,9 +82,13 @@ class ListDraw : public dstest::RandomDraw {
         const int32_t length = tiled_ ? step + (OneIn(4) ? 1 : 0) : Int(1, 2 * step);
         r = R(across, along, across + width, along + length);
       }
-      if (!horizontal) r = R(10000 - r.bottom, r.left, 10000 - r.top, r.right);
+      if (!horizontal && !odd) r = R(10000 - r.bottom, r.left, 10000 - r.top, r.right);
       if (OneIn(25)) r = R(INT32_MIN, r.top, INT32_MAX, r.bottom);
-      page.Block(OneIn(20) ? other : own, r, 1, OneIn(10) ? column : 0);
+      // The block with one line of its box (the list reads kinds, boxes
+      // and parents only).
+      const uint16_t kind = OneIn(20) ? other : own;
+      const uint16_t block = page.Node(kind, r, OneIn(10) ? column : 0);
+      page.Node(kind == LN_HTEXTBLOCK ? LN_HLINE : LN_VLINE, r, block);
     }
   }
 
@@ -105,8 +110,10 @@ class ListDraw : public dstest::RandomDraw {
     QP_RECT_T r = page.Get(static_cast<uint16_t>(Int(1, count - 1))).rect();
     if (Empty(r)) return r;
     if (OneIn(2)) {
-      if (r.bottom - r.top > 2) r.bottom = r.top + (r.bottom - r.top) / 2;
-      if (r.right - r.left > 2) r.left = r.right - (r.right - r.left) / 2;
+      const int64_t depth = int64_t{r.bottom} - r.top;
+      const int64_t width = int64_t{r.right} - r.left;
+      if (depth > 2) r.bottom = static_cast<int32_t>(r.top + depth / 2);
+      if (width > 2) r.left = static_cast<int32_t>(r.right - width / 2);
     } else if (tiled_ && OneIn(2)) {
       const bool down = OneIn(2);
       if (horizontal_) {
