@@ -36,6 +36,7 @@
 #ifndef DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_
 #define DOCSTRUCT_LAYOUT_COLUMNCANDIDATES_H_
 
+#include <algorithm>
 #include <cstdint>
 
 #include "layout/SLD.h"
@@ -75,7 +76,13 @@ class ColumnCandidates {
   // the line's near edge across the lane (below its top, horizontal
   // writing; left of its right edge, vertical writing) without
   // overlapping it is left out: its union with the column covers that
-  // line, so it waits for the line as the blocks beyond it do.
+  // line, so it waits for the line as the blocks beyond it do. The
+  // blocks entered beside the line's lane are thus those that overlap the
+  // line, looked up by their extent across the lanes (the across cells
+  // below), and those that end before the line's near edge, looked up
+  // among the blocks no longer than the band up to that edge (the length
+  // classes below): the same blocks as a look at each block of the band,
+  // which is what happens when that storage cannot be had.
   void EnterBand(const LTree* sld, int64_t from, int64_t to, const QP_RECT_T* lane = nullptr,
                  bool horizontal = true);
   // The place of the block in the list, -1 when it is not listed.
@@ -91,6 +98,11 @@ class ColumnCandidates {
 
   int32_t Size() const { return size; }
   uint16_t Id(int32_t i) const { return ids[i]; }
+
+  // The first listed block still at the root (Size() when none is): the
+  // blocks before it have left the root, and during a phase a block that
+  // left the root never comes back, so the place only moves on.
+  int32_t FirstAtRoot(const LTree* sld);
 
   // The first active block at or after `from`, or -1.
   int32_t NextActive(int32_t from) const;
@@ -129,7 +141,21 @@ class ColumnCandidates {
  private:
   void Free();
   bool Reserve(int32_t slots);
+  // Lists the blocks with a rectangle by their extent across the lanes
+  // (x for horizontal writing, y for vertical) and by their length along
+  // the growth direction; without storage both stay empty and EnterBand
+  // looks at every block of its band.
+  void BuildAcross(bool horizontal);
+  void FreeAcross();
+  // Enters the blocks ranked [kFrom, kTo) in `places` that overlap `line`
+  // (with a rectangle), from the across cells when they can tell.
+  void EnterOverlapping(const LTree* sld, int32_t kFrom, int32_t kTo, const QP_RECT_T& line,
+                        bool horizontal);
   void Deactivate(int32_t i) { bits[i >> 6] &= ~(uint64_t{1} << (i & 63)); }
+  void Set(int32_t i) {
+    bits[i >> 6] |= uint64_t{1} << (i & 63);
+    wordsUsed = std::max(wordsUsed, (i >> 6) + 1);
+  }
   // Activates the chain of held blocks starting at `head`.
   void Activate(int32_t head);
 
@@ -137,19 +163,43 @@ class ColumnCandidates {
   uint16_t kind = 0;             // and the blocks' kind
   int32_t capacity = 0;   // slots the arrays below hold
   int32_t size = 0;
+  int32_t atRoot = 0;     // no block before this one is at the root
   int32_t slotCount = 0;  // slots of the tree when the list was made
   uint16_t* ids = nullptr;       // blocks in sibling order
   uint32_t* entered = nullptr;   // the column that last entered the block
   uint32_t column = 0;           // the current column's number
   int32_t* byPlace = nullptr;    // the blocks with a rectangle, by place
   int64_t* places = nullptr;     // their places, ascending
+  QP_RECT_T* rectOf = nullptr;   // their rectangles, in the same order
   int32_t placed = 0;
   int32_t* loose = nullptr;      // the blocks with an empty rectangle, by place
   int64_t* loosePlaces = nullptr;  // their places, ascending
   int32_t looseCount = 0;
   int32_t* positionOf = nullptr;  // by slot: place in `ids`, or -1
+  // The across cells: cell c covers [acrossFrom + c * acrossSize,
+  // acrossFrom + (c + 1) * acrossSize) and lists, at acrossStart[c] up to
+  // acrossStart[c + 1] of acrossRanks, the ranks in `places` (ascending)
+  // of the blocks whose extent across the lanes overlaps it. A block that
+  // would take more than kAcrossSpan cells is listed in `wideRanks`
+  // instead. No cells when acrossCells is 0.
+  static constexpr int64_t kAcrossSpan = 4;
+  bool acrossHorizontal = true;
+  int64_t acrossFrom = 0;
+  int64_t acrossSize = 1;
+  int32_t acrossCells = 0;
+  uint32_t* acrossStart = nullptr;
+  int32_t* acrossRanks = nullptr;
+  int32_t* wideRanks = nullptr;
+  int32_t wideCount = 0;
+  // The same ranks by length along the growth direction: class j, at
+  // lengthStart[j] up to lengthStart[j + 1] of shortRanks (ascending),
+  // holds the blocks of length in [2^j, 2^(j+1)).
+  static constexpr int32_t kLengthClasses = 34;
+  int32_t* shortRanks = nullptr;
+  int32_t lengthStart[kLengthClasses + 1] = {};
   int32_t* links = nullptr;      // next block in the same hold, -1 at the end
   uint64_t* bits = nullptr;      // active blocks
+  int32_t wordsUsed = 0;         // the words of `bits` from here on are 0
   // By line id: the first block held on it, or -1 (no entry in `groups`)
   // or kReleased (an entry, no blocks).
   static constexpr int32_t kReleased = -2;

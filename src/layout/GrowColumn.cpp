@@ -270,19 +270,20 @@ bool LaneOpened(const LTree* sld, uint16_t column, const QP_RECT_T& col, const L
 // the column a non-empty rectangle, false when a pass took nothing while
 // the rectangle stayed empty (growth is over).
 bool GrowWhileEmpty(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis& axis,
-                    ColumnUnionChecks* checks, ColumnCandidates* candidates,
-                    uint16_t* columnLast, int32_t* resume) {
+                    ColumnCandidates* candidates, uint16_t* columnLast, int32_t* resume) {
   // A column alike took nothing before: this one takes nothing either.
   if (candidates->TookNothing(col->rect(), col->neighborCount())) return false;
   for (bool absorbed = true, first = true; absorbed; first = false) {
     absorbed = false;
-    for (int32_t i = 0; i < candidates->Size(); ++i) {
+    // Blocks before the first one still at the root have left it for good.
+    for (int32_t i = candidates->FirstAtRoot(sld); i < candidates->Size(); ++i) {
       const uint16_t c = candidates->Id(i);
       if (!sld->IsLive(c) || sld->GetParentId(c) != 0) continue;
+      // The union of the empty rectangle with the block's is the block's
+      // (or empty), so no line lies in it outside both: the union check
+      // passes without being asked.
       const LNODE cn = sld->GetAt(c);
-      if (cn.kind() != axis.blockKind || !IsAfterColumn(col->rect(), cn.rect(), axis) ||
-          !checks->UnionIsFree(sld, column, c, axis.horizontal))
-        continue;
+      if (cn.kind() != axis.blockKind || !IsAfterColumn(col->rect(), cn.rect(), axis)) continue;
       const Continuation verdict =
           axis.horizontal ? TestHContinuation(*col, cn) : TestVContinuation(*col, cn);
       if (verdict == Continuation::kRefused) continue;
@@ -317,7 +318,7 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
   int32_t first = 0;
   const QP_RECT_T start = col->rect();
   if (rgW32_IsRectEmpty(&start) &&
-      !GrowWhileEmpty(sld, column, col, axis, checks, candidates, columnLast, &first))
+      !GrowWhileEmpty(sld, column, col, axis, candidates, columnLast, &first))
     return true;
   bool again = first > 0;
   candidates->Rewind();
@@ -375,8 +376,12 @@ bool GrowByCandidates(LTree* sld, uint16_t column, LNODE* col, const ColumnAxis&
 
 bool GrowOneColumn(LTree* sld, uint16_t startBlock, const ColumnAxis& axis,
                    ColumnUnionChecks* checks, ColumnCandidates* candidates, uint16_t* rootLast) {
-  ColumnUnionChecks literal(ds::kLiteralColumnUnion);
-  if (checks == nullptr) checks = &literal;
+  // Without the pass's checks, the walking ones of this column alone (made
+  // only then: a set of checks holds two indexes to set up and release).
+  if (checks == nullptr) {
+    ColumnUnionChecks literal(ds::kLiteralColumnUnion);
+    return GrowOneColumn(sld, startBlock, axis, &literal, candidates, rootLast);
+  }
   LNODE col = sld->GetAt(startBlock);
   col.setKind(axis.columnKind);
   const uint16_t column = AppendToRoot(sld, col, rootLast);
