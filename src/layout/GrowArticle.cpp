@@ -263,16 +263,18 @@ bool TitleColSetIndex::Build(const LTree* tree) {
   return ok;
 }
 
-// Every node the walk reaches, in the walk's order (a chain ends at the
-// first id that is not live). The children of a node are read in one loop
-// that descends only into those with a live first child, so the leaves
-// (the characters, most of the page) cost no call of their own.
+// Every text block the walk reaches, in the walk's order (a chain ends at
+// the first id that is not live). The children of a node are read in one
+// loop that descends only into those with a live first child, and not into
+// lines, whose children are characters: the characters, most of
+// the page, are not read at all.
 void TitleColSetIndex::Collect(const LTree* tree, uint16_t id, bool* ok) {
   const LNODE& n = tree->RecordAt(id);
   if (IsTextBlock(n.kind()) && blocks_.Add(Block{id, n.rect()}) < 0) {
     *ok = false;
     return;
   }
+  if (n.kind() == LN_HLINE || n.kind() == LN_VLINE) return;
   for (uint16_t c = tree->GetFirstChildId(id); *ok && tree->IsLive(c); c = tree->GetNextId(c)) {
     if (tree->IsLive(tree->GetFirstChildId(c))) {
       Collect(tree, c, ok);
