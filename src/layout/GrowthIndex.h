@@ -122,6 +122,18 @@ class GrowthIndex {
   // still in the first document (the span of such a pair is the current
   // line alone). Only while CandidatesExact.
   bool FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
+  // A fence of `current` as FenceOf gives it, from the lines next to it in
+  // the first document only: the lines after and before it in its region
+  // and, after its region's last line, the first line of the next region.
+  // In a column these are the lines just below and above it, so the fence
+  // costs a few steps and no search; the nearest of them that lies in the
+  // strip is taken. False, and `fence` untouched,
+  // when none lies there, or on the same grounds as FenceOf.
+  bool NeighbourFence(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
+  // A candidate was refused by `fence`: its first-document check would have
+  // met the fence's obstacle, so the checks that follow ask that obstacle
+  // first, as they ask the one a failed check found.
+  void NoteFenceHit(const XTree* xod, const Fence& fence);
   // A fence of a growing block (its rect, not empty) for the block
   // extension's candidates, from an obstacle under the block (left of it,
   // vertical): the strip of the block's width from its bottom down to the
