@@ -34,7 +34,11 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
   }
   rankId.RemoveAll();
   offside.RemoveAll();
-  if (!inside.Reserve(n) || !outside.Reserve(n) || !rankId.Reserve(n > 0 ? n : 1)) return false;
+  byKey.RemoveAll();
+  head = 0;
+  if (!inside.Reserve(n) || !outside.Reserve(n) || !rankId.Reserve(n > 0 ? n : 1) ||
+      !byKey.Reserve(n > 0 ? n : 1))
+    return false;
   for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
     const XNODE region = xod->GetAt(r);
     if (region.kind() != regionKind || IsHeaderOrFooter(region)) continue;
@@ -49,12 +53,18 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
     }
     const int32_t end = rankId.count;
     RankMinTree& lines = nearer ? outside : inside;
-    for (int32_t rank = first; rank < end; ++rank)
+    for (int32_t rank = first; rank < end; ++rank) {
       lines.Set(rank, keyOf(xod->GetAt(rankId[rank]).rect()));
+      if (!nearer) byKey.Add(rank);
+    }
     if (nearer && offside.Add(Offside{first, end, regionKey}) < 0) return false;
   }
   inside.Seal();
   outside.Seal();
+  std::sort(byKey.GetData(), byKey.GetData() + byKey.count, [&](int32_t a, int32_t b) {
+    const int64_t ka = inside.KeyOf(a), kb = inside.KeyOf(b);
+    return ka != kb ? ka < kb : a < b;
+  });
   gateSize = 1;
   while (gateSize < offside.count) gateSize *= 2;
   gate.RemoveAll();
@@ -75,6 +85,11 @@ int32_t SeedIndex::LeastLive(const XTree* xod, RankMinTree& lines, int32_t lo, i
     lines.Clear(leaf);  // placed lines never come back
   }
   return -1;
+}
+
+int32_t SeedIndex::LeastLiveOfAll(const XTree* xod) {
+  while (head < byKey.count && !IsLine(xod, rankId[byKey[head]])) ++head;  // never come back
+  return head < byKey.count ? byKey[head] : -1;
 }
 
 int32_t SeedIndex::FirstAtMost(int32_t from, int64_t best) const {
@@ -108,7 +123,8 @@ uint16_t SeedIndex::Seed(const XTree* xod) {
     k = FirstAtMost(k, best);
     // The inside regions up to the offside region that may change best next.
     const int32_t end = k < 0 ? ranks : offside[k].first;
-    const int32_t leaf = LeastLive(xod, inside, pos, end);
+    const int32_t leaf =
+        pos == 0 && end == ranks ? LeastLiveOfAll(xod) : LeastLive(xod, inside, pos, end);
     if (leaf >= 0 && inside.KeyOf(leaf) < best) {
       best = inside.KeyOf(leaf);
       bestId = rankId[leaf];
