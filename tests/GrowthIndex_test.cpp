@@ -20,6 +20,7 @@
 #include "layout/NextXLtoTBfinder.h"
 #include "layout/NextXLtoXLchecker.h"
 #include "layout/NextXLtoXLfinder.h"
+#include "layout/RankedOrder.h"
 #include "layout/XLfinder.h"
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
@@ -731,6 +732,29 @@ TEST(GrowthIndex, NeighbourFenceKeepsTheWalksAnswers) {
     EXPECT_EQ(NextHXLtoHXLfinder().Execute(&xod.tree, &sld.tree, current, &index), walked);
     const bool free = NextXLtoTBcheckerXOD().Execute(&xod.tree, &sld.tree, below, block, nullptr);
     EXPECT_EQ(NextXLtoTBcheckerXOD().Execute(&xod.tree, &sld.tree, below, block, &index), free);
+  }
+}
+
+// The search of a candidate order onwards from a position finds what the
+// search from the start finds, for every start that lies before the
+// bound: runs of equal keys, bounds between, on and past the keys, and
+// orders of one entry and none.
+TEST(RankedOrder, LowerBoundFromAStartBeforeTheBoundIsTheLowerBound) {
+  std::mt19937 rng(17);
+  for (const int32_t n : {0, 1, 2, 7, 64, 300}) {
+    RankedOrder order;
+    ASSERT_TRUE(order.Reserve(n));
+    int64_t key = -5;
+    for (int32_t i = 0; i < n; ++i) {
+      key += std::uniform_int_distribution<int>(0, 2)(rng);  // ties and gaps
+      order.Add(key, i, static_cast<uint16_t>(i));
+    }
+    ASSERT_TRUE(order.Seal(true));
+    for (int64_t bound = -6; bound <= key + 1; ++bound) {
+      const int32_t want = order.LowerBound(bound);
+      for (int32_t start = 0; start <= want; ++start)
+        ASSERT_EQ(order.LowerBoundFrom(bound, start), want) << n << " " << bound << " " << start;
+    }
   }
 }
 

@@ -107,6 +107,9 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
 }
 
 bool GrowthIndex::BuildOrders(const XTree* xod) {
+  position.RemoveAll();
+  if (!position.Reserve(xod->count > 0 ? xod->count : 1)) return false;
+  for (int32_t i = 0; i < xod->count; ++i) position.Add(-1);
   for (int v = 0; v < 2; ++v) {
     const bool vertical = v == 1;
     const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
@@ -141,6 +144,16 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
       }
     }
     if (!d.candidates.Seal(true)) return false;
+    d.leastExtent = INT64_MAX;
+    for (int32_t i = 0; i < d.candidates.Size(); ++i) {
+      const uint16_t id = d.candidates.At(i).id;
+      position[id] = i;
+      const QP_RECT_T r = xod->GetAt(id).rect();
+      if (RectEmpty(r)) continue;
+      d.leastExtent = std::min(d.leastExtent, vertical ? int64_t{r.right} - r.left
+                                                       : int64_t{r.bottom} - r.top);
+    }
+    if (d.leastExtent == INT64_MAX) d.leastExtent = 1;
     if (!d.centres.Reserve(n)) return false;
     for (int32_t i = 0; i < d.candidates.Size(); ++i) {
       const uint16_t id = d.candidates.At(i).id;

@@ -65,7 +65,7 @@ uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* 
   const int32_t bound = vertical ? cur.rect().left : cur.rect().bottom;
   GrowthIndex::Fence fence;
   bool fenced = index->NeighbourFence(xod, current, vertical, fence);
-  return index->FirstAcceptedBefore(xod, vertical, bound, fence.limit, [&](uint16_t candidate) {
+  auto accept = [&](uint16_t candidate) {
     const XNODE cand = xod->GetAt(candidate);
     if (fence.Blocks(cand.rect(), candidate, vertical)) {
       index->NoteFenceHit(xod, fence);
@@ -77,7 +77,9 @@ uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* 
       index->FenceOf(xod, current, vertical, fence);
     }
     return false;
-  });
+  };
+  if (fenced) return index->FirstBehindFence(xod, vertical, current, bound, fence, accept);
+  return index->FirstAcceptedBefore(xod, vertical, bound, fence.limit, accept);
 }
 
 }  // namespace
