@@ -118,13 +118,21 @@ uint16_t SeedIndex::Seed(const XTree* xod) {
   int64_t best = vertical ? int64_t{1} << 31 : INT32_MAX;
   uint16_t bestId = 65535;
   const int32_t ranks = rankId.count;
+  // The least live line of all inside regions: the least of any range of
+  // ranks that holds it, and no range's least is nearer.
+  const int32_t leastOfAll = LeastLiveOfAll(xod);
+  auto leastInside = [&](int32_t lo, int32_t hi) {
+    if (leastOfAll < 0 || (leastOfAll >= lo && leastOfAll < hi)) return leastOfAll;
+    // Nothing in the range can replace best.
+    if (inside.KeyOf(leastOfAll) >= best) return -1;
+    return LeastLive(xod, inside, lo, hi);
+  };
   int32_t pos = 0;
   for (int32_t k = 0;; ++k) {
     k = FirstAtMost(k, best);
     // The inside regions up to the offside region that may change best next.
     const int32_t end = k < 0 ? ranks : offside[k].first;
-    const int32_t leaf =
-        pos == 0 && end == ranks ? LeastLiveOfAll(xod) : LeastLive(xod, inside, pos, end);
+    const int32_t leaf = leastInside(pos, end);
     if (leaf >= 0 && inside.KeyOf(leaf) < best) {
       best = inside.KeyOf(leaf);
       bestId = rankId[leaf];

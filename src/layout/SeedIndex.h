@@ -24,10 +24,13 @@
 // the meantime (a region's least line only rises as lines leave), so no
 // region that can change the fold is passed over.
 //
-// On most pages no region is offside and the fold is the least live line
-// over all ranks; its lines are also kept sorted by (key, rank), and such a
-// query reads that order from the first line that has not left yet (lines
-// never come back), a step per query instead of the trees' descents.
+// The lines of inside regions are also kept sorted by (key, rank); a query
+// reads that order from the first line that has not left yet (lines never
+// come back) for the least live one of them all. A range of inside ranks
+// holding it has it as its least; a range not holding it is not searched
+// when that line is not nearer than `best` (nothing in the range can be).
+// On most pages no region is offside and a query is this one step instead
+// of the trees' descents.
 //
 // All storage comes from the memory service; Build returns false when it
 // cannot be had, and the index then answers nothing.
