@@ -256,11 +256,19 @@ bool GrowthIndex::NeighbourFence(const XTree* xod, uint16_t current, bool vertic
   } else {
     strip.bottom = INT32_MAX;
   }
+  // From `c` on, the first node whose rectangle is not empty, passing over
+  // a few lines of blanks (all-zero boxes, which meet nothing).
+  auto sized = [&](uint16_t c) {
+    for (int steps = 0; steps < kBlankSteps && xod->IsLive(c) && RectEmpty(xod->GetAt(c).rect());
+         ++steps)
+      c = xod->GetNextId(c);
+    return c;
+  };
   const uint16_t region = owner[current];
-  const uint16_t after = xod->GetNextId(current);
+  const uint16_t after = sized(xod->GetNextId(current));
   const uint16_t before = xod->GetPrevId(current);
   uint16_t probes[3] = {after, before, 65535};
-  if (!xod->IsLive(after)) probes[2] = xod->GetFirstChildId(xod->GetNextId(region));
+  if (!xod->IsLive(after)) probes[2] = sized(xod->GetFirstChildId(xod->GetNextId(region)));
   uint16_t found = 65535;
   QP_RECT_T foundRect{0, 0, 0, 0};
   for (const uint16_t p : probes) {

@@ -124,7 +124,8 @@ class GrowthIndex {
   bool FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
   // A fence of `current` as FenceOf gives it, from the lines next to it in
   // the first document only: the lines after and before it in its region
-  // and, after its region's last line, the first line of the next region.
+  // and, after its region's last line, the first line of the next region
+  // (lines of blanks passed over on the way).
   // In a column these are the lines just below and above it, so the fence
   // costs a few steps and no search; the nearest of them that lies in the
   // strip is taken. False, and `fence` untouched,
@@ -295,6 +296,8 @@ class GrowthIndex {
     return position[id];
   }
 
+  // Lines of blanks NeighbourFence passes over to reach a neighbour.
+  static constexpr int kBlankSteps = 4;
   // Candidates FirstAcceptedNear reads in order before it turns to the
   // window.
   static constexpr int32_t kNearSteps = 64;
