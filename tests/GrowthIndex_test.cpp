@@ -20,6 +20,7 @@
 #include "layout/NextXLtoTBfinder.h"
 #include "layout/NextXLtoXLchecker.h"
 #include "layout/NextXLtoXLfinder.h"
+#include "layout/RankedOrder.h"
 #include "layout/XLfinder.h"
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
@@ -684,6 +685,76 @@ TEST(GrowthIndex, LackOfIndexStorageFallsBackToTheWalks) {
       if (!refused) break;
     }
     EXPECT_GT(sameAsWalks, 0);
+  }
+}
+
+// The next-line search takes its fence from the line after the current
+// one in its region: a line of another column that starts above that
+// line but reaches it is refused without a check, and the line itself is
+// still the answer. The refused candidate leaves that line as the
+// obstacle the following checks ask first; it sticks out of its region's
+// box to the right, so a block check whose span meets only the part
+// outside the box must still pass it over, as the walk does. With the
+// neighbour not in the strip below the current line (another column),
+// there is no such fence and the answers are the walk's as well.
+TEST(GrowthIndex, NeighbourFenceKeepsTheWalksAnswers) {
+  struct Case {
+    const char* name;
+    QP_RECT_T neighbour;    // the line after the current one in its region
+    QP_RECT_T regionBox;    // that region's box
+    uint16_t wantNext;      // index into {neighbour, other column}
+  };
+  const Case cases[] = {
+      {"neighbour below, sticking out of its box", R(0, 40, 400, 60), R(0, 0, 100, 60), 0},
+      {"neighbour in another column", R(700, 40, 800, 60), R(0, 0, 800, 60), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XOD xod;
+    SLD sld;
+    dstest::XodBuilder xb(xod.tree);
+    dstest::SldBuilder sb(sld.tree);
+    const uint16_t column = xb.Region(XN_HREGION, c.regionBox);
+    const uint16_t current = xb.HLine(column, R(0, 0, 100, 20), 80, 160);
+    const uint16_t neighbour = xb.HLine(column, c.neighbour, 400, 160);
+    // Another column: starts below the current line, above the neighbour,
+    // and reaches into the neighbour's rows.
+    const uint16_t other =
+        xb.HLine(xb.Region(XN_HREGION, R(500, 30, 600, 50)), R(500, 30, 600, 50), 320, 160);
+    // A block beside the neighbour's protruding part and a line below it.
+    const uint16_t below =
+        xb.HLine(xb.Region(XN_HREGION, R(150, 100, 250, 120)), R(150, 100, 250, 120), 880, 160);
+    const uint16_t block = sb.Block(LN_HTEXTBLOCK, R(150, 45, 250, 58));
+    GrowthIndex index;
+    ASSERT_TRUE(index.Build(&xod.tree, &sld.tree));
+    const uint16_t walked = NextHXLtoHXLfinder().Execute(&xod.tree, &sld.tree, current, nullptr);
+    ASSERT_EQ(walked, c.wantNext == 0 ? neighbour : other);
+    EXPECT_EQ(NextHXLtoHXLfinder().Execute(&xod.tree, &sld.tree, current, &index), walked);
+    const bool free = NextXLtoTBcheckerXOD().Execute(&xod.tree, &sld.tree, below, block, nullptr);
+    EXPECT_EQ(NextXLtoTBcheckerXOD().Execute(&xod.tree, &sld.tree, below, block, &index), free);
+  }
+}
+
+// The search of a candidate order onwards from a position finds what the
+// search from the start finds, for every start that lies before the
+// bound: runs of equal keys, bounds between, on and past the keys, and
+// orders of one entry and none.
+TEST(RankedOrder, LowerBoundFromAStartBeforeTheBoundIsTheLowerBound) {
+  std::mt19937 rng(17);
+  for (const int32_t n : {0, 1, 2, 7, 64, 300}) {
+    RankedOrder order;
+    ASSERT_TRUE(order.Reserve(n));
+    int64_t key = -5;
+    for (int32_t i = 0; i < n; ++i) {
+      key += std::uniform_int_distribution<int>(0, 2)(rng);  // ties and gaps
+      order.Add(key, i, static_cast<uint16_t>(i));
+    }
+    ASSERT_TRUE(order.Seal(true));
+    for (int64_t bound = -6; bound <= key + 1; ++bound) {
+      const int32_t want = order.LowerBound(bound);
+      for (int32_t start = 0; start <= want; ++start)
+        ASSERT_EQ(order.LowerBoundFrom(bound, start), want) << n << " " << bound << " " << start;
+    }
   }
 }
 

@@ -107,6 +107,9 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
 }
 
 bool GrowthIndex::BuildOrders(const XTree* xod) {
+  position.RemoveAll();
+  if (!position.Reserve(xod->count > 0 ? xod->count : 1)) return false;
+  for (int32_t i = 0; i < xod->count; ++i) position.Add(-1);
   for (int v = 0; v < 2; ++v) {
     const bool vertical = v == 1;
     const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
@@ -141,6 +144,16 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
       }
     }
     if (!d.candidates.Seal(true)) return false;
+    d.leastExtent = INT64_MAX;
+    for (int32_t i = 0; i < d.candidates.Size(); ++i) {
+      const uint16_t id = d.candidates.At(i).id;
+      position[id] = i;
+      const QP_RECT_T r = xod->GetAt(id).rect();
+      if (RectEmpty(r)) continue;
+      d.leastExtent = std::min(d.leastExtent, vertical ? int64_t{r.right} - r.left
+                                                       : int64_t{r.bottom} - r.top);
+    }
+    if (d.leastExtent == INT64_MAX) d.leastExtent = 1;
     if (!d.centres.Reserve(n)) return false;
     for (int32_t i = 0; i < d.candidates.Size(); ++i) {
       const uint16_t id = d.candidates.At(i).id;
@@ -223,6 +236,64 @@ bool GrowthIndex::FenceOf(const XTree* xod, uint16_t current, bool vertical, Fen
   const int64_t depth = vertical ? 4 * (static_cast<int64_t>(cur.right) - cur.left)
                                  : 4 * (static_cast<int64_t>(cur.bottom) - cur.top);
   return FenceFrom(xod, cur, vertical ? cur.right : cur.top, depth, current, vertical, fence);
+}
+
+// The strip of FenceOf runs from the current line to the page's end, so
+// any line of a text region that meets it is a fence (the walk of the
+// first document's check reaches every such line). The line after the
+// current one in its region, or the first line of the next region, is
+// usually the line just below (left of) it: the fence from the search
+// without the search.
+bool GrowthIndex::NeighbourFence(const XTree* xod, uint16_t current, bool vertical,
+                                 Fence& fence) {
+  if (!OwnsLine(current)) return false;
+  if (!NoneLeft(xod, dirs[vertical ? 1 : 0].emptySized, vertical)) return false;
+  const QP_RECT_T cur = xod->GetAt(current).rect();
+  if (RectEmpty(cur)) return false;
+  QP_RECT_T strip = cur;
+  if (vertical) {
+    strip.left = INT32_MIN;
+  } else {
+    strip.bottom = INT32_MAX;
+  }
+  // From `c` on, the first node whose rectangle is not empty, passing over
+  // a few lines of blanks (all-zero boxes, which meet nothing).
+  auto sized = [&](uint16_t c) {
+    for (int steps = 0; steps < kBlankSteps && xod->IsLive(c) && RectEmpty(xod->GetAt(c).rect());
+         ++steps)
+      c = xod->GetNextId(c);
+    return c;
+  };
+  const uint16_t region = owner[current];
+  const uint16_t after = sized(xod->GetNextId(current));
+  const uint16_t before = xod->GetPrevId(current);
+  uint16_t probes[3] = {after, before, 65535};
+  if (!xod->IsLive(after)) probes[2] = sized(xod->GetFirstChildId(xod->GetNextId(region)));
+  uint16_t found = 65535;
+  QP_RECT_T foundRect{0, 0, 0, 0};
+  for (const uint16_t p : probes) {
+    // A line of a text region (lines never change region), still in the
+    // first document.
+    if (!OwnsLine(p) || !xod->IsLive(p) || !IsXodLine(xod->GetAt(p).kind())) continue;
+    const QP_RECT_T r = xod->GetAt(p).rect();
+    if (!RectsMeet(r, strip)) continue;
+    if (found == 65535 || (vertical ? r.right > foundRect.right : r.top < foundRect.top)) {
+      found = p;
+      foundRect = r;
+    }
+  }
+  if (found == 65535) return false;
+  SetFence(foundRect, vertical ? cur.right : cur.top, vertical, fence);
+  fence.obstacle = found;
+  return true;
+}
+
+void GrowthIndex::NoteFenceHit(const XTree* xod, const Fence& fence) {
+  const uint16_t id = fence.obstacle;
+  if (id == lastXodHit.id || id >= owner.count || !xod->IsLive(id)) return;
+  // As the obstacle index holds it: a line gated by its region, a picture
+  // or table by nothing.
+  lastXodHit = RectBuckets::Item{xod->GetAt(id).rect(), id, owner[id], -1};
 }
 
 // The block's fence is asked for after every failed candidate until one is

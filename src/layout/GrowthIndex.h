@@ -122,6 +122,55 @@ class GrowthIndex {
   // still in the first document (the span of such a pair is the current
   // line alone). Only while CandidatesExact.
   bool FenceOf(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
+  // A fence of `current` as FenceOf gives it, from the lines next to it in
+  // the first document only: the lines after and before it in its region
+  // and, after its region's last line, the first line of the next region
+  // (lines of blanks passed over on the way).
+  // In a column these are the lines just below and above it, so the fence
+  // costs a few steps and no search; the nearest of them that lies in the
+  // strip is taken. False, and `fence` untouched,
+  // when none lies there, or on the same grounds as FenceOf.
+  bool NeighbourFence(const XTree* xod, uint16_t current, bool vertical, Fence& fence);
+  // FirstAcceptedBefore for the successor of `current` (bound: its bottom,
+  // or its left edge when vertical) behind `fence`, a fence of it from
+  // NeighbourFence that `accept` refuses the candidates of (it does not
+  // change the fence): the same answer with fewer candidates read. The
+  // first candidate is found from `current`'s own place in the order.
+  // Every candidate whose key lies within the least extent of a line (its
+  // height, or its width when vertical) before the fence's limit reaches
+  // the fence's edge, so after the candidates before that point only the
+  // fence's obstacle itself is left to try.
+  template <typename Accept>
+  uint16_t FirstBehindFence(const XTree* xod, bool vertical, uint16_t current, int32_t bound,
+                            const Fence& fence, Accept&& accept) {
+    Direction& d = dirs[vertical ? 1 : 0];
+    RankedOrder& order = d.candidates;
+    const int64_t from = Key(bound, vertical);
+    const int32_t own = PositionOf(current, vertical);
+    const int32_t first =
+        own >= 0 && order.At(own).key < from ? order.LowerBoundFrom(from, own) : order.LowerBound(from);
+    const int64_t scanEnd = fence.limit - d.leastExtent;
+    int32_t i = order.NextOpen(first);
+    for (; i < order.Size() && order.At(i).key < scanEnd; i = order.NextOpen(i + 1)) {
+      const uint16_t id = order.At(i).id;
+      if (!IsLine(xod, id, vertical)) {
+        order.Drop(i);
+        continue;
+      }
+      if (accept(id)) return id;
+    }
+    // The candidates left unread would have been refused by the fence.
+    if (i < order.Size() && order.At(i).key < fence.limit) NoteFenceHit(xod, fence);
+    const int32_t o = PositionOf(fence.obstacle, vertical);
+    if (o < 0 || o < first) return 65535;
+    const int64_t key = order.At(o).key;
+    if (key < scanEnd || key >= fence.limit) return 65535;
+    return accept(fence.obstacle) ? fence.obstacle : 65535;
+  }
+  // A candidate was refused by `fence`: its first-document check would have
+  // met the fence's obstacle, so the checks that follow ask that obstacle
+  // first, as they ask the one a failed check found.
+  void NoteFenceHit(const XTree* xod, const Fence& fence);
   // A fence of a growing block (its rect, not empty) for the block
   // extension's candidates, from an obstacle under the block (left of it,
   // vertical): the strip of the block's width from its bottom down to the
@@ -236,8 +285,19 @@ class GrowthIndex {
     RankedOrder centres;     // the same by centre line; rank = position in candidates
     CSimpleArray<uint16_t> offsideSized{1024, 1};  // lines outside their box, character size not 0
     CSimpleArray<uint16_t> emptySized{1024, 1};  // lines with an empty rectangle and a character size
+    // Least height (width, vertical) of the candidates with a rectangle
+    // that is not empty; lines only leave, so it stays a lower bound.
+    int64_t leastExtent = 1;
   };
+  // Position of `id` in the candidate order of `vertical`, when it is a
+  // line of that order still in the first document; else -1.
+  int32_t PositionOf(uint16_t id, bool vertical) const {
+    if (id >= position.count || position[id] < 0 || !IsLine(firstDoc, id, vertical)) return -1;
+    return position[id];
+  }
 
+  // Lines of blanks NeighbourFence passes over to reach a neighbour.
+  static constexpr int kBlankSteps = 4;
   // Candidates FirstAcceptedNear reads in order before it turns to the
   // window.
   static constexpr int32_t kNearSteps = 64;
@@ -279,6 +339,7 @@ class GrowthIndex {
   bool sldExact = false;
   Direction dirs[2];
   CSimpleArray<uint16_t> owner{1024, 1};  // region of each text-region line, else 65535
+  CSimpleArray<int32_t> position{1024, 1};  // of each candidate line in its direction's order, else -1
   CSimpleArray<int32_t> window{1024, 1};  // scratch of FirstAcceptedNear
   RectBuckets xodObstacles;
   RectBuckets::Item lastXodHit{{0, 0, 0, 0}, 65535, 65535, -1};  // the last obstacle found

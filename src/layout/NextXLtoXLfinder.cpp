@@ -44,14 +44,17 @@ bool Continues(XTree* xod, LTree* sld, uint16_t current, uint16_t candidate,
 }
 
 // The indexed form: candidates nearest first, the first passing wins.
-// Once a candidate has failed, the fence of the current line (the nearest
-// obstacle across its reading path) is asked for once: candidates it
-// blocks would fail the first document's obstacle check, so they are
-// refused before the tests (the tests are pure and joined by "and", so
-// deciding one first changes nothing), and the search ends where every
+// A fence of the current line (an obstacle across its reading path)
+// refuses the candidates it blocks before the tests: they would fail the
+// first document's obstacle check (the tests are pure and joined by "and",
+// so deciding one first changes nothing), and the search ends where every
 // later candidate is blocked. On pages of many columns this keeps the
 // search to the lines before the next line of the current one's column
-// instead of every line below it.
+// instead of every line below it. The fence from the lines next to the
+// current one costs no search and is taken first, so that the lines of
+// other columns just below the current one are refused without a check;
+// when there is none, the fence is searched for once a candidate has
+// failed.
 uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* index,
                          bool vertical) {
   const XNODE cur = xod->GetAt(current);
@@ -61,17 +64,22 @@ uint16_t FirstContinuing(XTree* xod, LTree* sld, uint16_t current, GrowthIndex* 
   if (static_cast<int32_t>(cur.fontSize()) <= 0) return ds::kNoNode;
   const int32_t bound = vertical ? cur.rect().left : cur.rect().bottom;
   GrowthIndex::Fence fence;
-  bool fenced = false;
-  return index->FirstAcceptedBefore(xod, vertical, bound, fence.limit, [&](uint16_t candidate) {
+  bool fenced = index->NeighbourFence(xod, current, vertical, fence);
+  auto accept = [&](uint16_t candidate) {
     const XNODE cand = xod->GetAt(candidate);
-    if (fence.Blocks(cand.rect(), candidate, vertical)) return false;
+    if (fence.Blocks(cand.rect(), candidate, vertical)) {
+      index->NoteFenceHit(xod, fence);
+      return false;
+    }
     if (Continues(xod, sld, current, candidate, cur, cand, index)) return true;
     if (!fenced) {
       fenced = true;
       index->FenceOf(xod, current, vertical, fence);
     }
     return false;
-  });
+  };
+  if (fenced) return index->FirstBehindFence(xod, vertical, current, bound, fence, accept);
+  return index->FirstAcceptedBefore(xod, vertical, bound, fence.limit, accept);
 }
 
 }  // namespace

@@ -47,6 +47,25 @@ int32_t RankedOrder::LowerBound(int64_t key) const {
   return static_cast<int32_t>(at - first);
 }
 
+int32_t RankedOrder::LowerBoundFrom(int64_t key, int32_t start) const {
+  // Steps doubling from start until one reaches a key >= `key`, then the
+  // bound within the last step.
+  int32_t lo = start;
+  int32_t step = 1;
+  while (lo < entries.count && entries[lo].key < key) {
+    const int32_t hi = lo + step < entries.count ? lo + step : entries.count;
+    if (hi == entries.count || entries[hi].key >= key) {
+      const Entry* first = entries.GetData();
+      const Entry* at = std::lower_bound(first + lo + 1, first + hi, key,
+                                         [](const Entry& e, int64_t k) { return e.key < k; });
+      return static_cast<int32_t>(at - first);
+    }
+    lo = hi;
+    step *= 2;
+  }
+  return lo;
+}
+
 int32_t RankedOrder::NextOpen(int32_t i) {
   int32_t open = i;
   while (skip[open] != open) open = skip[open];

@@ -47,6 +47,9 @@ class RankedOrder {
   const Entry& At(int32_t i) const { return entries[i]; }
   // First position whose key is >= `key` (Size() when none).
   int32_t LowerBound(int64_t key) const;
+  // The same, searched onwards from position `start`, every entry before
+  // which has a key < `key`: a few steps when the answer lies near it.
+  int32_t LowerBoundFrom(int64_t key, int32_t start) const;
   // First open position >= `i` (Size() when none).
   int32_t NextOpen(int32_t i);
   // The entry at `i` is never offered again.

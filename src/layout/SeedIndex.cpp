@@ -34,7 +34,11 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
   }
   rankId.RemoveAll();
   offside.RemoveAll();
-  if (!inside.Reserve(n) || !outside.Reserve(n) || !rankId.Reserve(n > 0 ? n : 1)) return false;
+  byKey.RemoveAll();
+  head = 0;
+  if (!inside.Reserve(n) || !outside.Reserve(n) || !rankId.Reserve(n > 0 ? n : 1) ||
+      !byKey.Reserve(n > 0 ? n : 1))
+    return false;
   for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
     const XNODE region = xod->GetAt(r);
     if (region.kind() != regionKind || IsHeaderOrFooter(region)) continue;
@@ -49,12 +53,18 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
     }
     const int32_t end = rankId.count;
     RankMinTree& lines = nearer ? outside : inside;
-    for (int32_t rank = first; rank < end; ++rank)
+    for (int32_t rank = first; rank < end; ++rank) {
       lines.Set(rank, keyOf(xod->GetAt(rankId[rank]).rect()));
+      if (!nearer) byKey.Add(rank);
+    }
     if (nearer && offside.Add(Offside{first, end, regionKey}) < 0) return false;
   }
   inside.Seal();
   outside.Seal();
+  std::sort(byKey.GetData(), byKey.GetData() + byKey.count, [&](int32_t a, int32_t b) {
+    const int64_t ka = inside.KeyOf(a), kb = inside.KeyOf(b);
+    return ka != kb ? ka < kb : a < b;
+  });
   gateSize = 1;
   while (gateSize < offside.count) gateSize *= 2;
   gate.RemoveAll();
@@ -75,6 +85,11 @@ int32_t SeedIndex::LeastLive(const XTree* xod, RankMinTree& lines, int32_t lo, i
     lines.Clear(leaf);  // placed lines never come back
   }
   return -1;
+}
+
+int32_t SeedIndex::LeastLiveOfAll(const XTree* xod) {
+  while (head < byKey.count && !IsLine(xod, rankId[byKey[head]])) ++head;  // never come back
+  return head < byKey.count ? byKey[head] : -1;
 }
 
 int32_t SeedIndex::FirstAtMost(int32_t from, int64_t best) const {
@@ -103,12 +118,21 @@ uint16_t SeedIndex::Seed(const XTree* xod) {
   int64_t best = vertical ? int64_t{1} << 31 : INT32_MAX;
   uint16_t bestId = 65535;
   const int32_t ranks = rankId.count;
+  // The least live line of all inside regions: the least of any range of
+  // ranks that holds it, and no range's least is nearer.
+  const int32_t leastOfAll = LeastLiveOfAll(xod);
+  auto leastInside = [&](int32_t lo, int32_t hi) {
+    if (leastOfAll < 0 || (leastOfAll >= lo && leastOfAll < hi)) return leastOfAll;
+    // Nothing in the range can replace best.
+    if (inside.KeyOf(leastOfAll) >= best) return -1;
+    return LeastLive(xod, inside, lo, hi);
+  };
   int32_t pos = 0;
   for (int32_t k = 0;; ++k) {
     k = FirstAtMost(k, best);
     // The inside regions up to the offside region that may change best next.
     const int32_t end = k < 0 ? ranks : offside[k].first;
-    const int32_t leaf = LeastLive(xod, inside, pos, end);
+    const int32_t leaf = leastInside(pos, end);
     if (leaf >= 0 && inside.KeyOf(leaf) < best) {
       best = inside.KeyOf(leaf);
       bestId = rankId[leaf];

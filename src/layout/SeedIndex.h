@@ -24,6 +24,14 @@
 // the meantime (a region's least line only rises as lines leave), so no
 // region that can change the fold is passed over.
 //
+// The lines of inside regions are also kept sorted by (key, rank); a query
+// reads that order from the first line that has not left yet (lines never
+// come back) for the least live one of them all. A range of inside ranks
+// holding it has it as its least; a range not holding it is not searched
+// when that line is not nearer than `best` (nothing in the range can be).
+// On most pages no region is offside and a query is this one step instead
+// of the trees' descents.
+//
 // All storage comes from the memory service; Build returns false when it
 // cannot be had, and the index then answers nothing.
 #ifndef DOCSTRUCT_LAYOUT_SEEDINDEX_H_
@@ -55,6 +63,9 @@ class SeedIndex {
   // `best`; -1 when none.
   int32_t FirstAtMost(int32_t from, int64_t best) const;
   void SetThreshold(int32_t k, int64_t threshold);
+  // The least live line of all inside regions (as LeastLive over every
+  // rank gives it) from the sorted order; -1 when none.
+  int32_t LeastLiveOfAll(const XTree* xod);
   bool IsLine(const XTree* xod, uint16_t id) const {
     return xod->IsLive(id) && xod->GetAt(id).kind() == (vertical ? XN_VLINE : XN_HLINE);
   }
@@ -63,6 +74,8 @@ class SeedIndex {
   RankMinTree inside;                      // lines of inside regions, by walk rank
   RankMinTree outside;                     // lines of offside regions, by walk rank
   CSimpleArray<uint16_t> rankId{1024, 1};  // line of each walk rank
+  CSimpleArray<int32_t> byKey{1024, 1};    // ranks of inside lines by (key, rank)
+  int32_t head = 0;                        // the lines of byKey before it have left
   CSimpleArray<Offside> offside{1024, 1};  // offside regions, in walk order
   // Thresholds of the offside regions: a segment tree (node i has children
   // 2i and 2i + 1, region k is leaf gateSize + k) of least thresholds.
