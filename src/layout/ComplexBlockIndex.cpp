@@ -34,6 +34,7 @@
 // The searches read a block's open flag: closed blocks stay listed.
 #include "layout/ComplexBlockIndex.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "layout/NextSTBtoCTBfinder.h"
@@ -41,6 +42,38 @@
 #include "layout/TextBlockLineSpace.h"
 
 namespace {
+
+// Puts [first, first + n) in the order of `key` (an unsigned number of at
+// most `bytes` bytes), equal keys in the order they stand: least
+// significant byte first, each a stable counting sort between the array
+// and `scratch` (room for n), a byte that every key shares passed over.
+// Short ranges are sorted by comparison instead (their order among equal
+// keys is then any; the searches read a list's members as a set between
+// two keys, so it does not matter).
+template <typename T, typename Key>
+void SortByKey(T* first, T* scratch, int32_t n, int32_t bytes, Key&& key) {
+  constexpr int32_t kShort = 64;
+  if (n < kShort) {
+    std::sort(first, first + n, [&](const T& a, const T& b) { return key(a) < key(b); });
+    return;
+  }
+  T* from = first;
+  T* to = scratch;
+  for (int32_t shift = 0; shift < 8 * bytes; shift += 8) {
+    int32_t start[256] = {};
+    for (int32_t i = 0; i < n; ++i) ++start[(key(from[i]) >> shift) & 0xFFu];
+    if (start[(key(from[0]) >> shift) & 0xFFu] == n) continue;  // one digit for all
+    int32_t sum = 0;
+    for (int32_t& b : start) {
+      const int32_t c = b;
+      b = sum;
+      sum += c;
+    }
+    for (int32_t i = 0; i < n; ++i) to[start[(key(from[i]) >> shift) & 0xFFu]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + n, first);
+}
 
 // Extent of `r` across the reading direction.
 void Across(const QP_RECT_T& r, bool vertical, int32_t& lo, int32_t& hi) {
@@ -215,12 +248,16 @@ bool ComplexBlockIndex::Bucketize() {
   }
   if (!reachRuns.Reserve(runs > 0 ? runs : 1)) return false;
   reachRuns.count = runs;
-  return true;
+  int32_t longest = 1;
+  for (int32_t l = 0; l < lists; ++l) longest = std::max(longest, listStart[l + 1] - listStart[l]);
+  return centreScratch.Reserve(longest) && reachScratch.Reserve(longest);
 }
 
+// Centres are those of the first lines: 16 bits.
 void ComplexBlockIndex::SortCentres(int32_t list) {
-  std::sort(centres.GetData() + listStart[list], centres.GetData() + listStart[list + 1],
-            [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+  SortByKey(centres.GetData() + listStart[list], centreScratch.GetData(),
+            listStart[list + 1] - listStart[list], 2,
+            [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); });
   ready[list] |= kCentresSorted;
 }
 
@@ -229,9 +266,13 @@ void ComplexBlockIndex::SortCentres(int32_t list) {
 void ComplexBlockIndex::SortReaches(int32_t list) {
   Reach* first = reaches.GetData() + listStart[list];
   Reach* last = reaches.GetData() + listStart[list + 1];
-  std::sort(first, last, [](const Reach& a, const Reach& b) {
-    return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
-  });
+  // The key: the bit length above the start, taken from the lowest
+  // 32-bit value up (5 bytes; those all starts share are passed over).
+  SortByKey(first, reachScratch.GetData(), static_cast<int32_t>(last - first), 5,
+            [](const Reach& e) {
+              return (static_cast<uint64_t>(e.widthBits) << 32) |
+                     (static_cast<uint32_t>(e.lo) ^ 0x80000000u);
+            });
   int32_t k = reachRunStart[list];
   for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
     const int32_t bits = e->widthBits;
