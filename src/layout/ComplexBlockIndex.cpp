@@ -44,32 +44,40 @@
 namespace {
 
 // Puts [first, first + n) in the order of `key` (an unsigned number of at
-// most `bytes` bytes), equal keys in the order they stand: least
-// significant byte first, each a stable counting sort between the array
-// and `scratch` (room for n), a byte that every key shares passed over.
-// Short ranges are sorted by comparison instead (their order among equal
-// keys is then any; the searches read a list's members as a set between
-// two keys, so it does not matter).
-template <typename T, typename Key>
-void SortByKey(T* first, T* scratch, int32_t n, int32_t bytes, Key&& key) {
-  constexpr int32_t kShort = 64;
+// most `bytes` bytes, at most 5), equal keys in the order they stand:
+// least significant byte first, each a stable counting sort between the
+// array and `scratch` (room for n), a byte that every key shares passed
+// over; the counts of all bytes come from one reading. Short ranges, for
+// which the counts cost more than they save, are sorted by `less` (the
+// same order of keys) instead: their order among equal keys is then any;
+// the searches read a list's members as a set between two keys, so it
+// does not matter.
+template <typename T, typename Key, typename Less>
+void SortByKey(T* first, T* scratch, int32_t n, int32_t bytes, Key&& key, Less&& less) {
+  constexpr int32_t kShort = 512;
+  constexpr int32_t kMaxBytes = 5;
   if (n < kShort) {
-    std::sort(first, first + n, [&](const T& a, const T& b) { return key(a) < key(b); });
+    std::sort(first, first + n, less);
     return;
+  }
+  int32_t start[kMaxBytes][256] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const uint64_t k = key(first[i]);
+    for (int32_t b = 0; b < bytes; ++b) ++start[b][(k >> (8 * b)) & 0xFFu];
   }
   T* from = first;
   T* to = scratch;
-  for (int32_t shift = 0; shift < 8 * bytes; shift += 8) {
-    int32_t start[256] = {};
-    for (int32_t i = 0; i < n; ++i) ++start[(key(from[i]) >> shift) & 0xFFu];
-    if (start[(key(from[0]) >> shift) & 0xFFu] == n) continue;  // one digit for all
+  for (int32_t b = 0; b < bytes; ++b) {
+    const int32_t shift = 8 * b;
+    int32_t* at = start[b];
+    if (at[(key(from[0]) >> shift) & 0xFFu] == n) continue;  // one digit for all
     int32_t sum = 0;
-    for (int32_t& b : start) {
-      const int32_t c = b;
-      b = sum;
+    for (int32_t d = 0; d < 256; ++d) {
+      const int32_t c = at[d];
+      at[d] = sum;
       sum += c;
     }
-    for (int32_t i = 0; i < n; ++i) to[start[(key(from[i]) >> shift) & 0xFFu]++] = from[i];
+    for (int32_t i = 0; i < n; ++i) to[at[(key(from[i]) >> shift) & 0xFFu]++] = from[i];
     std::swap(from, to);
   }
   if (from != first) std::copy(from, from + n, first);
@@ -257,7 +265,8 @@ bool ComplexBlockIndex::Bucketize() {
 void ComplexBlockIndex::SortCentres(int32_t list) {
   SortByKey(centres.GetData() + listStart[list], centreScratch.GetData(),
             listStart[list + 1] - listStart[list], 2,
-            [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); });
+            [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); },
+            [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
   ready[list] |= kCentresSorted;
 }
 
@@ -272,6 +281,9 @@ void ComplexBlockIndex::SortReaches(int32_t list) {
             [](const Reach& e) {
               return (static_cast<uint64_t>(e.widthBits) << 32) |
                      (static_cast<uint32_t>(e.lo) ^ 0x80000000u);
+            },
+            [](const Reach& a, const Reach& b) {
+              return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
             });
   int32_t k = reachRunStart[list];
   for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
