@@ -268,20 +268,24 @@ TEST(ComplexBlockIndex, SearchesTryEveryBlockOfTheirWindow) {
                                 closed[b.id] = 2;  // still open
                                 return false;
                               });
+      // A value a step or two off an edge, held within 32 bits.
+      auto step = [](int32_t v, int32_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+      };
       auto pick = [&] { return all[static_cast<size_t>(d.Int(0, static_cast<int>(all.size()) - 1))]; };
       for (int q = 0; q < 60; ++q) {
         const ComplexBlockIndex::Block at = pick(), over = pick();
         const int32_t off = d.Int(-1, 1);
         const bool reaching = d.OneIn(2);
-        const int32_t centre = (d.OneIn(2) ? at.reachLo : at.reachHi) + off;
+        const int32_t centre = step(d.OneIn(2) ? at.reachLo : at.reachHi, off);
         const int32_t centreLo = static_cast<int32_t>(at.firstCentre) + (d.OneIn(2) ? 0 : off);
         const int32_t centreHi =
             d.OneIn(3) ? centreLo + d.Int(0, 40) : static_cast<int32_t>(pick().firstCentre) + off;
         // Bound: before everything, or at some block's edge.
         const int32_t bound = d.OneIn(3) ? (vertical ? INT32_MAX : INT32_MIN)
                                          : static_cast<int32_t>(vertical ? -over.key : over.key);
-        const int32_t spanLo = d.OneIn(4) ? INT32_MIN : over.lo + d.Int(-2, 2);
-        const int32_t spanHi = d.OneIn(4) ? INT32_MAX : over.hi + d.Int(-2, 2);
+        const int32_t spanLo = d.OneIn(4) ? INT32_MIN : step(over.lo, d.Int(-2, 2));
+        const int32_t spanHi = d.OneIn(4) ? INT32_MAX : step(over.hi, d.Int(-2, 2));
         const int64_t key = vertical ? -static_cast<int64_t>(bound) : bound;
         auto holds = [&](const ComplexBlockIndex::Block& b) {
           return reaching ? b.reachLo <= centre && centre <= b.reachHi
