@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/ComplexBlockIndex.h"
 #include "layout/NextSTBtoCTBfinder.h"
 #include "layout/SLD.h"
 #include "layout/TextLineTransfer.h"
@@ -231,6 +232,99 @@ TEST(ComplexBlockIndex, WholePassMatchesTheWalksSlotForSlot) {
     EXPECT_GT(absorbed, k.leastAbsorbed) << "the pages must have blocks to merge";
     EXPECT_GE(longest, k.leastLongest) << "complex blocks must grow long";
   }
+}
+
+// The index's two searches against a scan of all its blocks: every open
+// block at or beyond the bound that meets the span and whose first centre
+// lies in the window (or whose reach holds the centre) is tried, in the
+// preferred order, and no block outside the window or the reach. Queries
+// put the centre and the window's ends on the blocks' own reach ends and
+// first centres, and one step off, where a search that passes over a list
+// or a run too early loses a block.
+TEST(ComplexBlockIndex, SearchesTryEveryBlockOfTheirWindow) {
+  int tried = 0;
+  for (uint32_t seed = 1; seed <= 400; ++seed) {
+    SCOPED_TRACE(seed);
+    ComplexPage page(seed, seed % 3 == 0);
+    for (const bool vertical : {false, true}) {
+      ComplexBlockIndex index;
+      if (!index.Build(&page.sld.tree, vertical)) continue;
+      // All blocks, by a search that reads them all and takes none.
+      std::vector<ComplexBlockIndex::Block> all;
+      index.FirstAcceptedNear(vertical ? INT32_MAX : INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN,
+                              INT32_MAX, [&](ComplexBlockIndex::Block& b) {
+                                all.push_back(b);
+                                return false;
+                              });
+      if (all.empty()) continue;
+      dstest::RandomDraw d(seed * 7u + (vertical ? 1u : 0u));
+      for (int n = d.Int(0, static_cast<int>(all.size()) / 4); n > 0; --n) {
+        const ComplexBlockIndex::Block& b = all[static_cast<size_t>(d.Int(0, static_cast<int>(all.size()) - 1))];
+        index.Close(b.id);
+      }
+      std::vector<uint8_t> closed(65536, 0);
+      index.FirstAcceptedNear(vertical ? INT32_MAX : INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN,
+                              INT32_MAX, [&](ComplexBlockIndex::Block& b) {
+                                closed[b.id] = 2;  // still open
+                                return false;
+                              });
+      // A value a step or two off an edge, held within 32 bits.
+      auto step = [](int32_t v, int32_t by) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t{v} + by, INT32_MIN, INT32_MAX));
+      };
+      auto pick = [&] { return all[static_cast<size_t>(d.Int(0, static_cast<int>(all.size()) - 1))]; };
+      for (int q = 0; q < 60; ++q) {
+        const ComplexBlockIndex::Block at = pick(), over = pick();
+        const int32_t off = d.Int(-1, 1);
+        const bool reaching = d.OneIn(2);
+        const int32_t centre = step(d.OneIn(2) ? at.reachLo : at.reachHi, off);
+        const int32_t centreLo = static_cast<int32_t>(at.firstCentre) + (d.OneIn(2) ? 0 : off);
+        const int32_t centreHi =
+            d.OneIn(3) ? centreLo + d.Int(0, 40) : static_cast<int32_t>(pick().firstCentre) + off;
+        // Bound: before everything, or at some block's edge.
+        const int32_t bound = d.OneIn(3) ? (vertical ? INT32_MAX : INT32_MIN)
+                                         : static_cast<int32_t>(vertical ? -over.key : over.key);
+        const int32_t spanLo = d.OneIn(4) ? INT32_MIN : step(over.lo, d.Int(-2, 2));
+        const int32_t spanHi = d.OneIn(4) ? INT32_MAX : step(over.hi, d.Int(-2, 2));
+        const int64_t key = vertical ? -static_cast<int64_t>(bound) : bound;
+        auto holds = [&](const ComplexBlockIndex::Block& b) {
+          return reaching ? b.reachLo <= centre && centre <= b.reachHi
+                          : centreLo <= b.firstCentre && b.firstCentre <= centreHi;
+        };
+        std::vector<uint16_t> expected;
+        for (const ComplexBlockIndex::Block& b : all) {
+          const bool meets = std::min<int64_t>(b.lo, b.hi) <= std::max(spanLo, spanHi) &&
+                             std::max<int64_t>(b.lo, b.hi) >= std::min(spanLo, spanHi);
+          if (closed[b.id] == 2 && b.key >= key && meets && holds(b)) expected.push_back(b.id);
+        }
+        std::vector<ComplexBlockIndex::Block> seen;
+        auto record = [&](ComplexBlockIndex::Block& b) {
+          seen.push_back(b);
+          return false;
+        };
+        const uint16_t found =
+            reaching ? index.FirstAcceptedReaching(bound, spanLo, spanHi, centre, record)
+                     : index.FirstAcceptedNear(bound, spanLo, spanHi, centreLo, centreHi, record);
+        ASSERT_EQ(found, ds::kNoNode);
+        for (size_t k = 0; k < seen.size(); ++k) {
+          ASSERT_TRUE(holds(seen[k]) && closed[seen[k].id] == 2 && seen[k].key >= key) << "query " << q;
+          if (k > 0) {
+            ASSERT_TRUE(seen[k - 1].key != seen[k].key ? seen[k - 1].key < seen[k].key
+                                                       : seen[k - 1].rank > seen[k].rank)
+                << "query " << q << ": out of order";
+          }
+        }
+        for (const uint16_t id : expected) {
+          ASSERT_TRUE(std::any_of(seen.begin(), seen.end(),
+                                  [id](const ComplexBlockIndex::Block& b) { return b.id == id; }))
+              << "query " << q << (reaching ? ", reaching centre " : ", window from ")
+              << (reaching ? centre : centreLo) << ": block " << id << " not tried";
+        }
+        tried += static_cast<int>(expected.size());
+      }
+    }
+  }
+  EXPECT_GT(tried, 20000) << "the queries must find blocks";
 }
 
 // With any one request of the index refused, the passes walk instead and

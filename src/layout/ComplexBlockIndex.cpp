@@ -34,6 +34,7 @@
 // The searches read a block's open flag: closed blocks stay listed.
 #include "layout/ComplexBlockIndex.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "layout/NextSTBtoCTBfinder.h"
@@ -41,6 +42,46 @@
 #include "layout/TextBlockLineSpace.h"
 
 namespace {
+
+// Puts [first, first + n) in the order of `key` (an unsigned number of at
+// most `bytes` bytes, at most 5), equal keys in the order they stand:
+// least significant byte first, each a stable counting sort between the
+// array and `scratch` (room for n), a byte that every key shares passed
+// over; the counts of all bytes come from one reading. Short ranges, for
+// which the counts cost more than they save, are sorted by `less` (the
+// same order of keys) instead: their order among equal keys is then any;
+// the searches read a list's members as a set between two keys, so it
+// does not matter.
+template <typename T, typename Key, typename Less>
+void SortByKey(T* first, T* scratch, int32_t n, int32_t bytes, Key&& key, Less&& less) {
+  constexpr int32_t kShort = 512;
+  constexpr int32_t kMaxBytes = 5;
+  if (n < kShort) {
+    std::sort(first, first + n, less);
+    return;
+  }
+  int32_t start[kMaxBytes][256] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const uint64_t k = key(first[i]);
+    for (int32_t b = 0; b < bytes; ++b) ++start[b][(k >> (8 * b)) & 0xFFu];
+  }
+  T* from = first;
+  T* to = scratch;
+  for (int32_t b = 0; b < bytes; ++b) {
+    const int32_t shift = 8 * b;
+    int32_t* at = start[b];
+    if (at[(key(from[0]) >> shift) & 0xFFu] == n) continue;  // one digit for all
+    int32_t sum = 0;
+    for (int32_t d = 0; d < 256; ++d) {
+      const int32_t c = at[d];
+      at[d] = sum;
+      sum += c;
+    }
+    for (int32_t i = 0; i < n; ++i) to[at[(key(from[i]) >> shift) & 0xFFu]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + n, first);
+}
 
 // Extent of `r` across the reading direction.
 void Across(const QP_RECT_T& r, bool vertical, int32_t& lo, int32_t& hi) {
@@ -215,11 +256,16 @@ bool ComplexBlockIndex::Bucketize() {
   }
   if (!reachRuns.Reserve(runs > 0 ? runs : 1)) return false;
   reachRuns.count = runs;
-  return true;
+  int32_t longest = 1;
+  for (int32_t l = 0; l < lists; ++l) longest = std::max(longest, listStart[l + 1] - listStart[l]);
+  return centreScratch.Reserve(longest) && reachScratch.Reserve(longest);
 }
 
+// Centres are those of the first lines: 16 bits.
 void ComplexBlockIndex::SortCentres(int32_t list) {
-  std::sort(centres.GetData() + listStart[list], centres.GetData() + listStart[list + 1],
+  SortByKey(centres.GetData() + listStart[list], centreScratch.GetData(),
+            listStart[list + 1] - listStart[list], 2,
+            [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); },
             [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
   ready[list] |= kCentresSorted;
 }
@@ -229,9 +275,16 @@ void ComplexBlockIndex::SortCentres(int32_t list) {
 void ComplexBlockIndex::SortReaches(int32_t list) {
   Reach* first = reaches.GetData() + listStart[list];
   Reach* last = reaches.GetData() + listStart[list + 1];
-  std::sort(first, last, [](const Reach& a, const Reach& b) {
-    return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
-  });
+  // The key: the bit length above the start, taken from the lowest
+  // 32-bit value up (5 bytes; those all starts share are passed over).
+  SortByKey(first, reachScratch.GetData(), static_cast<int32_t>(last - first), 5,
+            [](const Reach& e) {
+              return (static_cast<uint64_t>(e.widthBits) << 32) |
+                     (static_cast<uint32_t>(e.lo) ^ 0x80000000u);
+            },
+            [](const Reach& a, const Reach& b) {
+              return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
+            });
   int32_t k = reachRunStart[list];
   for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
     const int32_t bits = e->widthBits;

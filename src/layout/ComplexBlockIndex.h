@@ -92,6 +92,8 @@ class ComplexBlockIndex {
       const Centre* c = centres.GetData();
       const Centre* first = c + listStart[list];
       const Centre* last = c + listStart[list + 1];
+      // A window beside the list's centres holds none of them: no search.
+      if (first == last || centreHi < first->centre || centreLo > last[-1].centre) return;
       first = FirstNotBefore(first, last, [centreLo](const Centre& e) { return e.centre < centreLo; });
       for (; first != last && first->centre <= centreHi; ++first) Offer(first->position, from);
     });
@@ -106,10 +108,13 @@ class ComplexBlockIndex {
       if ((ready[list] & kReachesSorted) == 0) SortReaches(list);
       const Reach* r = reaches.GetData();
       // Within a run every reach is at most the run's widest, so every one
-      // holding `centre` starts at most that far before it.
+      // holding `centre` starts at most that far before it. A run whose
+      // reaches all start after `centre`, or all before that bound, holds
+      // none: it is passed over without a search (runs are never empty).
       for (int32_t k = reachRunStart[list]; k < reachRunEnd[list]; ++k) {
         const ReachRun& run = reachRuns[k];
         const int64_t lo = static_cast<int64_t>(centre) - run.widest;
+        if (centre < r[run.begin].lo || lo > r[run.end - 1].lo) continue;
         const Reach* first =
             FirstNotBefore(r + run.begin, r + run.end, [lo](const Reach& e) { return e.lo < lo; });
         for (const Reach* last = r + run.end; first != last && first->lo <= centre; ++first) {
@@ -243,6 +248,9 @@ class ComplexBlockIndex {
   CSimpleArray<int32_t> reachRunEnd{1024, 1};
   CSimpleArray<uint8_t> ready{1024, 1};  // each list's sorted orders (kCentresSorted, ...)
   CSimpleArray<int32_t> window{1024, 1};   // scratch of the windowed searches
+  // Scratch of the sorts of a list's orders: room for the longest list.
+  CSimpleArray<Centre> centreScratch{1024, 1};
+  CSimpleArray<Reach> reachScratch{1024, 1};
 };
 
 #endif  // DOCSTRUCT_LAYOUT_COMPLEXBLOCKINDEX_H_
