@@ -161,10 +161,21 @@ void ComplexPass(LTree* sld, bool vertical, bool strict, bool indexed,
     grow(sld, b, strict, nullptr);
 }
 
-// Both complex-block passes of one direction.
+bool HasRootBlock(const LTree* sld, uint16_t blockKind) {
+  for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
+    if (sld->RecordAt(c).kind() == blockKind) return true;
+  }
+  return false;
+}
+
+// Both complex-block passes of one direction. A page without a block of
+// the direction at the root has nothing for them to find or mark (the
+// passes touch only blocks of their own direction), so the indexed form
+// leaves them out.
 template <typename Finder>
 void GrowComplexBlocks(LTree* sld, uint16_t blockKind, bool indexed,
                        void (*grow)(LTree*, uint16_t, bool, ComplexBlockIndex*)) {
+  if (indexed && !HasRootBlock(sld, blockKind)) return;
   const bool vertical = blockKind == LN_VTEXTBLOCK;
   ComplexPass<Finder>(sld, vertical, true, indexed, grow);
   ClearRootBlockMarks(sld, blockKind);
