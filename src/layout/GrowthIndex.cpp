@@ -92,12 +92,12 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
   for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
     const XNODE region = xod->GetAt(r);
     if (region.kind() == XN_PICTURE || region.kind() == XN_TABLE) {
-      xodObstacles.Add(region.rect(), r, 65535);
+      if (!xodObstacles.Add(region.rect(), r, 65535)) return false;
       continue;
     }
     if (!IsTextRegion(region.kind())) continue;
     for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
-      if (owner[c] == r) xodObstacles.Add(xod->GetAt(c).rect(), c, r);
+      if (owner[c] == r && !xodObstacles.Add(xod->GetAt(c).rect(), c, r)) return false;
     }
   }
   if (!BuildOrders(xod)) return false;
@@ -161,7 +161,10 @@ bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, i
     const uint16_t kind = sld->GetAt(id).kind();
     if (sld->IsLive(id) && (IsSldLine(kind) || kind == LN_PICTURE)) ++present;
   }
-  if (!sldObstacles.Init(sample, sampleCount, present + movable) ||
+  // Placed lines are sparse where the checks look (below and beside the
+  // blocks grown so far): their cells are mostly empty, read without any
+  // reach back.
+  if (!sldObstacles.Init(sample, sampleCount, present + movable, RectBuckets::kInEveryCell) ||
       !growingLines.Init(sample, sampleCount, movable))
     return false;
   growing = Tail{};
