@@ -198,7 +198,7 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
     if (!LinkCovered(*g, rect, at)) return false;
     items.Add(Item{rect, id, gate, -1});
   } else {
-    head = HeadFor(rect, w, h);
+    head = g != nullptr ? &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)] : &large;
     items.Add(Item{rect, id, gate, *head});
     *head = at;
   }
@@ -207,10 +207,14 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
     g->widest = std::max(g->widest, w);
     g->highest = std::max(g->highest, h);
   }
-  bounds = at == 0 ? rect
-                   : QP_RECT_T{std::min(bounds.left, rect.left), std::min(bounds.top, rect.top),
-                               std::max(bounds.right, rect.right),
-                               std::max(bounds.bottom, rect.bottom)};
+  if (at == 0) {
+    bounds = rect;
+  } else {
+    if (rect.left < bounds.left) bounds.left = rect.left;
+    if (rect.top < bounds.top) bounds.top = rect.top;
+    if (rect.right > bounds.right) bounds.right = rect.right;
+    if (rect.bottom > bounds.bottom) bounds.bottom = rect.bottom;
+  }
   if (head == &large && ++largeCount > kListMost && coarse.nx > 0) OpenCoarse();
   return true;
 }
@@ -226,9 +230,10 @@ bool RectBuckets::LinkCovered(Grid& g, const QP_RECT_T& rect, int32_t at) {
     if (need > INT32_MAX || !links.Reserve(static_cast<int32_t>(room))) return false;
   }
   for (int32_t y = c.y0; y <= c.y1; ++y) {
+    int32_t* row = &g.heads[y * g.nx];
     for (int32_t x = c.x0; x <= c.x1; ++x) {
-      int32_t& head = g.heads[y * g.nx + x];
-      head = links.Add(Link{at, head});
+      links.data[links.count] = Link{at, row[x]};
+      row[x] = links.count++;
     }
   }
   return true;
