@@ -143,6 +143,7 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
       !coarse.PlanCoarse(flat, narrow, maxCells))
     return false;
   flat.spread = narrow.spread = spread;
+  linkMode = linking;
   return true;
 }
 

@@ -18,21 +18,22 @@
 // anywhere in the 32-bit plane are answered exactly; far outliers only
 // make cells coarser. Empty rectangles meet nothing and are not stored.
 // A query reaches back from the span only as far as the widest and
-// highest rectangle its grid actually holds, passes over a grid that
-// holds none, and answers at once when the span misses the bounds of all
-// rectangles stored.
+// highest rectangle its grid actually holds, and passes over a grid that
+// holds none.
 // For sparse sets (most cells a query crosses are empty) the two line
 // grids may instead have cells twice as large and link a rectangle into
 // every cell it covers (at most two by two): a query then reads only the
 // cells of its span, with no reach back, and offers each rectangle once,
-// in the first of its cells there.
+// in the first of its cells there; a query whose span misses the bounds of
+// all rectangles stored answers at once.
 //
 // Each item carries a node id and a `gate`: the id of a container whose
 // own rectangle must meet the span too (the caller's test reads it), or
 // 65535. The caller's test may also report an item gone for good (its
 // node has left the tree); it is then unlinked and never visited again.
-// The capacity is fixed by Init; Add fails (false) when it is reached.
-// Storage comes from the memory service.
+// The capacity is fixed by Init; Add fails (false) when it is reached, or
+// when the links of a rectangle linked into every cell it covers cannot be
+// had. Storage comes from the memory service.
 #ifndef DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
 #define DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
 
@@ -95,7 +96,8 @@ class RectBuckets {
   template <typename Test>
   bool AnyMeeting(const QP_RECT_T& span, const QP_RECT_T& near, Test&& test) {
     if (span.right <= span.left || span.bottom <= span.top) return false;
-    if (items.count == 0 || !RectsMeet(bounds, span)) return false;
+    // A sparse set often lies wholly beside the span.
+    if (linkMode == kInEveryCell && (items.count == 0 || !RectsMeet(bounds, span))) return false;
     const int64_t midX = (static_cast<int64_t>(span.left) + span.right) / 2;
     const int64_t midY = (static_cast<int64_t>(span.top) + span.bottom) / 2;
     const bool fromRight = near.left > midX;
@@ -239,6 +241,7 @@ class RectBuckets {
   CSimpleArray<Item> items{1024, 1};
   CSimpleArray<Link> links{1024, 1};  // of the spread grids
   QP_RECT_T bounds{0, 0, 0, 0};       // of every rectangle stored (gone ones included)
+  Linking linkMode = kAtCorner;
   Grid flat;    // wider than high
   Grid narrow;  // higher than wide
   // Larger rectangles the list holds before they move to the coarse grid:
