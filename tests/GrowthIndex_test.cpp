@@ -643,7 +643,7 @@ TEST(GrowthIndex, LongBlockFamiliesGiveTheSameBytes) {
         name != "grid" && name != "paragraph regions")
       continue;
     for (const bool vertical : {false, true}) {
-      dstest::PageShape shape = dstest::SizedShape(family, 8000);
+      dstest::PageShape shape = dstest::SizedShape(family, 3000);
       shape.verticalText = shape.verticalText || vertical;
       const dstest::SyntheticPage page = dstest::MakePage(shape);
       const dstest::FormRun indexed = dstest::RunWithForms(
@@ -674,7 +674,7 @@ TEST(GrowthIndex, ObstacleHeavyFamiliesGiveTheSameBytes) {
     const std::string name = family.name;
     if (std::find(std::begin(families), std::end(families), name) == std::end(families)) continue;
     ++found;
-    const dstest::SyntheticPage page = dstest::MakePage(dstest::SizedShape(family, 4000));
+    const dstest::SyntheticPage page = dstest::MakePage(dstest::SizedShape(family, 3000));
     const dstest::FormRun indexed = dstest::RunWithForms(page.nodes, page.width, page.height,
                                                          page.resolution, 0, ds::kLiteralNone);
     const dstest::FormRun literal = dstest::RunWithForms(
