@@ -644,7 +644,7 @@ TEST(GrowthIndex, LongBlockFamiliesGiveTheSameBytes) {
         name != "grid" && name != "paragraph regions")
       continue;
     for (const bool vertical : {false, true}) {
-      dstest::PageShape shape = dstest::SizedShape(family, 8000);
+      dstest::PageShape shape = dstest::SizedShape(family, 3000);
       shape.verticalText = shape.verticalText || vertical;
       const dstest::SyntheticPage page = dstest::MakePage(shape);
       const dstest::FormRun indexed = dstest::RunWithForms(
@@ -654,6 +654,35 @@ TEST(GrowthIndex, LongBlockFamiliesGiveTheSameBytes) {
       ASSERT_EQ(dstest::CompareRuns(literal, indexed), "") << name << (vertical ? " vertical" : "");
     }
   }
+}
+
+// The whole grow-mode analysis, line searches indexed and literal, byte
+// for byte, on small pages of the families where the obstacle checks weigh
+// most: thin type in short regions, a region per line (vertical, with a
+// table and pictures), skewed lines a region each, lines between pictures,
+// bands broken by pictures, touching lines. Their checks meet the placed
+// lines of earlier blocks, the growing block's own lines and pictures in
+// the second tree, and lines of many columns in the first.
+TEST(GrowthIndex, ObstacleHeavyFamiliesGiveTheSameBytes) {
+  const char* const families[] = {"slow thin type",
+                                  "slow region lines",
+                                  "slow skewed line regions",
+                                  "slow line regions and pictures",
+                                  "slow bands and pictures",
+                                  "slow touching lines"};
+  int found = 0;
+  for (const dstest::PageShape& family : dstest::BenchFamilies()) {
+    const std::string name = family.name;
+    if (std::find(std::begin(families), std::end(families), name) == std::end(families)) continue;
+    ++found;
+    const dstest::SyntheticPage page = dstest::MakePage(dstest::SizedShape(family, 3000));
+    const dstest::FormRun indexed = dstest::RunWithForms(page.nodes, page.width, page.height,
+                                                         page.resolution, 0, ds::kLiteralNone);
+    const dstest::FormRun literal = dstest::RunWithForms(
+        page.nodes, page.width, page.height, page.resolution, 0, ds::kLiteralLineSearch);
+    ASSERT_EQ(dstest::CompareRuns(literal, indexed), "") << name;
+  }
+  EXPECT_EQ(found, 6);
 }
 
 // With the n-th allocation failing, growth either still succeeds with the

@@ -1,8 +1,10 @@
-// Rectangle buckets against a plain scan of every stored rectangle: which
-// items a query meets, on random sets mixing typical lines, lines up to
-// several times the typical size (skewed or large characters), pictures,
-// empty rectangles and coordinates at the ends of the 32-bit range; and
-// items reported gone are never visited again.
+// Rectangle buckets against a plain scan of every stored rectangle, with
+// the line grids linking each rectangle at its corner and into every cell
+// it covers: which items a query meets (each once), on random sets mixing
+// typical lines, lines up to several times the typical size (skewed or
+// large characters), pictures, empty rectangles and coordinates at the
+// ends of the 32-bit range; items reported gone are never visited again;
+// a rectangle whose links cannot be had is not stored at all.
 #include "layout/RectBuckets.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,14 @@
 #include <random>
 #include <vector>
 
+#include "platform/QPMemory.h"
+
 namespace {
+
+const RectBuckets::Linking kLinkings[] = {RectBuckets::kAtCorner, RectBuckets::kInEveryCell};
+const char* LinkingName(RectBuckets::Linking l) {
+  return l == RectBuckets::kAtCorner ? "at corner" : "in every cell";
+}
 
 QP_RECT_T RandomRect(std::mt19937& rng, bool farOut) {
   std::uniform_int_distribution<int> kind(0, 9);
@@ -45,6 +54,8 @@ QP_RECT_T RandomRect(std::mt19937& rng, bool farOut) {
 }
 
 TEST(RectBuckets, QueriesMeetExactlyWhatAPlainScanMeets) {
+  for (RectBuckets::Linking linking : kLinkings) {
+  SCOPED_TRACE(LinkingName(linking));
   std::mt19937 rng(20261225);
   for (int set = 0; set < 300; ++set) {
     const bool farOut = set % 3 == 2;
@@ -52,7 +63,7 @@ TEST(RectBuckets, QueriesMeetExactlyWhatAPlainScanMeets) {
     std::vector<QP_RECT_T> rects;
     for (int i = 0; i < n; ++i) rects.push_back(RandomRect(rng, farOut));
     RectBuckets buckets;
-    ASSERT_TRUE(buckets.Init(rects.data(), n, n));
+    ASSERT_TRUE(buckets.Init(rects.data(), n, n, linking));
     for (int i = 0; i < n; ++i)
       ASSERT_TRUE(buckets.Add(rects[i], static_cast<uint16_t>(i), 65535));
     std::vector<bool> gone(n, false);
@@ -94,6 +105,7 @@ TEST(RectBuckets, QueriesMeetExactlyWhatAPlainScanMeets) {
       ASSERT_EQ(hit, expectHit) << "set " << set << " query " << q;
     }
   }
+  }
 }
 
 // The ids of the items a query meets, in ascending order, and the ids of
@@ -118,13 +130,15 @@ std::vector<int> PlainScan(const std::vector<QP_RECT_T>& stored, const QP_RECT_T
 // so far: rectangles added after queries (wider or higher than any before,
 // as lines placed while blocks grow) and after Clear must still be met.
 TEST(RectBuckets, RectanglesAddedLaterAndAfterClearAreMet) {
+  for (RectBuckets::Linking linking : kLinkings) {
+  SCOPED_TRACE(LinkingName(linking));
   std::mt19937 rng(1225);
   for (int set = 0; set < 200; ++set) {
     const bool farOut = set % 4 == 3;
     std::vector<QP_RECT_T> sample;
     for (int i = 0; i < 40; ++i) sample.push_back(RandomRect(rng, farOut));
     RectBuckets buckets;
-    ASSERT_TRUE(buckets.Init(sample.data(), static_cast<int32_t>(sample.size()), 200));
+    ASSERT_TRUE(buckets.Init(sample.data(), static_cast<int32_t>(sample.size()), 200, linking));
     std::vector<QP_RECT_T> stored;
     for (int step = 0; step < 60; ++step) {
       if (step == 30) {
@@ -140,6 +154,7 @@ TEST(RectBuckets, RectanglesAddedLaterAndAfterClearAreMet) {
             << "set " << set << " step " << step;
       }
     }
+  }
   }
 }
 
@@ -159,6 +174,8 @@ TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
   const Layout layouts[] = {{"lines and pictures", 30, false},
                             {"near the 32-bit ends", 30, true},
                             {"no sample", 0, false}};
+  for (RectBuckets::Linking linking : kLinkings) {
+  SCOPED_TRACE(LinkingName(linking));
   std::mt19937 rng(5120);
   for (const Layout& layout : layouts) {
     for (int set = 0; set < 100; ++set) {
@@ -183,7 +200,7 @@ TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
         stored.push_back(r);
       }
       RectBuckets buckets;
-      ASSERT_TRUE(buckets.Init(sample.data(), static_cast<int32_t>(sample.size()), 80));
+      ASSERT_TRUE(buckets.Init(sample.data(), static_cast<int32_t>(sample.size()), 80, linking));
       for (size_t i = 0; i < stored.size(); ++i)
         ASSERT_TRUE(buckets.Add(stored[i], static_cast<uint16_t>(i), 65535));
       for (int q = 0; q < 30; ++q) {
@@ -199,6 +216,56 @@ TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
       ASSERT_FALSE(any) << layout.name << " set " << set << ": met after Clear";
     }
   }
+  }
+}
+
+// A grid linking every covered cell takes more links as rectangles come:
+// when they cannot be had, Add refuses the rectangle whole (no query meets
+// it, none of its cells holds part of it) and later ones are stored as
+// usual; nothing leaks.
+TEST(RectBuckets, ARectangleWithoutRoomForItsLinksIsNotStored) {
+  std::mt19937 rng(77);
+  const int64_t before = QP_LiveBlocks();
+  int refused = 0;
+  {
+    std::vector<QP_RECT_T> sample;
+    for (int i = 0; i < 20; ++i) {
+      const int32_t x = static_cast<int32_t>(rng() % 3000);
+      const int32_t y = static_cast<int32_t>(rng() % 3000);
+      sample.push_back(QP_RECT_T{x, y, x + 40, y + 10});
+    }
+    RectBuckets buckets;
+    ASSERT_TRUE(buckets.Init(sample.data(), 20, 900, RectBuckets::kInEveryCell));
+    std::vector<QP_RECT_T> stored;
+    for (int i = 0; i < 900; ++i) {
+      // Up to the largest size the grid holds, so that most lie in four
+      // cells and the first links reserved run out soon.
+      const int32_t x = static_cast<int32_t>(rng() % 3000);
+      const int32_t y = static_cast<int32_t>(rng() % 3000);
+      const QP_RECT_T r{x, y, x + 100 + static_cast<int32_t>(rng() % 60),
+                        y + 25 + static_cast<int32_t>(rng() % 15)};
+      const bool starved = i >= 400 && i < 800;
+      if (starved) QP_FailAfter(1, true);
+      const bool added = buckets.Add(r, static_cast<uint16_t>(i), 65535);
+      QP_ClearFailure();
+      ASSERT_TRUE(added || starved) << i;
+      if (added) {
+        stored.push_back(r);
+      } else {
+        stored.push_back(QP_RECT_T{0, 0, 0, 0});  // keeps ids and positions aligned
+        ++refused;
+      }
+      for (int q = 0; q < 3; ++q) {
+        const int32_t qx = static_cast<int32_t>(rng() % 3200) - 100;
+        const int32_t qy = static_cast<int32_t>(rng() % 3200) - 100;
+        const QP_RECT_T span{qx, qy, qx + static_cast<int32_t>(rng() % 400) + 1,
+                             qy + static_cast<int32_t>(rng() % 400) + 1};
+        ASSERT_EQ(MetIds(buckets, span, r), PlainScan(stored, span)) << "rectangle " << i;
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(QP_LiveBlocks(), before);
 }
 
 }  // namespace

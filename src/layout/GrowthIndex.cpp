@@ -89,16 +89,22 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
   }
   const int32_t lines = sample.count;
   if (!xodObstacles.Init(sample.GetData(), lines, lines + others)) return false;
+  // The buckets offer the rectangles of a cell last added first: added
+  // from the end of the walk back, they offer a region's lines from the top
+  // down, and a search from a line's side meets the next line below it
+  // before the lines beyond.
+  CSimpleArray<uint16_t> order{1024, 1};
+  if (!order.Reserve(lines + others)) return false;
   for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
-    const XNODE region = xod->GetAt(r);
-    if (region.kind() == XN_PICTURE || region.kind() == XN_TABLE) {
-      xodObstacles.Add(region.rect(), r, 65535);
-      continue;
-    }
-    if (!IsTextRegion(region.kind())) continue;
-    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
-      if (owner[c] == r) xodObstacles.Add(xod->GetAt(c).rect(), c, r);
-    }
+    const uint16_t kind = xod->GetAt(r).kind();
+    if (kind == XN_PICTURE || kind == XN_TABLE) order.Add(r);
+    if (!IsTextRegion(kind)) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
+      if (owner[c] == r) order.Add(c);
+  }
+  for (int32_t i = order.count - 1; i >= 0; --i) {
+    const uint16_t id = order[i];
+    if (!xodObstacles.Add(xod->GetAt(id).rect(), id, owner[id])) return false;
   }
   if (!BuildOrders(xod)) return false;
   if (!BuildSldObstacles(sld, sample.GetData(), lines, lines)) return false;
@@ -174,8 +180,10 @@ bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, i
     const uint16_t kind = sld->GetAt(id).kind();
     if (sld->IsLive(id) && (IsSldLine(kind) || kind == LN_PICTURE)) ++present;
   }
-  if (!sldObstacles.Init(sample, sampleCount, present + movable) ||
-      !growingLines.Init(sample, sampleCount, movable))
+  // Placed lines are sparse where the checks look (below and beside the
+  // blocks grown so far): their cells are mostly empty, read without any
+  // reach back.
+  if (!sldObstacles.Init(sample, sampleCount, present + movable, RectBuckets::kInEveryCell))
     return false;
   growing = Tail{};
   for (int32_t i = 0; i < sld->count; ++i) {
@@ -443,9 +451,7 @@ bool GrowthIndex::SldObstacle(const LTree* sld, const QP_RECT_T& span, const QP_
     }
     return hit ? RectBuckets::kHit : RectBuckets::kPass;
   };
-  if (sldObstacles.AnyMeeting(span, near, test)) return true;
-  // The growing block's own lines never count for a check of that block.
-  return (linesOnly || block != growing.block) && growingLines.AnyMeeting(span, near, test);
+  return sldObstacles.AnyMeeting(span, near, test);
 }
 
 const QP_RECT_T* GrowthIndex::ProvenInside(uint16_t block, const QP_RECT_T& span) const {
@@ -479,11 +485,11 @@ bool GrowthIndex::BlockSldObstacle(const LTree* sld, const QP_RECT_T& span,
     soft = true;
     return RectBuckets::kPass;
   };
-  const bool hit =
-      AnyOutside(span, ProvenInside(block, span),
-                 [&](const QP_RECT_T& part) { return sldObstacles.AnyMeeting(part, near, test); }) ||
-      (block != growing.block && growingLines.AnyMeeting(span, near, test));
-  if (hit) return true;
+  // The growing block's own lines lie inside the span proven free when it
+  // took its last line, so they are hardly ever met.
+  if (AnyOutside(span, ProvenInside(block, span),
+                 [&](const QP_RECT_T& part) { return sldObstacles.AnyMeeting(part, near, test); }))
+    return true;
   const bool same = pending.block == block && pending.line == line &&
                     std::memcmp(&pending.span, &span, sizeof span) == 0;
   if (same) pending.sldFree = !soft;
@@ -504,11 +510,6 @@ void GrowthIndex::AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block)
     proven = cleared;
   if (block != growing.block) {
     proven = Cleared{};
-    for (int32_t i = 0; i < growingLines.Count() && sldExact; ++i) {
-      const RectBuckets::Item& it = growingLines.ItemAt(i);
-      if (!sldObstacles.Add(it.rect, it.id, it.gate)) sldExact = false;
-    }
-    growingLines.Clear();
     growing = Tail{block, line, line, 1, centre, centre, sld->GetFirstChildId(block) == line};
   } else {
     growing.whole = growing.whole && sld->GetPrevId(line) == growing.last;
@@ -518,7 +519,7 @@ void GrowthIndex::AddPlacedLine(const LTree* sld, uint16_t line, uint16_t block)
   }
   if (!sldExact) return;
   const bool inBlock = IsTextBlock(sld->GetAt(block).kind()) && sld->GetParentId(line) == block;
-  if (!inBlock || !growingLines.Add(sld->GetAt(line).rect(), line, block)) sldExact = false;
+  if (!inBlock || !sldObstacles.Add(sld->GetAt(line).rect(), line, block)) sldExact = false;
 }
 
 bool GrowthIndex::BlockTail(const LTree* sld, uint16_t block, bool vertical, uint16_t& last,

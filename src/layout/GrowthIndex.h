@@ -20,10 +20,11 @@
 //  - the obstacles of the first document (pictures, tables, lines of text
 //    regions, each line gated by its region) and of the second (lines and
 //    pictures, each gated by the text block holding it); growth reports
-//    every line it places (AddPlacedLine). The lines of the block growing
-//    now are kept apart, since the checks of that block pass them over,
-//    and its first and last line and their count are kept, so that its
-//    last line and pitch need no pass over its lines (BlockTail).
+//    every line it places (AddPlacedLine). The checks of the block growing
+//    now pass its own lines over (they lie inside the span its last check
+//    proved free, which is not searched again); its first and last line
+//    and their count are kept, so that its last line and pitch need no
+//    pass over its lines (BlockTail).
 //
 // The walks prune a region by its box ("nothing in it can be nearer").
 // That matches the sorted order only while every line's reading edge lies
@@ -344,7 +345,6 @@ class GrowthIndex {
   RectBuckets xodObstacles;
   RectBuckets::Item lastXodHit{{0, 0, 0, 0}, 65535, 65535, -1};  // the last obstacle found
   RectBuckets sldObstacles;  // lines and pictures of the second document
-  RectBuckets growingLines;  // but those of the block growing now
   Tail growing;
   const XTree* firstDoc = nullptr;  // the first document the index was built from
   Cleared pending;  // the last candidate whose block checks passed

@@ -7,6 +7,10 @@
 // they fit). The coarse grid covers the same corners with cells twice the
 // largest size the other two hold, so that a query reads the few large
 // rectangles near its span instead of every one on the page.
+// A line grid linking every covered cell holds the same rectangles with
+// cells twice as large (four times the typical size, the most it holds):
+// each lies in one to four cells, and a query's span of a line or two
+// covers few cells.
 #include "layout/RectBuckets.h"
 
 #include <algorithm>
@@ -20,6 +24,9 @@ namespace {
 // every query reads whole.
 constexpr int64_t kCellFactor = 2;
 constexpr int64_t kExtentFactor = 4;
+// Cells of grids linking every covered cell: as large as the largest
+// rectangle held, so that none lies in more than two by two.
+constexpr int64_t kSpreadCellFactor = 4;
 
 // Median of the first n values (reordered), at least 1.
 int64_t Median(int64_t* v, int32_t n) {
@@ -30,9 +37,14 @@ int64_t Median(int64_t* v, int32_t n) {
 
 bool IsFlat(int64_t w, int64_t h) { return h <= w; }
 
+// Links first reserved per item of a spread grid: a rectangle lies in one
+// to four cells; more are taken as needed, doubling.
+constexpr int32_t kLinksPerSpreadItem = 2;
+
 }  // namespace
 
-bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells) {
+bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells,
+                             int64_t cellFactor) {
   nx = ny = 0;
   stored = 0;
   widest = highest = 0;
@@ -56,8 +68,8 @@ bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
   if (widths.count == 0) return true;
   const int64_t typicalW = Median(widths.GetData(), widths.count);
   const int64_t typicalH = Median(heights.GetData(), heights.count);
-  stepX = typicalW * kCellFactor;
-  stepY = typicalH * kCellFactor;
+  stepX = typicalW * cellFactor;
+  stepY = typicalH * cellFactor;
   limitX = typicalW * kExtentFactor;
   limitY = typicalH * kExtentFactor;
   return Lay(x0, x1, y0, y1, maxCells);
@@ -109,17 +121,30 @@ bool RectBuckets::Grid::Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int3
   return true;
 }
 
-bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity) {
+bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity,
+                       Linking linking) {
   items.RemoveAll();
+  links.RemoveAll();
   large = -1;
   largeCount = 0;
   coarseOpen = false;
+  bounds = QP_RECT_T{0, 0, 0, 0};
   if (capacity < 1) capacity = 1;
   if (!items.Reserve(capacity)) return false;
+  const bool spread = linking == kInEveryCell;
+  if (spread && !links.Reserve(capacity > INT32_MAX / kLinksPerSpreadItem
+                                   ? INT32_MAX
+                                   : capacity * kLinksPerSpreadItem))
+    return false;
   const int32_t maxCells = 4 * capacity + 64;
-  return flat.Plan(sample, sampleCount, true, maxCells) &&
-         narrow.Plan(sample, sampleCount, false, maxCells) &&
-         coarse.PlanCoarse(flat, narrow, maxCells);
+  const int64_t cellFactor = spread ? kSpreadCellFactor : kCellFactor;
+  if (!flat.Plan(sample, sampleCount, true, maxCells, cellFactor) ||
+      !narrow.Plan(sample, sampleCount, false, maxCells, cellFactor) ||
+      !coarse.PlanCoarse(flat, narrow, maxCells))
+    return false;
+  flat.spread = narrow.spread = spread;
+  linkMode = linking;
+  return true;
 }
 
 RectBuckets::Grid* RectBuckets::GridFor(int64_t w, int64_t h) {
@@ -138,10 +163,20 @@ int32_t* RectBuckets::HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h) {
 void RectBuckets::Clear() {
   for (int32_t i = 0; i < items.count; ++i) {
     const QP_RECT_T& r = items[i].rect;
-    *HeadFor(r, static_cast<int64_t>(r.right) - r.left, static_cast<int64_t>(r.bottom) - r.top) =
-        -1;
+    const int64_t w = static_cast<int64_t>(r.right) - r.left;
+    const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
+    Grid* g = GridFor(w, h);
+    if (g == nullptr || !g->spread) {
+      *HeadFor(r, w, h) = -1;
+      continue;
+    }
+    const Cells c = CellsOf(*g, r);
+    for (int32_t y = c.y0; y <= c.y1; ++y)
+      for (int32_t x = c.x0; x <= c.x1; ++x) g->heads[y * g->nx + x] = -1;
   }
   items.count = 0;
+  links.count = 0;
+  bounds = QP_RECT_T{0, 0, 0, 0};
   large = -1;
   largeCount = 0;
   coarseOpen = false;
@@ -157,16 +192,51 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
   const int64_t h = static_cast<int64_t>(rect.bottom) - rect.top;
   if (w <= 0 || h <= 0) return true;
   if (items.count >= items.capacity) return false;
-  if (Grid* g = GridFor(w, h)) {
+  Grid* g = GridFor(w, h);
+  const int32_t at = items.count;
+  int32_t* head = nullptr;
+  if (g != nullptr && g->spread) {
+    if (!LinkCovered(*g, rect, at)) return false;
+    items.Add(Item{rect, id, gate, -1});
+  } else {
+    head = g != nullptr ? &g->heads[g->Row(rect.top) * g->nx + g->Col(rect.left)] : &large;
+    items.Add(Item{rect, id, gate, *head});
+    *head = at;
+  }
+  if (g != nullptr) {
     ++g->stored;
     g->widest = std::max(g->widest, w);
     g->highest = std::max(g->highest, h);
   }
-  int32_t* head = HeadFor(rect, w, h);
-  const int32_t at = items.count;
-  items.Add(Item{rect, id, gate, *head});
-  *head = at;
+  if (at == 0) {
+    bounds = rect;
+  } else {
+    if (rect.left < bounds.left) bounds.left = rect.left;
+    if (rect.top < bounds.top) bounds.top = rect.top;
+    if (rect.right > bounds.right) bounds.right = rect.right;
+    if (rect.bottom > bounds.bottom) bounds.bottom = rect.bottom;
+  }
   if (head == &large && ++largeCount > kListMost && coarse.nx > 0) OpenCoarse();
+  return true;
+}
+
+bool RectBuckets::LinkCovered(Grid& g, const QP_RECT_T& rect, int32_t at) {
+  // Room for every link first, so that the item is linked whole or not at
+  // all.
+  const Cells c = CellsOf(g, rect);
+  const int64_t need = links.count + static_cast<int64_t>(c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1);
+  if (need > links.capacity) {
+    const int64_t room =
+        std::min<int64_t>(INT32_MAX, std::max<int64_t>(need, 2 * int64_t{links.capacity}));
+    if (need > INT32_MAX || !links.Reserve(static_cast<int32_t>(room))) return false;
+  }
+  for (int32_t y = c.y0; y <= c.y1; ++y) {
+    int32_t* row = &g.heads[y * g.nx];
+    for (int32_t x = c.x0; x <= c.x1; ++x) {
+      links.data[links.count] = Link{at, row[x]};
+      row[x] = links.count++;
+    }
+  }
   return true;
 }
 

@@ -20,13 +20,20 @@
 // A query reaches back from the span only as far as the widest and
 // highest rectangle its grid actually holds, and passes over a grid that
 // holds none.
+// For sparse sets (most cells a query crosses are empty) the two line
+// grids may instead have cells twice as large and link a rectangle into
+// every cell it covers (at most two by two): a query then reads only the
+// cells of its span, with no reach back, and offers each rectangle once,
+// in the first of its cells there; a query whose span misses the bounds of
+// all rectangles stored answers at once.
 //
 // Each item carries a node id and a `gate`: the id of a container whose
 // own rectangle must meet the span too (the caller's test reads it), or
 // 65535. The caller's test may also report an item gone for good (its
 // node has left the tree); it is then unlinked and never visited again.
-// The capacity is fixed by Init; Add fails (false) when it is reached.
-// Storage comes from the memory service.
+// The capacity is fixed by Init; Add fails (false) when it is reached, or
+// when the links of a rectangle linked into every cell it covers cannot be
+// had. Storage comes from the memory service.
 #ifndef DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
 #define DOCSTRUCT_LAYOUT_RECTBUCKETS_H_
 
@@ -50,7 +57,10 @@ class RectBuckets {
     QP_RECT_T rect;
     uint16_t id;
     uint16_t gate;
-    int32_t next;  // next item in the same cell, -1 = none
+    // Next item in the same cell or list, -1 = none. Items of line grids
+    // linking every covered cell are chained by links instead; `next` is
+    // then kGoneMark once the item is reported gone.
+    int32_t next;
   };
   // What the caller's test says of an item meeting the span.
   enum Verdict { kPass, kHit, kGone };
@@ -58,9 +68,17 @@ class RectBuckets {
   // Chooses the cell sizes from `sample` (typical rectangles, e.g. the
   // page's lines) and makes room for `capacity` items; false when storage
   // is lacking.
-  bool Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity);
+  // `linking`: where the line grids link a rectangle: at the cell of its
+  // top-left corner (the cheaper choice for dense sets, such as the lines
+  // of a page still to be placed), or into every cell it covers (for sparse
+  // sets, such as the lines placed so far seen from where the next ones
+  // are looked for).
+  enum Linking { kAtCorner, kInEveryCell };
+  bool Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity,
+            Linking linking = kAtCorner);
   // Stores a rectangle; true also for an empty one (not stored), false
-  // when the capacity is reached.
+  // when the capacity is reached or the links cannot grow (nothing
+  // stored then).
   bool Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate);
   // The stored items, in the order added (gone ones included).
   int32_t Count() const { return items.count; }
@@ -68,14 +86,18 @@ class RectBuckets {
   // Forgets every item, keeping the cells; costs one step per item.
   void Clear();
 
-  // True as soon as `test` returns kHit for an item meeting `span`. The
-  // answer does not depend on the order of the visit; `near` (a rectangle
-  // at one end of the span, e.g. a candidate line) only says where to look
-  // first: the cells whose corner lies inside the span, from the side of
-  // `near`, then the fringe of cells above and left of it.
+  // True as soon as `test` returns kHit for an item meeting `span`; each
+  // item meeting it is offered at most once. The answer does not depend on
+  // the order of the visit; `near` (a rectangle at one end of the span,
+  // e.g. a candidate line) only says where to look first: the cells whose
+  // corner lies inside the span (that the span covers, for grids linking
+  // every covered cell), from the side of `near`, then the fringe of cells
+  // above and left of it.
   template <typename Test>
   bool AnyMeeting(const QP_RECT_T& span, const QP_RECT_T& near, Test&& test) {
     if (span.right <= span.left || span.bottom <= span.top) return false;
+    // A sparse set often lies wholly beside the span.
+    if (linkMode == kInEveryCell && (items.count == 0 || !RectsMeet(bounds, span))) return false;
     const int64_t midX = (static_cast<int64_t>(span.left) + span.right) / 2;
     const int64_t midY = (static_cast<int64_t>(span.top) + span.bottom) / 2;
     const bool fromRight = near.left > midX;
@@ -86,6 +108,10 @@ class RectBuckets {
       const int32_t y1 = g->Row(static_cast<int64_t>(span.bottom) - 1);
       const int32_t cx = g->Col(span.left);
       const int32_t cy = g->Row(span.top);
+      if (g->spread) {
+        if (ScanCovered(*g, span, x1, y1, cx, cy, fromRight, fromBottom, test)) return true;
+        continue;
+      }
       for (int32_t j = 0; j <= y1 - cy; ++j) {
         const int32_t y = fromBottom ? y1 - j : cy + j;
         for (int32_t i = 0; i <= x1 - cx; ++i) {
@@ -112,7 +138,8 @@ class RectBuckets {
     int64_t widest = 0, highest = 0;  // greatest width and height it holds
     int32_t stored = 0;               // rectangles stored (gone ones included)
     int32_t nx = 0, ny = 0;
-    CSimpleArray<int32_t> heads{1024, 1};
+    bool spread = false;  // links every cell a rectangle covers (line grids only)
+    CSimpleArray<int32_t> heads{1024, 1};  // first item (link, when spread) of each cell
 
     static int32_t Clamp(int64_t v, int64_t origin, int64_t step, int32_t n) {
       if (v < origin) return 0;
@@ -121,7 +148,8 @@ class RectBuckets {
     }
     int32_t Col(int64_t x) const { return Clamp(x, originX, stepX, nx); }
     int32_t Row(int64_t y) const { return Clamp(y, originY, stepY, ny); }
-    bool Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells);
+    bool Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells,
+              int64_t cellFactor);
     // Cells twice the largest size `a` and `b` hold, over the range of
     // corners they cover, holding any size; no cells when neither has any.
     bool PlanCoarse(const Grid& a, const Grid& b, int32_t maxCells);
@@ -135,6 +163,62 @@ class RectBuckets {
   Grid* GridFor(int64_t w, int64_t h);
   // The list a rectangle of this size and place belongs to.
   int32_t* HeadFor(const QP_RECT_T& rect, int64_t w, int64_t h);
+
+  // One entry of a spread cell's chain of items.
+  struct Link {
+    int32_t item;
+    int32_t next;  // -1 = none
+  };
+  static constexpr int32_t kGoneMark = -2;
+  // The cells of a spread grid a rectangle lies in.
+  struct Cells {
+    int32_t x0, y0, x1, y1;
+  };
+  static Cells CellsOf(const Grid& g, const QP_RECT_T& r) {
+    return Cells{g.Col(r.left), g.Row(r.top), g.Col(static_cast<int64_t>(r.right) - 1),
+                 g.Row(static_cast<int64_t>(r.bottom) - 1)};
+  }
+  // Links item `at` into every cell of `g` its rectangle covers; false
+  // when the links cannot grow (nothing linked then).
+  bool LinkCovered(Grid& g, const QP_RECT_T& rect, int32_t at);
+
+  // The cells [cx, x1] x [cy, y1] of a spread grid, from the side of
+  // `near`. An item lying in several of them is offered in the first: the
+  // one holding the top-left corner of its overlap with the span.
+  template <typename Test>
+  bool ScanCovered(Grid& g, const QP_RECT_T& span, int32_t x1, int32_t y1, int32_t cx,
+                   int32_t cy, bool fromRight, bool fromBottom, Test& test) {
+    for (int32_t j = 0; j <= y1 - cy; ++j) {
+      const int32_t y = fromBottom ? y1 - j : cy + j;
+      const int64_t topFrom = y == cy ? INT64_MIN : g.originY + y * g.stepY;
+      int32_t* row = &g.heads[y * g.nx];
+      for (int32_t i = 0; i <= x1 - cx; ++i) {
+        const int32_t x = fromRight ? x1 - i : cx + i;
+        if (row[x] < 0) continue;  // most cells of a sparse set are empty
+        const int64_t leftFrom = x == cx ? INT64_MIN : g.originX + x * g.stepX;
+        int32_t* link = &row[x];
+        while (*link >= 0) {
+          Link& l = links[*link];
+          Item& it = items[l.item];
+          if (it.next == kGoneMark) {  // reported gone through another cell
+            *link = l.next;
+            continue;
+          }
+          if (RectsMeet(it.rect, span) && it.rect.left >= leftFrom && it.rect.top >= topFrom) {
+            const Verdict v = test(it);
+            if (v == kHit) return true;
+            if (v == kGone) {
+              it.next = kGoneMark;
+              *link = l.next;
+              continue;
+            }
+          }
+          link = &l.next;
+        }
+      }
+    }
+    return false;
+  }
 
   // The items of one list meeting span, in list order; unlinks gone ones.
   template <typename Test>
@@ -155,6 +239,9 @@ class RectBuckets {
   }
 
   CSimpleArray<Item> items{1024, 1};
+  CSimpleArray<Link> links{1024, 1};  // of the spread grids
+  QP_RECT_T bounds{0, 0, 0, 0};       // of every rectangle stored (gone ones included)
+  Linking linkMode = kAtCorner;
   Grid flat;    // wider than high
   Grid narrow;  // higher than wide
   // Larger rectangles the list holds before they move to the coarse grid:
