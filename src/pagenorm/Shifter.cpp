@@ -18,7 +18,7 @@
 // their characters afterwards and pictures stay where the input put them.
 // Tabs and carriage returns have the all-zero rectangle: their centre is 0
 // and both moves truncate to 0, so they stay all zero. The move is inline
-// (Shifter::Move), for the walk that moves a line's characters itself.
+// (Shifter::Shear::Move), for the walk that moves a line's characters itself.
 #include "pagenorm/Shifter.h"
 
 #include "tree/Wrap.h"
