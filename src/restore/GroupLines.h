@@ -30,7 +30,10 @@
 // ForEachSweep); the literal form claims neither.
 //
 // The table's storage comes from the memory service; when it cannot be
-// had the column is swept in the literal form (same result).
+// had the column is swept in the literal form (same result). A pass that
+// sweeps every column of a tree makes a table for each column, column
+// after column on the same storage, so that it is taken a few times a
+// pass rather than a few times a column (SweepTreeColumns).
 //
 // Ends is the pass's side of the line: HeadEnds or TailEnds (below).
 #ifndef DOCSTRUCT_RESTORE_GROUPLINES_H_
@@ -38,11 +41,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "layout/SLD.h"
 #include "restore/KoreanCharClass.h"
 #include "restore/SimilarBlockGroup.h"
 #include "tree/CSimpleArray.h"
+#include "tree/JTreeClient.h"
 #include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
@@ -150,8 +155,24 @@ class TableGroupLines {
 
   TableGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
+  // Takes over the storage of `from`, empty (`from` is left without
+  // any), so that the table of the next column needs no new storage.
+  void TakeStorage(TableGroupLines& from) {
+    markedSizes_ = std::move(from.markedSizes_);
+    spans_ = std::move(from.spans_);
+    entries_ = std::move(from.entries_);
+    byEnd_ = std::move(from.byEnd_);
+    byEdge_ = std::move(from.byEdge_);
+    markedSizes_.count = 0;
+    spans_.count = 0;
+    entries_.count = 0;
+    byEnd_.count = 0;
+    byEdge_.count = 0;
+  }
+
   // Gathers the lines of the blocks of kind `blockKind` of `column`; false
-  // when the storage could not be had (the table is then unusable).
+  // when the storage could not be had (the table is then unusable). Once
+  // a table per column.
   bool Build(uint16_t column, uint16_t blockKind) {
     int32_t blocks = 0;
     int32_t lines = 0;
@@ -436,18 +457,53 @@ class TableGroupLines {
 // Runs a pass's column algorithm, Column<Lines>(tree, column, vertical,
 // lines).Run(), over the table of the column's lines, or over the tree
 // when `literalForms` asks for the literal form (ds::kLiteralLineEnds) or
-// the table's storage cannot be had.
+// the table's storage cannot be had. `storage`, when given, lends the
+// column's table its storage and takes it back afterwards (a table that
+// is never built, kept from column to column).
 template <template <class> class Column, class Ends>
-void SweepColumnLines(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms) {
+void SweepColumnLines(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms,
+                      TableGroupLines<Ends>* storage = nullptr) {
   if (!ds::UseLiteral(literalForms, ds::kLiteralLineEnds)) {
     TableGroupLines<Ends> table(tree, vertical);
-    if (table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK)) {
-      Column<TableGroupLines<Ends>>(tree, column, vertical, table).Run();
-      return;
-    }
+    if (storage != nullptr) table.TakeStorage(*storage);
+    const bool built = table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK);
+    if (built) Column<TableGroupLines<Ends>>(tree, column, vertical, table).Run();
+    if (storage != nullptr) storage->TakeStorage(table);
+    if (built) return;
   }
   TreeGroupLines<Ends> lines(tree, vertical);
   Column<TreeGroupLines<Ends>>(tree, column, vertical, lines).Run();
+}
+
+// Sweeps every column of the tree (LN_HCOLUMN and LN_VCOLUMN, met in a
+// walk from the root; their subtrees are not entered) as SweepColumnLines
+// does, the tables of all columns on one storage, passed on from column
+// to column.
+template <template <class> class Column, class Ends>
+void SweepTreeColumns(LTree* tree, uint32_t literalForms) {
+  class Walk : public JTreeClient {
+   public:
+    Walk(LTree* t, uint32_t forms) : tree_(t), forms_(forms), storage_(t, false) {}
+    int32_t OnEnterNode(uint16_t id) override {
+      switch (tree_->GetAt(id).kind()) {
+        case LN_HCOLUMN:
+          SweepColumnLines<Column, Ends>(tree_, id, false, forms_, &storage_);
+          return WALK_SKIP;
+        case LN_VCOLUMN:
+          SweepColumnLines<Column, Ends>(tree_, id, true, forms_, &storage_);
+          return WALK_SKIP;
+        default:
+          return WALK_CONTINUE;
+      }
+    }
+
+   private:
+    LTree* tree_;
+    uint32_t forms_;
+    TableGroupLines<Ends> storage_;
+  };
+  Walk walk(tree, literalForms);
+  RunWalk(tree, &walk);
 }
 
 #endif  // DOCSTRUCT_RESTORE_GROUPLINES_H_

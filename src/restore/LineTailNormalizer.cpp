@@ -166,7 +166,15 @@ class ColumnTails : SimilarBlockGroup {
 
 }  // namespace
 
-void LineTailNormalizer::Execute() { RunWalk(tree_, this); }
+// The literal form walks the tree with this pass as the visitor, each
+// column swept on its own; otherwise one table serves every column.
+void LineTailNormalizer::Execute() {
+  if (ds::UseLiteral(literalForms_, ds::kLiteralLineEnds)) {
+    RunWalk(tree_, this);
+    return;
+  }
+  SweepTreeColumns<ColumnTails, TailEnds>(tree_, literalForms_);
+}
 
 int32_t LineTailNormalizer::OnEnterNode(uint16_t id) {
   switch (tree_->GetAt(id).kind()) {
