@@ -168,7 +168,8 @@ class ColumnHeads : SimilarBlockGroup {
 }  // namespace
 
 // The literal form walks the tree with this pass as the visitor, each
-// column swept on its own; otherwise one table serves every column.
+// column swept on its own; otherwise the tables of all columns share one
+// storage.
 void LineHeadNormalizer::Execute() {
   if (ds::UseLiteral(literalForms_, ds::kLiteralLineEnds)) {
     RunWalk(tree_, this);

@@ -167,7 +167,8 @@ class ColumnTails : SimilarBlockGroup {
 }  // namespace
 
 // The literal form walks the tree with this pass as the visitor, each
-// column swept on its own; otherwise one table serves every column.
+// column swept on its own; otherwise the tables of all columns share one
+// storage.
 void LineTailNormalizer::Execute() {
   if (ds::UseLiteral(literalForms_, ds::kLiteralLineEnds)) {
     RunWalk(tree_, this);
