@@ -155,19 +155,15 @@ class TableGroupLines {
 
   TableGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
-  // Takes over the storage of `from`, empty (`from` is left without
-  // any), so that the table of the next column needs no new storage.
+  // Takes over the storage of `from`, empty, and leaves it this table's
+  // (none, for a table just made), so that the table of the next column
+  // needs no new storage.
   void TakeStorage(TableGroupLines& from) {
-    markedSizes_ = std::move(from.markedSizes_);
-    spans_ = std::move(from.spans_);
-    entries_ = std::move(from.entries_);
-    byEnd_ = std::move(from.byEnd_);
-    byEdge_ = std::move(from.byEdge_);
-    markedSizes_.count = 0;
-    spans_.count = 0;
-    entries_.count = 0;
-    byEnd_.count = 0;
-    byEdge_.count = 0;
+    Swap(markedSizes_, from.markedSizes_);
+    Swap(spans_, from.spans_);
+    Swap(entries_, from.entries_);
+    Swap(byEnd_, from.byEnd_);
+    Swap(byEdge_, from.byEdge_);
   }
 
   // Gathers the lines of the blocks of kind `blockKind` of `column`; false
@@ -369,6 +365,16 @@ class TableGroupLines {
   }
 
  private:
+  // Exchanges the storage of two arrays (a handful of fields: cheaper than
+  // a move, which frees first) and empties both.
+  template <typename T>
+  static void Swap(CSimpleArray<T>& a, CSimpleArray<T>& b) {
+    std::swap(a.data, b.data);
+    std::swap(a.capacity, b.capacity);
+    a.count = 0;
+    b.count = 0;
+  }
+
   // One block's lines: entries [first, last).
   struct Span {
     uint16_t block;
