@@ -179,16 +179,24 @@ class TableGroupLines {
     }
     if (!spans_.Reserve(blocks) || !entries_.Reserve(lines))
       return false;
+    // The room is there: the records are written in place.
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->RecordAt(b).kind() != blockKind) continue;
-      Span s{b, false, entries_.count, entries_.count, -1};
+      Span& s = spans_.data[spans_.count++];
+      s.block = b;
+      s.selected = false;
+      s.first = entries_.count;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
-        Entry e{l, false, Ends::End(tree_->RecordAt(l).rect(), vertical_), 0, 0};
+        Entry& e = entries_.data[entries_.count++];
+        e.line = l;
+        e.end = Ends::End(tree_->RecordAt(l).rect(), vertical_);
+        e.edge = 0;
+        e.done = 0;
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
-        entries_.Add(e);
-        ++s.last;
       }
-      spans_.Add(s);
+      s.last = entries_.count;
+      s.nextChosen = -1;
+      s.runEnd = s.last;
     }
     return true;
   }
@@ -198,19 +206,32 @@ class TableGroupLines {
   // group's extent along the lines, as SimilarBlockGroup::Extent finds
   // it: blocks' rectangles do not change while line ends are normalised,
   // and the group changes only when it is marked, before this call.
+  // Members that follow one another in the column hold one run of
+  // entries (a block's lines follow the lines of the block before it), so
+  // they are linked as one run.
   bool Select(const SimilarBlockGroup& group) {
     bool changed = !selectedOnce_;
     selectedOnce_ = true;
     int32_t* link = &firstChosen_;
+    int32_t run = -1;  // the span that opens the run the last member ended
     lo_ = INT32_MAX;
     hi_ = 0;
     for (int32_t i = 0; i < spans_.count; ++i) {
       const bool in = group.InGroup(spans_[i].block);
       if (in != spans_[i].selected) changed = true;
       spans_[i].selected = in;
-      if (!in) continue;
-      *link = i;
-      link = &spans_[i].nextChosen;
+      if (!in) {
+        run = -1;
+        continue;
+      }
+      if (run >= 0) {
+        spans_[run].runEnd = spans_[i].last;
+      } else {
+        run = i;
+        spans_[i].runEnd = spans_[i].last;
+        *link = i;
+        link = &spans_[i].nextChosen;
+      }
       const QP_RECT_T r = tree_->RecordAt(spans_[i].block).rect();
       lo_ = std::min(lo_, SimilarBlockGroup::Head(r, vertical_));
       hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
@@ -244,7 +265,7 @@ class TableGroupLines {
   void ForEach(F f) {
     for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
       const Span& s = spans_[i];
-      for (int32_t k = s.first; k < s.last; ++k) f(entries_[k]);
+      for (int32_t k = s.first; k < s.runEnd; ++k) f(entries_[k]);
     }
   }
   static int32_t End(const Entry& e) { return e.end; }
@@ -381,7 +402,8 @@ class TableGroupLines {
     bool selected;
     int32_t first;
     int32_t last;
-    int32_t nextChosen;  // the next selected span, or -1
+    int32_t nextChosen;  // the span opening the next run of members, or -1
+    int32_t runEnd;      // opening a run: the end of the run's entries
   };
 
   // Orders all the group's lines by their ends and, those with a visible
@@ -394,7 +416,7 @@ class TableGroupLines {
     byEdge_.count = 0;
     for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
       const Span& s = spans_[i];
-      for (int32_t k = s.first; k < s.last; ++k) {
+      for (int32_t k = s.first; k < s.runEnd; ++k) {
         byEnd_.data[byEnd_.count++] = k;
         if (entries_[k].visible) byEdge_.data[byEdge_.count++] = k;
       }
@@ -443,7 +465,7 @@ class TableGroupLines {
   bool selectedOnce_ = false;
   bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
   bool ordered_ = false;  // byEnd_ and byEdge_ hold the whole group (Order)
-  int32_t firstChosen_ = -1;  // the selected spans, linked in order
+  int32_t firstChosen_ = -1;  // the runs of selected spans, linked in order
   int32_t lo_ = INT32_MAX;  // the group's extent (Select)
   int32_t hi_ = 0;
   uint32_t sweep_ = 0;
