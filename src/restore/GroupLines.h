@@ -170,23 +170,18 @@ class TableGroupLines {
   // when the storage could not be had (the table is then unusable). Once
   // a table per column.
   bool Build(uint16_t column, uint16_t blockKind) {
-    int32_t blocks = 0;
-    int32_t lines = 0;
+    // The records are written in place, the room grown as they come (the
+    // storage handed on from earlier columns mostly has it already).
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->RecordAt(b).kind() != blockKind) continue;
-      ++blocks;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
-    }
-    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines))
-      return false;
-    // The room is there: the records are written in place.
-    for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (tree_->RecordAt(b).kind() != blockKind) continue;
+      if (spans_.count == spans_.capacity && !spans_.Reserve(spans_.count + 1)) return false;
       Span& s = spans_.data[spans_.count++];
       s.block = b;
       s.selected = false;
       s.first = entries_.count;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
+        if (entries_.count == entries_.capacity && !entries_.Reserve(entries_.count + 1))
+          return false;
         Entry& e = entries_.data[entries_.count++];
         e.line = l;
         e.end = Ends::End(tree_->RecordAt(l).rect(), vertical_);
@@ -200,6 +195,7 @@ class TableGroupLines {
     }
     return true;
   }
+
 
   // Takes the blocks that are members of `group` now; true when they are
   // not the ones of the last call (always on the first). Notes the
@@ -513,7 +509,7 @@ void SweepTreeColumns(LTree* tree, uint32_t literalForms) {
    public:
     Walk(LTree* t, uint32_t forms) : tree_(t), forms_(forms), storage_(t, false) {}
     int32_t OnEnterNode(uint16_t id) override {
-      switch (tree_->GetAt(id).kind()) {
+      switch (tree_->RecordAt(id).kind()) {
         case LN_HCOLUMN:
           SweepColumnLines<Column, Ends>(tree_, id, false, forms_, &storage_);
           return WALK_SKIP;
