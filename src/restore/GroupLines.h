@@ -30,7 +30,10 @@
 // ForEachSweep); the literal form claims neither.
 //
 // The table's storage comes from the memory service; when it cannot be
-// had the column is swept in the literal form (same result).
+// had the column is swept in the literal form (same result). A pass that
+// sweeps every column of a tree makes a table for each column, column
+// after column on the same storage, so that it is taken a few times a
+// pass rather than a few times a column (SweepTreeColumns).
 //
 // Ends is the pass's side of the line: HeadEnds or TailEnds (below).
 #ifndef DOCSTRUCT_RESTORE_GROUPLINES_H_
@@ -38,11 +41,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "layout/SLD.h"
 #include "restore/KoreanCharClass.h"
 #include "restore/SimilarBlockGroup.h"
 #include "tree/CSimpleArray.h"
+#include "tree/JTreeClient.h"
 #include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
@@ -150,50 +155,79 @@ class TableGroupLines {
 
   TableGroupLines(LTree* tree, bool vertical) : tree_(tree), vertical_(vertical) {}
 
+  // Takes over the storage of `from`, empty, and leaves it this table's
+  // (none, for a table just made), so that the table of the next column
+  // needs no new storage.
+  void TakeStorage(TableGroupLines& from) {
+    Swap(markedSizes_, from.markedSizes_);
+    Swap(spans_, from.spans_);
+    Swap(entries_, from.entries_);
+    Swap(byEnd_, from.byEnd_);
+    Swap(byEdge_, from.byEdge_);
+  }
+
   // Gathers the lines of the blocks of kind `blockKind` of `column`; false
-  // when the storage could not be had (the table is then unusable).
+  // when the storage could not be had (the table is then unusable). Once
+  // a table per column.
   bool Build(uint16_t column, uint16_t blockKind) {
-    int32_t blocks = 0;
-    int32_t lines = 0;
+    // The records are written in place, the room grown as they come (the
+    // storage handed on from earlier columns mostly has it already).
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->RecordAt(b).kind() != blockKind) continue;
-      ++blocks;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) ++lines;
-    }
-    if (!spans_.Reserve(blocks) || !entries_.Reserve(lines))
-      return false;
-    for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (tree_->RecordAt(b).kind() != blockKind) continue;
-      Span s{b, false, entries_.count, entries_.count, -1};
+      if (spans_.count == spans_.capacity && !spans_.Reserve(spans_.count + 1)) return false;
+      Span& s = spans_.data[spans_.count++];
+      s.block = b;
+      s.selected = false;
+      s.first = entries_.count;
       for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
-        Entry e{l, false, Ends::End(tree_->RecordAt(l).rect(), vertical_), 0, 0};
+        if (entries_.count == entries_.capacity && !entries_.Reserve(entries_.count + 1))
+          return false;
+        Entry& e = entries_.data[entries_.count++];
+        e.line = l;
+        e.end = Ends::End(tree_->RecordAt(l).rect(), vertical_);
+        e.edge = 0;
+        e.done = 0;
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
-        entries_.Add(e);
-        ++s.last;
       }
-      spans_.Add(s);
+      s.last = entries_.count;
+      s.nextChosen = -1;
+      s.runEnd = s.last;
     }
     return true;
   }
+
 
   // Takes the blocks that are members of `group` now; true when they are
   // not the ones of the last call (always on the first). Notes the
   // group's extent along the lines, as SimilarBlockGroup::Extent finds
   // it: blocks' rectangles do not change while line ends are normalised,
   // and the group changes only when it is marked, before this call.
+  // Members that follow one another in the column hold one run of
+  // entries (a block's lines follow the lines of the block before it), so
+  // they are linked as one run.
   bool Select(const SimilarBlockGroup& group) {
     bool changed = !selectedOnce_;
     selectedOnce_ = true;
     int32_t* link = &firstChosen_;
+    int32_t run = -1;  // the span that opens the run the last member ended
     lo_ = INT32_MAX;
     hi_ = 0;
     for (int32_t i = 0; i < spans_.count; ++i) {
       const bool in = group.InGroup(spans_[i].block);
       if (in != spans_[i].selected) changed = true;
       spans_[i].selected = in;
-      if (!in) continue;
-      *link = i;
-      link = &spans_[i].nextChosen;
+      if (!in) {
+        run = -1;
+        continue;
+      }
+      if (run >= 0) {
+        spans_[run].runEnd = spans_[i].last;
+      } else {
+        run = i;
+        spans_[i].runEnd = spans_[i].last;
+        *link = i;
+        link = &spans_[i].nextChosen;
+      }
       const QP_RECT_T r = tree_->RecordAt(spans_[i].block).rect();
       lo_ = std::min(lo_, SimilarBlockGroup::Head(r, vertical_));
       hi_ = std::max(hi_, SimilarBlockGroup::Tail(r, vertical_));
@@ -227,7 +261,7 @@ class TableGroupLines {
   void ForEach(F f) {
     for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
       const Span& s = spans_[i];
-      for (int32_t k = s.first; k < s.last; ++k) f(entries_[k]);
+      for (int32_t k = s.first; k < s.runEnd; ++k) f(entries_[k]);
     }
   }
   static int32_t End(const Entry& e) { return e.end; }
@@ -348,13 +382,24 @@ class TableGroupLines {
   }
 
  private:
+  // Exchanges the storage of two arrays (a handful of fields: cheaper than
+  // a move, which frees first) and empties both.
+  template <typename T>
+  static void Swap(CSimpleArray<T>& a, CSimpleArray<T>& b) {
+    std::swap(a.data, b.data);
+    std::swap(a.capacity, b.capacity);
+    a.count = 0;
+    b.count = 0;
+  }
+
   // One block's lines: entries [first, last).
   struct Span {
     uint16_t block;
     bool selected;
     int32_t first;
     int32_t last;
-    int32_t nextChosen;  // the next selected span, or -1
+    int32_t nextChosen;  // the span opening the next run of members, or -1
+    int32_t runEnd;      // opening a run: the end of the run's entries
   };
 
   // Orders all the group's lines by their ends and, those with a visible
@@ -367,7 +412,7 @@ class TableGroupLines {
     byEdge_.count = 0;
     for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
       const Span& s = spans_[i];
-      for (int32_t k = s.first; k < s.last; ++k) {
+      for (int32_t k = s.first; k < s.runEnd; ++k) {
         byEnd_.data[byEnd_.count++] = k;
         if (entries_[k].visible) byEdge_.data[byEdge_.count++] = k;
       }
@@ -416,7 +461,7 @@ class TableGroupLines {
   bool selectedOnce_ = false;
   bool sorted_ = false;  // the sweep runs on byEnd_ and byEdge_
   bool ordered_ = false;  // byEnd_ and byEdge_ hold the whole group (Order)
-  int32_t firstChosen_ = -1;  // the selected spans, linked in order
+  int32_t firstChosen_ = -1;  // the runs of selected spans, linked in order
   int32_t lo_ = INT32_MAX;  // the group's extent (Select)
   int32_t hi_ = 0;
   uint32_t sweep_ = 0;
@@ -436,18 +481,53 @@ class TableGroupLines {
 // Runs a pass's column algorithm, Column<Lines>(tree, column, vertical,
 // lines).Run(), over the table of the column's lines, or over the tree
 // when `literalForms` asks for the literal form (ds::kLiteralLineEnds) or
-// the table's storage cannot be had.
+// the table's storage cannot be had. `storage`, when given, lends the
+// column's table its storage and takes it back afterwards (a table that
+// is never built, kept from column to column).
 template <template <class> class Column, class Ends>
-void SweepColumnLines(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms) {
+void SweepColumnLines(LTree* tree, uint16_t column, bool vertical, uint32_t literalForms,
+                      TableGroupLines<Ends>* storage = nullptr) {
   if (!ds::UseLiteral(literalForms, ds::kLiteralLineEnds)) {
     TableGroupLines<Ends> table(tree, vertical);
-    if (table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK)) {
-      Column<TableGroupLines<Ends>>(tree, column, vertical, table).Run();
-      return;
-    }
+    if (storage != nullptr) table.TakeStorage(*storage);
+    const bool built = table.Build(column, vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK);
+    if (built) Column<TableGroupLines<Ends>>(tree, column, vertical, table).Run();
+    if (storage != nullptr) storage->TakeStorage(table);
+    if (built) return;
   }
   TreeGroupLines<Ends> lines(tree, vertical);
   Column<TreeGroupLines<Ends>>(tree, column, vertical, lines).Run();
+}
+
+// Sweeps every column of the tree (LN_HCOLUMN and LN_VCOLUMN, met in a
+// walk from the root; their subtrees are not entered) as SweepColumnLines
+// does, the tables of all columns on one storage, passed on from column
+// to column.
+template <template <class> class Column, class Ends>
+void SweepTreeColumns(LTree* tree, uint32_t literalForms) {
+  class Walk : public JTreeClient {
+   public:
+    Walk(LTree* t, uint32_t forms) : tree_(t), forms_(forms), storage_(t, false) {}
+    int32_t OnEnterNode(uint16_t id) override {
+      switch (tree_->RecordAt(id).kind()) {
+        case LN_HCOLUMN:
+          SweepColumnLines<Column, Ends>(tree_, id, false, forms_, &storage_);
+          return WALK_SKIP;
+        case LN_VCOLUMN:
+          SweepColumnLines<Column, Ends>(tree_, id, true, forms_, &storage_);
+          return WALK_SKIP;
+        default:
+          return WALK_CONTINUE;
+      }
+    }
+
+   private:
+    LTree* tree_;
+    uint32_t forms_;
+    TableGroupLines<Ends> storage_;
+  };
+  Walk walk(tree, literalForms);
+  RunWalk(tree, &walk);
 }
 
 #endif  // DOCSTRUCT_RESTORE_GROUPLINES_H_

@@ -167,7 +167,16 @@ class ColumnHeads : SimilarBlockGroup {
 
 }  // namespace
 
-void LineHeadNormalizer::Execute() { RunWalk(tree_, this); }
+// The literal form walks the tree with this pass as the visitor, each
+// column swept on its own; otherwise the tables of all columns share one
+// storage.
+void LineHeadNormalizer::Execute() {
+  if (ds::UseLiteral(literalForms_, ds::kLiteralLineEnds)) {
+    RunWalk(tree_, this);
+    return;
+  }
+  SweepTreeColumns<ColumnHeads, HeadEnds>(tree_, literalForms_);
+}
 
 int32_t LineHeadNormalizer::OnEnterNode(uint16_t id) {
   switch (tree_->GetAt(id).kind()) {

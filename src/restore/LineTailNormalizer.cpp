@@ -166,7 +166,16 @@ class ColumnTails : SimilarBlockGroup {
 
 }  // namespace
 
-void LineTailNormalizer::Execute() { RunWalk(tree_, this); }
+// The literal form walks the tree with this pass as the visitor, each
+// column swept on its own; otherwise the tables of all columns share one
+// storage.
+void LineTailNormalizer::Execute() {
+  if (ds::UseLiteral(literalForms_, ds::kLiteralLineEnds)) {
+    RunWalk(tree_, this);
+    return;
+  }
+  SweepTreeColumns<ColumnTails, TailEnds>(tree_, literalForms_);
+}
 
 int32_t LineTailNormalizer::OnEnterNode(uint16_t id) {
   switch (tree_->GetAt(id).kind()) {
