@@ -378,6 +378,47 @@ TEST(ColumnUnionIndex, AwkwardLinesAnswerAsTheWalk) {
   }
 }
 
+// Vertical writing: a wide column on the right and, left of it, a
+// candidate whose many lines all reach 6 pixels above its rectangle into
+// the band that the union adds over it. Those lines touch the candidate,
+// so only a foreign line can block there: one in the band over the
+// candidate, one in the band's corner between candidate and column.
+TEST(ColumnUnionIndex, CandidateLinesOutsideItsBoxAnswerAsTheWalk) {
+  struct Case {
+    const char* name;
+    QP_RECT_T line;  // R(0, 0, 0, 0): none
+    Answer expected;
+  };
+  const std::vector<Case> cases = {
+      {"only the candidate's own lines in the band", R(0, 0, 0, 0), Answer::kFree},
+      {"a foreign line in the band over the candidate", R(600, 100, 603, 105), Answer::kBlocked},
+      {"a foreign line in the band's corner", R(985, 101, 990, 104), Answer::kBlocked},
+      {"a foreign line reaching into the candidate", R(600, 100, 603, 110), Answer::kFree},
+      {"a foreign line beside the candidate below the band", R(985, 108, 990, 120),
+       Answer::kBlocked},
+  };
+  static constexpr ColumnUnionIndex::PieceSearch kWays[] = {
+      ColumnUnionIndex::PieceSearch::kCheaper, ColumnUnionIndex::PieceSearch::kCells,
+      ColumnUnionIndex::PieceSearch::kEdges};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColumnPage page;
+    const uint16_t column = page.Node(LN_VCOLUMN, R(1000, 100, 2000, 122));
+    page.Block(LN_VTEXTBLOCK, R(1000, 100, 2000, 122), 4, column);
+    const uint16_t candidate = page.Node(LN_VTEXTBLOCK, R(200, 106, 980, 122));
+    for (int32_t i = 0; i < 40; ++i)
+      page.Node(LN_VLINE, R(200 + 19 * i, 100, 203 + 19 * i, 107 + i % 15), candidate);
+    if (c.line.right > c.line.left) page.Node(LN_VLINE, c.line, page.Node(LN_VTEXTBLOCK, c.line));
+    ASSERT_EQ(Expected(&page.tree(), column, candidate, false), c.expected);
+    for (const ColumnUnionIndex::PieceSearch way : kWays) {
+      ColumnUnionIndex index;
+      index.SetPieceSearch(way);
+      ASSERT_TRUE(index.Build(&page.tree(), LN_VLINE));
+      EXPECT_EQ(index.Query(&page.tree(), column, candidate), c.expected);
+    }
+  }
+}
+
 TEST(ColumnUnionIndex, NegativeAndExtremeCoordinates) {
   struct Case {
     const char* name;

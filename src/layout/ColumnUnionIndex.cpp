@@ -40,7 +40,25 @@
 // has its left edge in [left, right) of the piece; likewise its right edge
 // in (left, right], its top in [top, bottom), its bottom in (top, bottom]
 // for the other edges. Which lines are so named does not matter beyond
-// that: each is given the whole test.
+// that: each is given the whole test. The same holds in the cells: a line
+// listed in a cell the piece overlaps is passed over unless it overlaps
+// the piece (a line that blocks through the piece does, by the point
+// taken above) and has each bordered edge inside the piece. A line that
+// blocks is tested so in the piece that holds its point, and blocks there.
+//
+// Why the three-by-three cut: the candidate's part in a strip then
+// borders each of the four side pieces along that piece's whole edge, so
+// the lines of a block that reach out of its rectangle (a block's
+// rectangle need not hold its lines) into the strip are passed over by
+// the edge that crosses into the candidate, however far the strip runs
+// beyond the candidate. The corners hold what lies beside the candidate
+// diagonally; the nine pieces less the middle cover the strip outside the
+// candidate.
+//
+// Why the radix sort gives the order of the comparison sort: the keys are
+// the edge above the line's index, made in index order; a stable sort by
+// the edge alone keeps equal edges in index order, which is the order of
+// the whole keys.
 
 // The nearest line beyond a column (Nearest) is found the same way: the
 // cells of the column's lane, row after row (column after column) going
@@ -63,6 +81,10 @@ constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
 // A piece over at most this many cells is looked at cell by cell.
 constexpr int64_t kFewCells = 16;
+// The lines sorted by an edge go digit by digit of this many bits, unless
+// there are fewer than kFewToSort of them.
+constexpr int kDigitBits = 11;
+constexpr int32_t kFewToSort = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;
@@ -485,15 +507,56 @@ const uint64_t* ColumnUnionIndex::ByEdge(int e) {
     edgeRefused[e] = true;
     return nullptr;
   }
+  uint32_t least = UINT32_MAX;
+  uint32_t most = 0;
   for (int32_t i = 0; i < lineCount; ++i) {
     const QP_RECT_T& r = lines[i].rect;
     const int32_t v = e == 0 ? r.left : e == 1 ? r.right : e == 2 ? r.top : r.bottom;
-    const uint64_t key = static_cast<uint64_t>(static_cast<int64_t>(v) - INT32_MIN);
-    sorted[i] = key << 32 | static_cast<uint32_t>(i);
+    const uint32_t key = static_cast<uint32_t>(static_cast<int64_t>(v) - INT32_MIN);
+    least = std::min(least, key);
+    most = std::max(most, key);
+    sorted[i] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(i);
   }
-  std::sort(sorted, sorted + lineCount);
-  byEdge[e] = sorted;
-  return sorted;
+  byEdge[e] = SortByEdge(sorted, least, most);
+  return byEdge[e];
+}
+
+uint64_t* ColumnUnionIndex::SortByEdge(uint64_t* keys, uint32_t least, uint32_t most) const {
+  // The keys stand in index order, so a stable sort by the edge alone
+  // gives the order of the whole keys: digit by digit of the edge less
+  // the least one, lowest digit first, with a second array to move them
+  // into. Few lines, or no second array, take the comparison sort.
+  const uint32_t range = most - least;
+  int passes = 0;
+  for (uint32_t rest = range; rest != 0; rest >>= kDigitBits) ++passes;
+  uint64_t* other = lineCount >= kFewToSort && passes > 0 ? QP_AllocRecords<uint64_t>(lineCount)
+                                                          : nullptr;
+  if (other == nullptr) {
+    if (passes > 0) std::sort(keys, keys + lineCount);
+    return keys;
+  }
+  constexpr uint32_t kBuckets = 1u << kDigitBits;
+  uint32_t starts[kBuckets];
+  uint64_t* from = keys;
+  uint64_t* to = other;
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = 32 + pass * kDigitBits;
+    std::fill(starts, starts + kBuckets, 0u);
+    for (int32_t i = 0; i < lineCount; ++i)
+      ++starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)];
+    uint32_t sum = 0;
+    for (uint32_t& b : starts) {
+      const uint32_t count = b;
+      b = sum;
+      sum += count;
+    }
+    for (int32_t i = 0; i < lineCount; ++i)
+      to[starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)]++] =
+          from[i];
+    std::swap(from, to);
+  }
+  QP_Free(to);
+  return from;
 }
 
 int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) const {
@@ -503,8 +566,24 @@ int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) co
   return static_cast<int32_t>(std::lower_bound(sorted, sorted + lineCount, key) - sorted);
 }
 
+ColumnUnionIndex::Window ColumnUnionIndex::WindowOf(const Piece& piece) {
+  Window w{piece.left, piece.top, piece.right, piece.bottom, INT64_MIN, INT64_MIN, INT64_MAX,
+           INT64_MAX};
+  if ((piece.bordered & kLeftEdge) != 0) w.leftLo = piece.left;
+  if ((piece.bordered & kTopEdge) != 0) w.topLo = piece.top;
+  if ((piece.bordered & kRightEdge) != 0) w.rightHi = piece.right;
+  if ((piece.bordered & kBottomEdge) != 0) w.bottomHi = piece.bottom;
+  return w;
+}
+
+bool ColumnUnionIndex::Through(const QP_RECT_T& r, const Window& w) {
+  return r.left >= w.leftLo && r.left < w.right && r.right > w.left && r.right <= w.rightHi &&
+         r.top >= w.topLo && r.top < w.bottom && r.bottom > w.top && r.bottom <= w.bottomHi;
+}
+
 bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Question& q,
                                    bool upward, uint16_t* blocker, Answer* answer) const {
+  const Window w = WindowOf(piece);
   for (int32_t u = 0; u < levelsInUse; ++u) {
     const Level& level = levels[inUse[u]];
     const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
@@ -515,6 +594,7 @@ bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Q
         const int64_t c = level.base + cy * level.cellsX + cx;
         for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
           const Line& line = lines[cellLines[e]];
+          if (!Through(line.rect, w)) continue;
           if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column,
                        q.candidate, answer)) {
             if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
@@ -567,8 +647,10 @@ bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Q
   }
   if (best == nullptr || (cheaper && cells < to - from))
     return SearchCells(sld, piece, q, upward, blocker, answer);
+  const Window w = WindowOf(piece);
   for (int32_t k = from; k < to; ++k) {
     const Line& line = lines[static_cast<uint32_t>(best[k])];
+    if (!Through(line.rect, w)) continue;
     if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column, q.candidate,
                  answer)) {
       if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
@@ -641,31 +723,27 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
       if (SearchPiece(sld, s, q, up, blocker, &answer)) return answer;
       continue;
     }
-    // The strip round the candidate's part in it: the bands above and
-    // below across the strip, the pieces left and right beside it. A
-    // piece keeps the strip's bordering edges that it shares and borders
-    // the candidate where it touches it along a whole edge.
-    const uint8_t sides = s.bordered & (kLeftEdge | kRightEdge);
-    const uint8_t besideTB = static_cast<uint8_t>((dT == s.top ? s.bordered & kTopEdge : 0) |
-                                                  (dB == s.bottom ? s.bordered & kBottomEdge : 0));
-    const bool across = dL == s.left && dR == s.right;
-    const Piece above{s.left, s.top, s.right, dT,
-                      static_cast<uint8_t>(sides | (s.bordered & kTopEdge) |
-                                           (across ? kBottomEdge : 0))};
-    const Piece below{s.left, dB, s.right, s.bottom,
-                      static_cast<uint8_t>(sides | (s.bordered & kBottomEdge) |
-                                           (across ? kTopEdge : 0))};
-    const Piece left{s.left, dT, dL, dB,
-                     static_cast<uint8_t>((s.bordered & kLeftEdge) | kRightEdge | besideTB)};
-    const Piece right{dR, dT, s.right, dB,
-                      static_cast<uint8_t>((s.bordered & kRightEdge) | kLeftEdge | besideTB)};
-    const Piece* order[4] = {&above, &left, &right, &below};
-    if (up) {
-      order[0] = &below;
-      order[3] = &above;
+    // The strip less the candidate's part in it, cut three by three round
+    // that part: the pieces beside its four edges, each bordering the
+    // candidate along that whole edge, and the four corners. A piece keeps
+    // the strip's bordering edges that lie on its own edges.
+    const int64_t xCut[4] = {s.left, dL, dR, s.right};
+    const int64_t yCut[4] = {s.top, dT, dB, s.bottom};
+    // The candidate's edge that the piece in row r, column c runs along.
+    static constexpr uint8_t kByCandidate[3][3] = {
+        {0, kBottomEdge, 0}, {kRightEdge, 0, kLeftEdge}, {0, kTopEdge, 0}};
+    for (int step = 0; step < 3; ++step) {
+      const int row = up ? 2 - step : step;
+      for (int col = 0; col < 3; ++col) {
+        if (row == 1 && col == 1) continue;  // the candidate itself
+        Piece piece{xCut[col], yCut[row], xCut[col + 1], yCut[row + 1], kByCandidate[row][col]};
+        if (piece.left == s.left) piece.bordered |= s.bordered & kLeftEdge;
+        if (piece.right == s.right) piece.bordered |= s.bordered & kRightEdge;
+        if (piece.top == s.top) piece.bordered |= s.bordered & kTopEdge;
+        if (piece.bottom == s.bottom) piece.bordered |= s.bordered & kBottomEdge;
+        if (SearchPiece(sld, piece, q, up, blocker, &answer)) return answer;
+      }
     }
-    for (const Piece* piece : order)
-      if (SearchPiece(sld, *piece, q, up, blocker, &answer)) return answer;
   }
   return Answer::kFree;
 }

@@ -48,17 +48,23 @@
 // Query: none when the union is one of the two rectangles (nothing lies in
 // it outside both). Otherwise the union's part outside both rectangles, cut
 // into pieces: up to four strips of the union outside the column (beyond
-// the column, behind it, beside it), each less the candidate (up to four
-// pieces round it). A piece whose whole edge borders the column or the
-// candidate can only hold a blocking line that has that edge of its own
-// inside the piece (a line crossing the edge overlaps the rectangle
-// behind it), so such a piece is answered either from the lines sorted by
-// that edge (the lines whose edge falls within the piece's span) or from
-// the cells of every level holding lines that overlap the piece,
-// whichever has fewer to look at (a piece over a handful of cells always
-// from the cells); other pieces from the cells. The lines
-// sorted by an edge are made at the first query that asks for them, from
-// the memory service (when it refuses, the cells answer). When the caller
+// the column, behind it, beside it), each less the candidate, cut three by
+// three round the candidate's part in it (the pieces beside the
+// candidate's edges and the corners). A piece whose whole edge borders
+// the column or the candidate can only hold a blocking line that has that
+// edge of its own inside the piece (a line crossing the edge overlaps the
+// rectangle behind it): the lines of a block that reach out of its
+// rectangle are passed over on that edge alone. Such a piece is answered
+// either from the lines sorted by that edge (the lines whose edge falls
+// within the piece's span) or from the cells of every level holding lines
+// that overlap the piece, whichever has fewer to look at (a piece over a
+// handful of cells always from the cells); other pieces from the cells.
+// Either way a line is given the whole test only when it overlaps the
+// piece and has every bordered edge inside it. The lines sorted by an
+// edge are made at the first query that asks for them, by a radix sort
+// of the edge, from the memory service (when it refuses, the cells
+// answer; when its second array is refused, a comparison sort gives the
+// same order). When the caller
 // asks for the blocking line, the pieces beyond the column come first,
 // their cells from the candidate towards the column. Then the parent
 // chain of each line that blocks by its rectangle, and once per slot the
@@ -156,6 +162,17 @@ class ColumnUnionIndex {
     uint8_t bordered;
   };
   enum : uint8_t { kLeftEdge = 1, kRightEdge = 2, kTopEdge = 4, kBottomEdge = 8 };
+  // What a line must be to block through a piece: overlapping it, and
+  // with each bordered edge of its own inside it (left at or right of the
+  // piece's left, and so on). Every line that blocks is such a line for
+  // one of the pieces of the query.
+  struct Window {
+    int64_t left, top, right, bottom;     // the piece
+    int64_t leftLo, topLo;                // the least left and top
+    int64_t rightHi, bottomHi;            // the greatest right and bottom
+  };
+  static Window WindowOf(const Piece& piece);
+  static bool Through(const QP_RECT_T& r, const Window& w);
   // What a query compares its lines with.
   struct Question {
     QP_RECT_T unionRect;
@@ -176,6 +193,10 @@ class ColumnUnionIndex {
   // The lines sorted by edge `e` (0 left, 1 right, 2 top, 3 bottom), made
   // at the first call; null when storage cannot be had.
   const uint64_t* ByEdge(int e);
+  // Sorts `keys` (lineCount of them, in index order, edges from `least`
+  // to `most`) and returns them sorted: `keys` itself, or a second array
+  // that takes its place (then `keys` is freed).
+  uint64_t* SortByEdge(uint64_t* keys, uint32_t least, uint32_t most) const;
   // The first place in ByEdge(e) whose edge is at least `value`.
   int32_t FirstAtLeast(const uint64_t* sorted, int64_t value) const;
   // Whether the walk from the root reaches `line` with `column` and
