@@ -139,13 +139,13 @@ void ColumnUnionIndex::Release() {
   lineCount = 0;
   freeCount = 0;
   freeTaken = 0;
-  for (Level& level : levels) level = Level{};
   levelsInUse = 0;
   usable = false;
 }
 
 bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   Release();
+  for (Level& level : levels) level = Level{1, 1, 0, 0, 0, false};
   lineKind = kind;
   columnKind = kind == LN_VLINE ? LN_VCOLUMN : LN_HCOLUMN;
   blockKind = kind == LN_VLINE ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
@@ -581,16 +581,25 @@ bool ColumnUnionIndex::Through(const QP_RECT_T& r, const Window& w) {
          r.top >= w.topLo && r.top < w.bottom && r.bottom > w.top && r.bottom <= w.bottomHi;
 }
 
-bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Question& q,
-                                   bool upward, uint16_t* blocker, Answer* answer) const {
-  const Window w = WindowOf(piece);
+void ColumnUnionIndex::CellsOf(const Piece& piece, CellBox* boxes) const {
   for (int32_t u = 0; u < levelsInUse; ++u) {
     const Level& level = levels[inUse[u]];
     const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
     const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
-    for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
-      const int64_t cy = upward ? ys.hi - step : ys.lo + step;
-      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
+    boxes[u] = CellBox{xs.lo, xs.hi, ys.lo, ys.hi};
+  }
+}
+
+bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes,
+                                   const Question& q, bool upward, uint16_t* blocker,
+                                   Answer* answer) const {
+  const Window w = WindowOf(piece);
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
+    const CellBox& box = boxes[u];
+    for (int64_t step = 0; step <= box.yhi - box.ylo; ++step) {
+      const int64_t cy = upward ? box.yhi - step : box.ylo + step;
+      for (int64_t cx = box.xlo; cx <= box.xhi; ++cx) {
         const int64_t c = level.base + cy * level.cellsX + cx;
         for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
           const Line& line = lines[cellLines[e]];
@@ -610,19 +619,21 @@ bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Q
 bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Question& q,
                                    bool upward, uint16_t* blocker, Answer* answer) {
   if (piece.right <= piece.left || piece.bottom <= piece.top) return false;
+  // The cells of each level that the piece overlaps, and how many: a
+  // handful are cheaper than any search of the sorted lines.
+  CellBox boxes[kMaxLevels];
+  CellsOf(piece, boxes);
   if (piece.bordered == 0 || pieceSearch == PieceSearch::kCells)
-    return SearchCells(sld, piece, q, upward, blocker, answer);
-  // The cells the grids would look at; a handful are cheaper than any
-  // search of the sorted lines.
+    return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
   int64_t cells = 0;
   for (int32_t u = 0; u < levelsInUse; ++u) {
-    const Level& level = levels[inUse[u]];
-    const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
-    const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
-    if (xs.lo <= xs.hi && ys.lo <= ys.hi) cells += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
+    const CellBox& box = boxes[u];
+    if (box.xlo <= box.xhi && box.ylo <= box.yhi)
+      cells += (box.xhi - box.xlo + 1) * (box.yhi - box.ylo + 1);
   }
   const bool cheaper = pieceSearch == PieceSearch::kCheaper;
-  if (cheaper && cells <= kFewCells) return SearchCells(sld, piece, q, upward, blocker, answer);
+  if (cheaper && cells <= kFewCells)
+    return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
   // The bordering edge whose sorted lines name the fewest in the piece's
   // span.
   const uint64_t* best = nullptr;
@@ -646,7 +657,7 @@ bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Q
     }
   }
   if (best == nullptr || (cheaper && cells < to - from))
-    return SearchCells(sld, piece, q, upward, blocker, answer);
+    return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
   const Window w = WindowOf(piece);
   for (int32_t k = from; k < to; ++k) {
     const Line& line = lines[static_cast<uint32_t>(best[k])];
@@ -734,8 +745,9 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
         {0, kBottomEdge, 0}, {kRightEdge, 0, kLeftEdge}, {0, kTopEdge, 0}};
     for (int step = 0; step < 3; ++step) {
       const int row = up ? 2 - step : step;
+      if (yCut[row] >= yCut[row + 1]) continue;
       for (int col = 0; col < 3; ++col) {
-        if (row == 1 && col == 1) continue;  // the candidate itself
+        if ((row == 1 && col == 1) || xCut[col] >= xCut[col + 1]) continue;  // the candidate
         Piece piece{xCut[col], yCut[row], xCut[col + 1], yCut[row + 1], kByCandidate[row][col]};
         if (piece.left == s.left) piece.bordered |= s.bordered & kLeftEdge;
         if (piece.right == s.right) piece.bordered |= s.bordered & kRightEdge;

@@ -144,14 +144,16 @@ class ColumnUnionIndex {
 
   // One grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by
   // the same in y; its entries are cellStart[base + cy*cellsX + cx] up to
-  // the next offset. A level without lines has no cells.
+  // the next offset. A level without lines has no cells. Build alone
+  // sets the levels (an index never built reads none), so that making and
+  // dropping an index costs next to nothing.
   struct Level {
-    int64_t cellW = 1;
-    int64_t cellH = 1;
-    int64_t cellsX = 0;
-    int64_t cellsY = 0;
-    int64_t base = 0;
-    bool used = false;
+    int64_t cellW;
+    int64_t cellH;
+    int64_t cellsX;
+    int64_t cellsY;
+    int64_t base;
+    bool used;
   };
 
   // A part of the union to look at, half-open, with the edges whose
@@ -188,8 +190,15 @@ class ColumnUnionIndex {
   // (*answer kBlocked, *blocker) or the tree no longer matches (kUnknown).
   bool SearchPiece(const LTree* sld, const Piece& piece, const Question& q, bool upward,
                    uint16_t* blocker, Answer* answer);
-  bool SearchCells(const LTree* sld, const Piece& piece, const Question& q, bool upward,
-                   uint16_t* blocker, Answer* answer) const;
+  // The cells of one level that a piece overlaps, both axes (empty when
+  // a low end passes its high end).
+  struct CellBox {
+    int64_t xlo, xhi, ylo, yhi;
+  };
+  // boxes[u] becomes the piece's cells on the u-th level in use.
+  void CellsOf(const Piece& piece, CellBox* boxes) const;
+  bool SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes, const Question& q,
+                   bool upward, uint16_t* blocker, Answer* answer) const;
   // The lines sorted by edge `e` (0 left, 1 right, 2 top, 3 bottom), made
   // at the first call; null when storage cannot be had.
   const uint64_t* ByEdge(int e);
@@ -225,7 +234,7 @@ class ColumnUnionIndex {
   int64_t x0 = 0;  // the grids' common origin: the lines' top left
   int64_t y0 = 0;
   Level levels[kMaxLevels];
-  uint8_t inUse[kMaxLevels] = {};  // the levels holding lines, finest first
+  uint8_t inUse[kMaxLevels];  // the levelsInUse levels holding lines, finest first
   int32_t levelsInUse = 0;
 
   Line* lines = nullptr;           // lineCount kept lines
