@@ -276,6 +276,11 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
         ColumnUnionIndex::PieceSearch::kEdges};
     h.SetPieceSearch(kWays[seed % 3]);
     v.SetPieceSearch(kWays[seed % 3]);
+    // Some trees see the query count wrap round.
+    if (seed % 5 == 0) {
+      h.SetQueryCount(UINT32_MAX - 8);
+      v.SetQueryCount(UINT32_MAX - 8);
+    }
     coarseLevels += (h.LevelsInUse() > 1) + (v.LevelsInUse() > 1);
     for (int q = 0; q < 24; ++q) {
       const bool horizontal = t.Pick(2) == 0;
@@ -524,7 +529,9 @@ TEST(ColumnUnionIndex, ChangesItCannotFollowAnswerUnknown) {
 // ---- Storage failure -------------------------------------------------------
 
 // The lines sorted by an edge are made at the first query that wants
-// them; when that storage is refused, the cells answer the same.
+// them; when that storage is refused, the cells answer the same, and when
+// only the radix sort's second array is, the comparison sort gives the
+// same order.
 TEST(ColumnUnionIndex, RefusedEdgeOrdersLeaveTheCellsToAnswer) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     for (bool persistent : {false, true}) {

@@ -189,7 +189,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     y0 = std::min<int64_t>(y0, r.top);
     right = std::max<int64_t>(right, r.right);
     bottom = std::max<int64_t>(bottom, r.bottom);
-    lines[lineCount++] = Line{r, i, 0};
+    lines[lineCount++] = Line{r, i, 0, 0};
   }
 
   // The free list, as the tree will give up its slots: from the head
@@ -330,6 +330,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   if (spans != nullptr) QP_Free(spans);
 
   seenSlots = sld->count;
+  queries = 0;
   usable = true;
   return true;
 }
@@ -369,20 +370,28 @@ bool ColumnUnionIndex::Valid(const LTree* sld) {
 
 // Whether `line` blocks: by its rectangle, and then by whether the walk
 // from the root reaches it. Sets *answer to kUnknown when the tree's node
-// no longer matches the stored line.
-bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
-                                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect,
-                                uint16_t column, uint16_t candidate, Answer* answer) const {
-  if (!Overlap(line.rect, unionRect) || Overlap(line.rect, columnRect) ||
-      Overlap(line.rect, candidateRect))
+// no longer matches the stored line. Whether the walk reaches a line is a
+// matter of its holder's chain alone, so a line whose holder this query
+// already found out of reach (a title's lines side by side in the cells)
+// is passed over at once: nothing below a node the walk does not reach
+// matters to it, whatever that node has become since the build.
+bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, Question& q,
+                                Answer* answer) const {
+  if (!Overlap(line.rect, q.unionRect) || Overlap(line.rect, q.columnRect) ||
+      Overlap(line.rect, q.candidateRect))
     return false;
+  const uint16_t holder = sld->GetParentId(line.id);
+  if (holder == q.unreached) return false;
   const LNODE node = sld->GetAt(line.id);
   if (!sld->IsLive(line.id) || node.kind() != lineKind || !SameRect(node.rect(), line.rect)) {
     *answer = Answer::kUnknown;
     return true;
   }
   uint16_t rootChild = ds::kNoNode;
-  if (!Reached(sld, line.id, column, candidate, &rootChild)) return false;
+  if (!Reached(sld, line.id, q.column, q.candidate, &rootChild)) {
+    q.unreached = holder;
+    return false;
+  }
   *answer = Answer::kBlocked;
   return true;
 }
@@ -590,9 +599,20 @@ void ColumnUnionIndex::CellsOf(const Piece& piece, CellBox* boxes) const {
   }
 }
 
+bool ColumnUnionIndex::Tests(const LTree* sld, Line& line, const Window& w, Question& q,
+                             Answer* answer) {
+  // A line met again in this query (listed in several cells, or in cells
+  // that several pieces share) was found not to block: the tree does not
+  // change during a query, and that finding does not depend on the piece.
+  if (line.tested == queries || !Through(line.rect, w)) return false;
+  if (Blocking(sld, line, q, answer)) return true;
+  line.tested = queries;
+  return false;
+}
+
 bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes,
-                                   const Question& q, bool upward, uint16_t* blocker,
-                                   Answer* answer) const {
+                                   Question& q, bool upward, uint16_t* blocker,
+                                   Answer* answer) {
   const Window w = WindowOf(piece);
   for (int32_t u = 0; u < levelsInUse; ++u) {
     const Level& level = levels[inUse[u]];
@@ -602,10 +622,8 @@ bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const C
       for (int64_t cx = box.xlo; cx <= box.xhi; ++cx) {
         const int64_t c = level.base + cy * level.cellsX + cx;
         for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-          const Line& line = lines[cellLines[e]];
-          if (!Through(line.rect, w)) continue;
-          if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column,
-                       q.candidate, answer)) {
+          Line& line = lines[cellLines[e]];
+          if (Tests(sld, line, w, q, answer)) {
             if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
             return true;
           }
@@ -616,7 +634,7 @@ bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const C
   return false;
 }
 
-bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Question& q,
+bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, Question& q,
                                    bool upward, uint16_t* blocker, Answer* answer) {
   if (piece.right <= piece.left || piece.bottom <= piece.top) return false;
   // The cells of each level that the piece overlaps, and how many: a
@@ -660,10 +678,8 @@ bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Q
     return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
   const Window w = WindowOf(piece);
   for (int32_t k = from; k < to; ++k) {
-    const Line& line = lines[static_cast<uint32_t>(best[k])];
-    if (!Through(line.rect, w)) continue;
-    if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column, q.candidate,
-                 answer)) {
+    Line& line = lines[static_cast<uint32_t>(best[k])];
+    if (Tests(sld, line, w, q, answer)) {
       if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
       return true;
     }
@@ -677,6 +693,13 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   Question q{};
   q.column = column;
   q.candidate = candidate;
+  q.unreached = ds::kNoNode;
+  // A new stamp for Line::tested; when the count wraps round, the stamps
+  // start again from clean lines.
+  if (++queries == 0) {
+    for (int32_t i = 0; i < lineCount; ++i) lines[i].tested = 0;
+    queries = 1;
+  }
   q.columnRect = sld->GetAt(column).rect();
   q.candidateRect = sld->GetAt(candidate).rect();
   rgW32_UnionRect(&q.unionRect, &q.columnRect, &q.candidateRect);

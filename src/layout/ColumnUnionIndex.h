@@ -60,7 +60,10 @@
 // that overlap the piece, whichever has fewer to look at (a piece over a
 // handful of cells always from the cells); other pieces from the cells.
 // Either way a line is given the whole test only when it overlaps the
-// piece and has every bordered edge inside it. The lines sorted by an
+// piece and has every bordered edge inside it, at most once a query (a
+// line listed in several cells, or met by several pieces, is passed over
+// once found not to block), and not at all when the query already found
+// its holder out of the walk's reach. The lines sorted by an
 // edge are made at the first query that asks for them, by a radix sort
 // of the edge, from the memory service (when it refuses, the cells
 // answer; when its second array is refused, a comparison sort gives the
@@ -100,8 +103,8 @@ class ColumnUnionIndex {
   // query answers kUnknown. A second Build replaces the first.
   bool Build(const LTree* sld, uint16_t lineKind);
 
-  // The union check of `column` and `candidate` (see above). Reads only.
-  // On kBlocked, *blocker (when given) becomes the blocking line found;
+  // The union check of `column` and `candidate` (see above). Reads the tree
+  // only. On kBlocked, *blocker (when given) becomes the blocking line found;
   // asking for it selects the cell order described under Cost.
   // REQUIRES: `sld` is the tree given to Build.
   Answer Query(const LTree* sld, uint16_t column, uint16_t candidate,
@@ -134,12 +137,18 @@ class ColumnUnionIndex {
   // answers.
   enum class PieceSearch { kCheaper, kCells, kEdges };
   void SetPieceSearch(PieceSearch search) { pieceSearch = search; }
+  // For tests: the number of queries so far, to reach the point where it
+  // wraps round (the lines' notes of earlier queries are cleared there).
+  void SetQueryCount(uint32_t count) { queries = count; }
 
  private:
+  // `tested`: the last query that gave the line the whole test and found
+  // that it does not block (0: none yet).
   struct Line {
     QP_RECT_T rect;
     uint16_t id;
     uint8_t level;
+    uint32_t tested;
   };
 
   // One grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by
@@ -176,19 +185,23 @@ class ColumnUnionIndex {
   static Window WindowOf(const Piece& piece);
   static bool Through(const QP_RECT_T& r, const Window& w);
   // What a query compares its lines with.
+  // `unreached` is a node that the walk of this query was found not to
+  // reach (at first kNoNode, the holder of none: a line without one is
+  // out of reach too); the lines it holds are not reached either.
   struct Question {
     QP_RECT_T unionRect;
     QP_RECT_T columnRect;
     QP_RECT_T candidateRect;
     uint16_t column;
     uint16_t candidate;
+    uint16_t unreached;
   };
 
   void Release();
   bool Valid(const LTree* sld);
   // Looks at the lines that may overlap the piece; true when one blocks
   // (*answer kBlocked, *blocker) or the tree no longer matches (kUnknown).
-  bool SearchPiece(const LTree* sld, const Piece& piece, const Question& q, bool upward,
+  bool SearchPiece(const LTree* sld, const Piece& piece, Question& q, bool upward,
                    uint16_t* blocker, Answer* answer);
   // The cells of one level that a piece overlaps, both axes (empty when
   // a low end passes its high end).
@@ -197,8 +210,11 @@ class ColumnUnionIndex {
   };
   // boxes[u] becomes the piece's cells on the u-th level in use.
   void CellsOf(const Piece& piece, CellBox* boxes) const;
-  bool SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes, const Question& q,
-                   bool upward, uint16_t* blocker, Answer* answer) const;
+  bool SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes, Question& q,
+                   bool upward, uint16_t* blocker, Answer* answer);
+  // Whether `line` blocks, with the window of its piece and what this
+  // query already found (Line::tested); notes a line that does not.
+  bool Tests(const LTree* sld, Line& line, const Window& w, Question& q, Answer* answer);
   // The lines sorted by edge `e` (0 left, 1 right, 2 top, 3 bottom), made
   // at the first call; null when storage cannot be had.
   const uint64_t* ByEdge(int e);
@@ -214,12 +230,11 @@ class ColumnUnionIndex {
                uint16_t* rootChild) const;
   bool Candidate(const LTree* sld, const Line& l, uint16_t column, uint16_t* line,
                  QP_RECT_T* rect, uint16_t* owner, Answer* answer) const;
-  bool Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
-                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint16_t column,
-                uint16_t candidate, Answer* answer) const;
+  bool Blocking(const LTree* sld, const Line& line, Question& q, Answer* answer) const;
 
   uint16_t lineKind = 0;
   uint16_t columnKind = 0;
+  uint32_t queries = 0;  // queries since the build, the stamp of Line::tested
   uint16_t blockKind = 0;
   bool usable = false;
   int32_t seenSlots = 0;  // slots below this were looked at
