@@ -104,7 +104,8 @@ struct CellSpan {
 
 // The cells on one axis that the half-open span [from, to) overlaps,
 // within [0, cells).
-CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size, int64_t cells) {
+inline CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size,
+                            int64_t cells) {
   return CellRange{std::max<int64_t>(0, FloorDiv(from - origin, size)),
                    std::min<int64_t>(cells - 1, FloorDiv(to - 1 - origin, size))};
 }
@@ -575,7 +576,7 @@ int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) co
   return static_cast<int32_t>(std::lower_bound(sorted, sorted + lineCount, key) - sorted);
 }
 
-ColumnUnionIndex::Window ColumnUnionIndex::WindowOf(const Piece& piece) {
+inline ColumnUnionIndex::Window ColumnUnionIndex::WindowOf(const Piece& piece) {
   Window w{piece.left, piece.top, piece.right, piece.bottom, INT64_MIN, INT64_MIN, INT64_MAX,
            INT64_MAX};
   if ((piece.bordered & kLeftEdge) != 0) w.leftLo = piece.left;
@@ -585,7 +586,7 @@ ColumnUnionIndex::Window ColumnUnionIndex::WindowOf(const Piece& piece) {
   return w;
 }
 
-bool ColumnUnionIndex::Through(const QP_RECT_T& r, const Window& w) {
+inline bool ColumnUnionIndex::Through(const QP_RECT_T& r, const Window& w) {
   return r.left >= w.leftLo && r.left < w.right && r.right > w.left && r.right <= w.rightHi &&
          r.top >= w.topLo && r.top < w.bottom && r.bottom > w.top && r.bottom <= w.bottomHi;
 }
