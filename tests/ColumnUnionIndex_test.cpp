@@ -276,6 +276,11 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
         ColumnUnionIndex::PieceSearch::kEdges};
     h.SetPieceSearch(kWays[seed % 3]);
     v.SetPieceSearch(kWays[seed % 3]);
+    // Some trees see the query count wrap round.
+    if (seed % 5 == 0) {
+      h.SetQueryCount(UINT32_MAX - 8);
+      v.SetQueryCount(UINT32_MAX - 8);
+    }
     coarseLevels += (h.LevelsInUse() > 1) + (v.LevelsInUse() > 1);
     for (int q = 0; q < 24; ++q) {
       const bool horizontal = t.Pick(2) == 0;
@@ -375,6 +380,47 @@ TEST(ColumnUnionIndex, AwkwardLinesAnswerAsTheWalk) {
     ColumnUnionIndex index;
     ASSERT_TRUE(index.Build(&l.page.tree(), LN_HLINE));
     EXPECT_EQ(index.Query(&l.page.tree(), l.column, l.candidate), c.expected);
+  }
+}
+
+// Vertical writing: a wide column on the right and, left of it, a
+// candidate whose many lines all reach 6 pixels above its rectangle into
+// the band that the union adds over it. Those lines touch the candidate,
+// so only a foreign line can block there: one in the band over the
+// candidate, one in the band's corner between candidate and column.
+TEST(ColumnUnionIndex, CandidateLinesOutsideItsBoxAnswerAsTheWalk) {
+  struct Case {
+    const char* name;
+    QP_RECT_T line;  // R(0, 0, 0, 0): none
+    Answer expected;
+  };
+  const std::vector<Case> cases = {
+      {"only the candidate's own lines in the band", R(0, 0, 0, 0), Answer::kFree},
+      {"a foreign line in the band over the candidate", R(600, 100, 603, 105), Answer::kBlocked},
+      {"a foreign line in the band's corner", R(985, 101, 990, 104), Answer::kBlocked},
+      {"a foreign line reaching into the candidate", R(600, 100, 603, 110), Answer::kFree},
+      {"a foreign line beside the candidate below the band", R(985, 108, 990, 120),
+       Answer::kBlocked},
+  };
+  static constexpr ColumnUnionIndex::PieceSearch kWays[] = {
+      ColumnUnionIndex::PieceSearch::kCheaper, ColumnUnionIndex::PieceSearch::kCells,
+      ColumnUnionIndex::PieceSearch::kEdges};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColumnPage page;
+    const uint16_t column = page.Node(LN_VCOLUMN, R(1000, 100, 2000, 122));
+    page.Block(LN_VTEXTBLOCK, R(1000, 100, 2000, 122), 4, column);
+    const uint16_t candidate = page.Node(LN_VTEXTBLOCK, R(200, 106, 980, 122));
+    for (int32_t i = 0; i < 40; ++i)
+      page.Node(LN_VLINE, R(200 + 19 * i, 100, 203 + 19 * i, 107 + i % 15), candidate);
+    if (c.line.right > c.line.left) page.Node(LN_VLINE, c.line, page.Node(LN_VTEXTBLOCK, c.line));
+    ASSERT_EQ(Expected(&page.tree(), column, candidate, false), c.expected);
+    for (const ColumnUnionIndex::PieceSearch way : kWays) {
+      ColumnUnionIndex index;
+      index.SetPieceSearch(way);
+      ASSERT_TRUE(index.Build(&page.tree(), LN_VLINE));
+      EXPECT_EQ(index.Query(&page.tree(), column, candidate), c.expected);
+    }
   }
 }
 
@@ -483,7 +529,9 @@ TEST(ColumnUnionIndex, ChangesItCannotFollowAnswerUnknown) {
 // ---- Storage failure -------------------------------------------------------
 
 // The lines sorted by an edge are made at the first query that wants
-// them; when that storage is refused, the cells answer the same.
+// them; when that storage is refused, the cells answer the same, and when
+// only the radix sort's second array is, the comparison sort gives the
+// same order.
 TEST(ColumnUnionIndex, RefusedEdgeOrdersLeaveTheCellsToAnswer) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     for (bool persistent : {false, true}) {

@@ -40,7 +40,25 @@
 // has its left edge in [left, right) of the piece; likewise its right edge
 // in (left, right], its top in [top, bottom), its bottom in (top, bottom]
 // for the other edges. Which lines are so named does not matter beyond
-// that: each is given the whole test.
+// that: each is given the whole test. The same holds in the cells: a line
+// listed in a cell the piece overlaps is passed over unless it overlaps
+// the piece (a line that blocks through the piece does, by the point
+// taken above) and has each bordered edge inside the piece. A line that
+// blocks is tested so in the piece that holds its point, and blocks there.
+//
+// Why the three-by-three cut: the candidate's part in a strip then
+// borders each of the four side pieces along that piece's whole edge, so
+// the lines of a block that reach out of its rectangle (a block's
+// rectangle need not hold its lines) into the strip are passed over by
+// the edge that crosses into the candidate, however far the strip runs
+// beyond the candidate. The corners hold what lies beside the candidate
+// diagonally; the nine pieces less the middle cover the strip outside the
+// candidate.
+//
+// Why the radix sort gives the order of the comparison sort: the keys are
+// the edge above the line's index, made in index order; a stable sort by
+// the edge alone keeps equal edges in index order, which is the order of
+// the whole keys.
 
 // The nearest line beyond a column (Nearest) is found the same way: the
 // cells of the column's lane, row after row (column after column) going
@@ -63,6 +81,10 @@ constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
 // A piece over at most this many cells is looked at cell by cell.
 constexpr int64_t kFewCells = 16;
+// The lines sorted by an edge go digit by digit of this many bits, unless
+// there are fewer than kFewToSort of them.
+constexpr int kDigitBits = 11;
+constexpr int32_t kFewToSort = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
   const int64_t q = a / b;
@@ -82,7 +104,8 @@ struct CellSpan {
 
 // The cells on one axis that the half-open span [from, to) overlaps,
 // within [0, cells).
-CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size, int64_t cells) {
+inline CellRange Overlapped(int64_t from, int64_t to, int64_t origin, int64_t size,
+                            int64_t cells) {
   return CellRange{std::max<int64_t>(0, FloorDiv(from - origin, size)),
                    std::min<int64_t>(cells - 1, FloorDiv(to - 1 - origin, size))};
 }
@@ -117,13 +140,13 @@ void ColumnUnionIndex::Release() {
   lineCount = 0;
   freeCount = 0;
   freeTaken = 0;
-  for (Level& level : levels) level = Level{};
   levelsInUse = 0;
   usable = false;
 }
 
 bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   Release();
+  for (Level& level : levels) level = Level{1, 1, 0, 0, 0, false};
   lineKind = kind;
   columnKind = kind == LN_VLINE ? LN_VCOLUMN : LN_HCOLUMN;
   blockKind = kind == LN_VLINE ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
@@ -167,7 +190,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     y0 = std::min<int64_t>(y0, r.top);
     right = std::max<int64_t>(right, r.right);
     bottom = std::max<int64_t>(bottom, r.bottom);
-    lines[lineCount++] = Line{r, i, 0};
+    lines[lineCount++] = Line{r, i, 0, 0};
   }
 
   // The free list, as the tree will give up its slots: from the head
@@ -308,6 +331,7 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   if (spans != nullptr) QP_Free(spans);
 
   seenSlots = sld->count;
+  queries = 0;
   usable = true;
   return true;
 }
@@ -347,20 +371,28 @@ bool ColumnUnionIndex::Valid(const LTree* sld) {
 
 // Whether `line` blocks: by its rectangle, and then by whether the walk
 // from the root reaches it. Sets *answer to kUnknown when the tree's node
-// no longer matches the stored line.
-bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
-                                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect,
-                                uint16_t column, uint16_t candidate, Answer* answer) const {
-  if (!Overlap(line.rect, unionRect) || Overlap(line.rect, columnRect) ||
-      Overlap(line.rect, candidateRect))
+// no longer matches the stored line. Whether the walk reaches a line is a
+// matter of its holder's chain alone, so a line whose holder this query
+// already found out of reach (a title's lines side by side in the cells)
+// is passed over at once: nothing below a node the walk does not reach
+// matters to it, whatever that node has become since the build.
+bool ColumnUnionIndex::Blocking(const LTree* sld, const Line& line, Question& q,
+                                Answer* answer) const {
+  if (!Overlap(line.rect, q.unionRect) || Overlap(line.rect, q.columnRect) ||
+      Overlap(line.rect, q.candidateRect))
     return false;
+  const uint16_t holder = sld->GetParentId(line.id);
+  if (holder == q.unreached) return false;
   const LNODE node = sld->GetAt(line.id);
   if (!sld->IsLive(line.id) || node.kind() != lineKind || !SameRect(node.rect(), line.rect)) {
     *answer = Answer::kUnknown;
     return true;
   }
   uint16_t rootChild = ds::kNoNode;
-  if (!Reached(sld, line.id, column, candidate, &rootChild)) return false;
+  if (!Reached(sld, line.id, q.column, q.candidate, &rootChild)) {
+    q.unreached = holder;
+    return false;
+  }
   *answer = Answer::kBlocked;
   return true;
 }
@@ -485,15 +517,56 @@ const uint64_t* ColumnUnionIndex::ByEdge(int e) {
     edgeRefused[e] = true;
     return nullptr;
   }
+  uint32_t least = UINT32_MAX;
+  uint32_t most = 0;
   for (int32_t i = 0; i < lineCount; ++i) {
     const QP_RECT_T& r = lines[i].rect;
     const int32_t v = e == 0 ? r.left : e == 1 ? r.right : e == 2 ? r.top : r.bottom;
-    const uint64_t key = static_cast<uint64_t>(static_cast<int64_t>(v) - INT32_MIN);
-    sorted[i] = key << 32 | static_cast<uint32_t>(i);
+    const uint32_t key = static_cast<uint32_t>(static_cast<int64_t>(v) - INT32_MIN);
+    least = std::min(least, key);
+    most = std::max(most, key);
+    sorted[i] = static_cast<uint64_t>(key) << 32 | static_cast<uint32_t>(i);
   }
-  std::sort(sorted, sorted + lineCount);
-  byEdge[e] = sorted;
-  return sorted;
+  byEdge[e] = SortByEdge(sorted, least, most);
+  return byEdge[e];
+}
+
+uint64_t* ColumnUnionIndex::SortByEdge(uint64_t* keys, uint32_t least, uint32_t most) const {
+  // The keys stand in index order, so a stable sort by the edge alone
+  // gives the order of the whole keys: digit by digit of the edge less
+  // the least one, lowest digit first, with a second array to move them
+  // into. Few lines, or no second array, take the comparison sort.
+  const uint32_t range = most - least;
+  int passes = 0;
+  for (uint32_t rest = range; rest != 0; rest >>= kDigitBits) ++passes;
+  uint64_t* other = lineCount >= kFewToSort && passes > 0 ? QP_AllocRecords<uint64_t>(lineCount)
+                                                          : nullptr;
+  if (other == nullptr) {
+    if (passes > 0) std::sort(keys, keys + lineCount);
+    return keys;
+  }
+  constexpr uint32_t kBuckets = 1u << kDigitBits;
+  uint32_t starts[kBuckets];
+  uint64_t* from = keys;
+  uint64_t* to = other;
+  for (int pass = 0; pass < passes; ++pass) {
+    const int shift = 32 + pass * kDigitBits;
+    std::fill(starts, starts + kBuckets, 0u);
+    for (int32_t i = 0; i < lineCount; ++i)
+      ++starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)];
+    uint32_t sum = 0;
+    for (uint32_t& b : starts) {
+      const uint32_t count = b;
+      b = sum;
+      sum += count;
+    }
+    for (int32_t i = 0; i < lineCount; ++i)
+      to[starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)]++] =
+          from[i];
+    std::swap(from, to);
+  }
+  QP_Free(to);
+  return from;
 }
 
 int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) const {
@@ -503,20 +576,55 @@ int32_t ColumnUnionIndex::FirstAtLeast(const uint64_t* sorted, int64_t value) co
   return static_cast<int32_t>(std::lower_bound(sorted, sorted + lineCount, key) - sorted);
 }
 
-bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Question& q,
-                                   bool upward, uint16_t* blocker, Answer* answer) const {
+inline ColumnUnionIndex::Window ColumnUnionIndex::WindowOf(const Piece& piece) {
+  Window w{piece.left, piece.top, piece.right, piece.bottom, INT64_MIN, INT64_MIN, INT64_MAX,
+           INT64_MAX};
+  if ((piece.bordered & kLeftEdge) != 0) w.leftLo = piece.left;
+  if ((piece.bordered & kTopEdge) != 0) w.topLo = piece.top;
+  if ((piece.bordered & kRightEdge) != 0) w.rightHi = piece.right;
+  if ((piece.bordered & kBottomEdge) != 0) w.bottomHi = piece.bottom;
+  return w;
+}
+
+inline bool ColumnUnionIndex::Through(const QP_RECT_T& r, const Window& w) {
+  return r.left >= w.leftLo && r.left < w.right && r.right > w.left && r.right <= w.rightHi &&
+         r.top >= w.topLo && r.top < w.bottom && r.bottom > w.top && r.bottom <= w.bottomHi;
+}
+
+void ColumnUnionIndex::CellsOf(const Piece& piece, CellBox* boxes) const {
   for (int32_t u = 0; u < levelsInUse; ++u) {
     const Level& level = levels[inUse[u]];
     const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
     const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
-    for (int64_t step = 0; step <= ys.hi - ys.lo; ++step) {
-      const int64_t cy = upward ? ys.hi - step : ys.lo + step;
-      for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
+    boxes[u] = CellBox{xs.lo, xs.hi, ys.lo, ys.hi};
+  }
+}
+
+bool ColumnUnionIndex::Tests(const LTree* sld, Line& line, const Window& w, Question& q,
+                             Answer* answer) {
+  // A line met again in this query (listed in several cells, or in cells
+  // that several pieces share) was found not to block: the tree does not
+  // change during a query, and that finding does not depend on the piece.
+  if (line.tested == queries || !Through(line.rect, w)) return false;
+  if (Blocking(sld, line, q, answer)) return true;
+  line.tested = queries;
+  return false;
+}
+
+bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes,
+                                   Question& q, bool upward, uint16_t* blocker,
+                                   Answer* answer) {
+  const Window w = WindowOf(piece);
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
+    const CellBox& box = boxes[u];
+    for (int64_t step = 0; step <= box.yhi - box.ylo; ++step) {
+      const int64_t cy = upward ? box.yhi - step : box.ylo + step;
+      for (int64_t cx = box.xlo; cx <= box.xhi; ++cx) {
         const int64_t c = level.base + cy * level.cellsX + cx;
         for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-          const Line& line = lines[cellLines[e]];
-          if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column,
-                       q.candidate, answer)) {
+          Line& line = lines[cellLines[e]];
+          if (Tests(sld, line, w, q, answer)) {
             if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
             return true;
           }
@@ -527,22 +635,24 @@ bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const Q
   return false;
 }
 
-bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Question& q,
+bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, Question& q,
                                    bool upward, uint16_t* blocker, Answer* answer) {
   if (piece.right <= piece.left || piece.bottom <= piece.top) return false;
+  // The cells of each level that the piece overlaps, and how many: a
+  // handful are cheaper than any search of the sorted lines.
+  CellBox boxes[kMaxLevels];
+  CellsOf(piece, boxes);
   if (piece.bordered == 0 || pieceSearch == PieceSearch::kCells)
-    return SearchCells(sld, piece, q, upward, blocker, answer);
-  // The cells the grids would look at; a handful are cheaper than any
-  // search of the sorted lines.
+    return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
   int64_t cells = 0;
   for (int32_t u = 0; u < levelsInUse; ++u) {
-    const Level& level = levels[inUse[u]];
-    const CellRange xs = Overlapped(piece.left, piece.right, x0, level.cellW, level.cellsX);
-    const CellRange ys = Overlapped(piece.top, piece.bottom, y0, level.cellH, level.cellsY);
-    if (xs.lo <= xs.hi && ys.lo <= ys.hi) cells += (xs.hi - xs.lo + 1) * (ys.hi - ys.lo + 1);
+    const CellBox& box = boxes[u];
+    if (box.xlo <= box.xhi && box.ylo <= box.yhi)
+      cells += (box.xhi - box.xlo + 1) * (box.yhi - box.ylo + 1);
   }
   const bool cheaper = pieceSearch == PieceSearch::kCheaper;
-  if (cheaper && cells <= kFewCells) return SearchCells(sld, piece, q, upward, blocker, answer);
+  if (cheaper && cells <= kFewCells)
+    return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
   // The bordering edge whose sorted lines name the fewest in the piece's
   // span.
   const uint64_t* best = nullptr;
@@ -566,11 +676,11 @@ bool ColumnUnionIndex::SearchPiece(const LTree* sld, const Piece& piece, const Q
     }
   }
   if (best == nullptr || (cheaper && cells < to - from))
-    return SearchCells(sld, piece, q, upward, blocker, answer);
+    return SearchCells(sld, piece, boxes, q, upward, blocker, answer);
+  const Window w = WindowOf(piece);
   for (int32_t k = from; k < to; ++k) {
-    const Line& line = lines[static_cast<uint32_t>(best[k])];
-    if (Blocking(sld, line, q.unionRect, q.columnRect, q.candidateRect, q.column, q.candidate,
-                 answer)) {
+    Line& line = lines[static_cast<uint32_t>(best[k])];
+    if (Tests(sld, line, w, q, answer)) {
       if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
       return true;
     }
@@ -584,6 +694,13 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
   Question q{};
   q.column = column;
   q.candidate = candidate;
+  q.unreached = ds::kNoNode;
+  // A new stamp for Line::tested; when the count wraps round, the stamps
+  // start again from clean lines.
+  if (++queries == 0) {
+    for (int32_t i = 0; i < lineCount; ++i) lines[i].tested = 0;
+    queries = 1;
+  }
   q.columnRect = sld->GetAt(column).rect();
   q.candidateRect = sld->GetAt(candidate).rect();
   rgW32_UnionRect(&q.unionRect, &q.columnRect, &q.candidateRect);
@@ -641,31 +758,28 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Query(const LTree* sld, uint16_t colu
       if (SearchPiece(sld, s, q, up, blocker, &answer)) return answer;
       continue;
     }
-    // The strip round the candidate's part in it: the bands above and
-    // below across the strip, the pieces left and right beside it. A
-    // piece keeps the strip's bordering edges that it shares and borders
-    // the candidate where it touches it along a whole edge.
-    const uint8_t sides = s.bordered & (kLeftEdge | kRightEdge);
-    const uint8_t besideTB = static_cast<uint8_t>((dT == s.top ? s.bordered & kTopEdge : 0) |
-                                                  (dB == s.bottom ? s.bordered & kBottomEdge : 0));
-    const bool across = dL == s.left && dR == s.right;
-    const Piece above{s.left, s.top, s.right, dT,
-                      static_cast<uint8_t>(sides | (s.bordered & kTopEdge) |
-                                           (across ? kBottomEdge : 0))};
-    const Piece below{s.left, dB, s.right, s.bottom,
-                      static_cast<uint8_t>(sides | (s.bordered & kBottomEdge) |
-                                           (across ? kTopEdge : 0))};
-    const Piece left{s.left, dT, dL, dB,
-                     static_cast<uint8_t>((s.bordered & kLeftEdge) | kRightEdge | besideTB)};
-    const Piece right{dR, dT, s.right, dB,
-                      static_cast<uint8_t>((s.bordered & kRightEdge) | kLeftEdge | besideTB)};
-    const Piece* order[4] = {&above, &left, &right, &below};
-    if (up) {
-      order[0] = &below;
-      order[3] = &above;
+    // The strip less the candidate's part in it, cut three by three round
+    // that part: the pieces beside its four edges, each bordering the
+    // candidate along that whole edge, and the four corners. A piece keeps
+    // the strip's bordering edges that lie on its own edges.
+    const int64_t xCut[4] = {s.left, dL, dR, s.right};
+    const int64_t yCut[4] = {s.top, dT, dB, s.bottom};
+    // The candidate's edge that the piece in row r, column c runs along.
+    static constexpr uint8_t kByCandidate[3][3] = {
+        {0, kBottomEdge, 0}, {kRightEdge, 0, kLeftEdge}, {0, kTopEdge, 0}};
+    for (int step = 0; step < 3; ++step) {
+      const int row = up ? 2 - step : step;
+      if (yCut[row] >= yCut[row + 1]) continue;
+      for (int col = 0; col < 3; ++col) {
+        if ((row == 1 && col == 1) || xCut[col] >= xCut[col + 1]) continue;  // the candidate
+        Piece piece{xCut[col], yCut[row], xCut[col + 1], yCut[row + 1], kByCandidate[row][col]};
+        if (piece.left == s.left) piece.bordered |= s.bordered & kLeftEdge;
+        if (piece.right == s.right) piece.bordered |= s.bordered & kRightEdge;
+        if (piece.top == s.top) piece.bordered |= s.bordered & kTopEdge;
+        if (piece.bottom == s.bottom) piece.bordered |= s.bordered & kBottomEdge;
+        if (SearchPiece(sld, piece, q, up, blocker, &answer)) return answer;
+      }
     }
-    for (const Piece* piece : order)
-      if (SearchPiece(sld, *piece, q, up, blocker, &answer)) return answer;
   }
   return Answer::kFree;
 }

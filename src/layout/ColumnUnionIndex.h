@@ -48,17 +48,26 @@
 // Query: none when the union is one of the two rectangles (nothing lies in
 // it outside both). Otherwise the union's part outside both rectangles, cut
 // into pieces: up to four strips of the union outside the column (beyond
-// the column, behind it, beside it), each less the candidate (up to four
-// pieces round it). A piece whose whole edge borders the column or the
-// candidate can only hold a blocking line that has that edge of its own
-// inside the piece (a line crossing the edge overlaps the rectangle
-// behind it), so such a piece is answered either from the lines sorted by
-// that edge (the lines whose edge falls within the piece's span) or from
-// the cells of every level holding lines that overlap the piece,
-// whichever has fewer to look at (a piece over a handful of cells always
-// from the cells); other pieces from the cells. The lines
-// sorted by an edge are made at the first query that asks for them, from
-// the memory service (when it refuses, the cells answer). When the caller
+// the column, behind it, beside it), each less the candidate, cut three by
+// three round the candidate's part in it (the pieces beside the
+// candidate's edges and the corners). A piece whose whole edge borders
+// the column or the candidate can only hold a blocking line that has that
+// edge of its own inside the piece (a line crossing the edge overlaps the
+// rectangle behind it): the lines of a block that reach out of its
+// rectangle are passed over on that edge alone. Such a piece is answered
+// either from the lines sorted by that edge (the lines whose edge falls
+// within the piece's span) or from the cells of every level holding lines
+// that overlap the piece, whichever has fewer to look at (a piece over a
+// handful of cells always from the cells); other pieces from the cells.
+// Either way a line is given the whole test only when it overlaps the
+// piece and has every bordered edge inside it, at most once a query (a
+// line listed in several cells, or met by several pieces, is passed over
+// once found not to block), and not at all when the query already found
+// its holder out of the walk's reach. The lines sorted by an
+// edge are made at the first query that asks for them, by a radix sort
+// of the edge, from the memory service (when it refuses, the cells
+// answer; when its second array is refused, a comparison sort gives the
+// same order). When the caller
 // asks for the blocking line, the pieces beyond the column come first,
 // their cells from the candidate towards the column. Then the parent
 // chain of each line that blocks by its rectangle, and once per slot the
@@ -94,8 +103,8 @@ class ColumnUnionIndex {
   // query answers kUnknown. A second Build replaces the first.
   bool Build(const LTree* sld, uint16_t lineKind);
 
-  // The union check of `column` and `candidate` (see above). Reads only.
-  // On kBlocked, *blocker (when given) becomes the blocking line found;
+  // The union check of `column` and `candidate` (see above). Reads the tree
+  // only. On kBlocked, *blocker (when given) becomes the blocking line found;
   // asking for it selects the cell order described under Cost.
   // REQUIRES: `sld` is the tree given to Build.
   Answer Query(const LTree* sld, uint16_t column, uint16_t candidate,
@@ -128,24 +137,32 @@ class ColumnUnionIndex {
   // answers.
   enum class PieceSearch { kCheaper, kCells, kEdges };
   void SetPieceSearch(PieceSearch search) { pieceSearch = search; }
+  // For tests: the number of queries so far, to reach the point where it
+  // wraps round (the lines' notes of earlier queries are cleared there).
+  void SetQueryCount(uint32_t count) { queries = count; }
 
  private:
+  // `tested`: the last query that gave the line the whole test and found
+  // that it does not block (0: none yet).
   struct Line {
     QP_RECT_T rect;
     uint16_t id;
     uint8_t level;
+    uint32_t tested;
   };
 
   // One grid: cell (cx, cy) covers [x0 + cx*cellW, x0 + (cx+1)*cellW) by
   // the same in y; its entries are cellStart[base + cy*cellsX + cx] up to
-  // the next offset. A level without lines has no cells.
+  // the next offset. A level without lines has no cells. Build alone
+  // sets the levels (an index never built reads none), so that making and
+  // dropping an index costs next to nothing.
   struct Level {
-    int64_t cellW = 1;
-    int64_t cellH = 1;
-    int64_t cellsX = 0;
-    int64_t cellsY = 0;
-    int64_t base = 0;
-    bool used = false;
+    int64_t cellW;
+    int64_t cellH;
+    int64_t cellsX;
+    int64_t cellsY;
+    int64_t base;
+    bool used;
   };
 
   // A part of the union to look at, half-open, with the edges whose
@@ -156,26 +173,55 @@ class ColumnUnionIndex {
     uint8_t bordered;
   };
   enum : uint8_t { kLeftEdge = 1, kRightEdge = 2, kTopEdge = 4, kBottomEdge = 8 };
+  // What a line must be to block through a piece: overlapping it, and
+  // with each bordered edge of its own inside it (left at or right of the
+  // piece's left, and so on). Every line that blocks is such a line for
+  // one of the pieces of the query.
+  struct Window {
+    int64_t left, top, right, bottom;     // the piece
+    int64_t leftLo, topLo;                // the least left and top
+    int64_t rightHi, bottomHi;            // the greatest right and bottom
+  };
+  static Window WindowOf(const Piece& piece);
+  static bool Through(const QP_RECT_T& r, const Window& w);
   // What a query compares its lines with.
+  // `unreached` is a node that the walk of this query was found not to
+  // reach (at first kNoNode, the holder of none: a line without one is
+  // out of reach too); the lines it holds are not reached either.
   struct Question {
     QP_RECT_T unionRect;
     QP_RECT_T columnRect;
     QP_RECT_T candidateRect;
     uint16_t column;
     uint16_t candidate;
+    uint16_t unreached;
   };
 
   void Release();
   bool Valid(const LTree* sld);
   // Looks at the lines that may overlap the piece; true when one blocks
   // (*answer kBlocked, *blocker) or the tree no longer matches (kUnknown).
-  bool SearchPiece(const LTree* sld, const Piece& piece, const Question& q, bool upward,
+  bool SearchPiece(const LTree* sld, const Piece& piece, Question& q, bool upward,
                    uint16_t* blocker, Answer* answer);
-  bool SearchCells(const LTree* sld, const Piece& piece, const Question& q, bool upward,
-                   uint16_t* blocker, Answer* answer) const;
+  // The cells of one level that a piece overlaps, both axes (empty when
+  // a low end passes its high end).
+  struct CellBox {
+    int64_t xlo, xhi, ylo, yhi;
+  };
+  // boxes[u] becomes the piece's cells on the u-th level in use.
+  void CellsOf(const Piece& piece, CellBox* boxes) const;
+  bool SearchCells(const LTree* sld, const Piece& piece, const CellBox* boxes, Question& q,
+                   bool upward, uint16_t* blocker, Answer* answer);
+  // Whether `line` blocks, with the window of its piece and what this
+  // query already found (Line::tested); notes a line that does not.
+  bool Tests(const LTree* sld, Line& line, const Window& w, Question& q, Answer* answer);
   // The lines sorted by edge `e` (0 left, 1 right, 2 top, 3 bottom), made
   // at the first call; null when storage cannot be had.
   const uint64_t* ByEdge(int e);
+  // Sorts `keys` (lineCount of them, in index order, edges from `least`
+  // to `most`) and returns them sorted: `keys` itself, or a second array
+  // that takes its place (then `keys` is freed).
+  uint64_t* SortByEdge(uint64_t* keys, uint32_t least, uint32_t most) const;
   // The first place in ByEdge(e) whose edge is at least `value`.
   int32_t FirstAtLeast(const uint64_t* sorted, int64_t value) const;
   // Whether the walk from the root reaches `line` with `column` and
@@ -184,12 +230,11 @@ class ColumnUnionIndex {
                uint16_t* rootChild) const;
   bool Candidate(const LTree* sld, const Line& l, uint16_t column, uint16_t* line,
                  QP_RECT_T* rect, uint16_t* owner, Answer* answer) const;
-  bool Blocking(const LTree* sld, const Line& line, const QP_RECT_T& unionRect,
-                const QP_RECT_T& columnRect, const QP_RECT_T& candidateRect, uint16_t column,
-                uint16_t candidate, Answer* answer) const;
+  bool Blocking(const LTree* sld, const Line& line, Question& q, Answer* answer) const;
 
   uint16_t lineKind = 0;
   uint16_t columnKind = 0;
+  uint32_t queries = 0;  // queries since the build, the stamp of Line::tested
   uint16_t blockKind = 0;
   bool usable = false;
   int32_t seenSlots = 0;  // slots below this were looked at
@@ -204,7 +249,7 @@ class ColumnUnionIndex {
   int64_t x0 = 0;  // the grids' common origin: the lines' top left
   int64_t y0 = 0;
   Level levels[kMaxLevels];
-  uint8_t inUse[kMaxLevels] = {};  // the levels holding lines, finest first
+  uint8_t inUse[kMaxLevels];  // the levelsInUse levels holding lines, finest first
   int32_t levelsInUse = 0;
 
   Line* lines = nullptr;           // lineCount kept lines
