@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "restore/Sld2Uda.h"
 #include "support/Fixtures.h"
 #include "support/RestoreFixtures.h"
+#include "tree/PassForm.h"
 
 namespace {
 
@@ -143,6 +145,68 @@ TEST(LNodeOrderAdjustor, ArticlesWithoutSetOrColumnAreLeftAlone) {
   Adjust(t, OPTION_KEEP_REGIONS);
   EXPECT_EQ(t.GetLastChildId(0), footer);
   EXPECT_EQ(DumpTree(t, a2) + DumpTree(t, a3), "1#2{6#3}1#4{4#5{4#6}}");
+}
+
+// A random tree of the kinds the search looks into and those it does not,
+// headers and footers at any depth (inside skipped nodes too), with some
+// subtrees removed so that freed slots are reused and ids do not follow
+// the order of the tree.
+void RandomTree(LTree& t, uint32_t seed) {
+  static constexpr uint16_t kKinds[] = {
+      LN_ARTICLE,    LN_HCOLUMNSET, LN_VCOLUMNSET, LN_HCOLUMN, LN_VCOLUMN, LN_HEADER, LN_FOOTER,
+      LN_HTITLE,     LN_VTITLE,     LN_HTEXTBLOCK, LN_PICTURE, LN_TABLE,   LN_CELL,   LN_PARAGRAPH,
+      LN_VTEXTBLOCK, LN_HLINE};
+  std::mt19937 rng(seed);
+  RestoreBuilder b(t);
+  std::vector<uint16_t> nodes{0};
+  const int32_t n = 1 + static_cast<int32_t>(rng() % 60);
+  for (int32_t i = 0; i < n; ++i) {
+    if (nodes.size() > 2 && rng() % 8 == 0) {
+      const uint16_t victim = nodes[1 + rng() % (nodes.size() - 1)];
+      t._RemoveAt(victim);
+      std::erase_if(nodes, [&](uint16_t id) { return !t.IsLive(id); });
+      continue;
+    }
+    const uint16_t parent = nodes[rng() % nodes.size()];
+    const uint16_t kind = kKinds[rng() % std::size(kKinds)];
+    nodes.push_back(b.Node(parent, kind, kBox));
+  }
+  ASSERT_TRUE(b.ok());
+}
+
+// The search of the slots against the tree walk, and the whole pass in
+// both forms, on thousands of random trees.
+TEST(LNodeOrderAdjustor, SlotSearchMatchesTreeWalk) {
+  for (uint32_t seed = 1; seed <= 4000; ++seed) {
+    SCOPED_TRACE(seed);
+    LTree t;
+    RandomTree(t, seed);
+    LNodeOrderAdjustor walk(&t);
+    ASSERT_EQ(RunWalk(&t, &walk), WalkResult::kCompleted);
+    LNodeOrderAdjustor slots(&t);
+    ASSERT_TRUE(slots.FindHeaderFooter());
+    EXPECT_EQ(slots.header, walk.header);
+    EXPECT_EQ(slots.footer, walk.footer);
+
+    for (bool keep : {false, true}) {
+      LTree literal;
+      LTree indexed;
+      RandomTree(literal, seed);
+      RandomTree(indexed, seed);
+      LNodeOrderAdjustor a(&literal);
+      a.literalForms = ds::kLiteralOutputWalk;
+      a.Execute(keep);
+      LNodeOrderAdjustor c(&indexed);
+      c.Execute(keep);
+      ASSERT_EQ(DumpTree(indexed), DumpTree(literal)) << keep;
+    }
+  }
+  // A tree without a live root: nothing found, nothing changed.
+  LTree empty;
+  LNodeOrderAdjustor none(&empty);
+  EXPECT_FALSE(none.FindHeaderFooter());
+  none.Execute(true);
+  EXPECT_EQ(none.header, ds::kNoNode);
 }
 
 }  // namespace

@@ -28,12 +28,40 @@ int32_t ChildCount(const LTree* tree, uint16_t id) {
   return n;
 }
 
+// What the header and footer search does at a node of kind `kind`:
+// remembers a header or footer in `header` / `footer` and tells whether
+// its children are looked at (blocks, titles, pictures, tables, headers
+// and footers are not).
+bool LookAt(uint16_t kind, uint16_t id, uint16_t* header, uint16_t* footer) {
+  switch (kind) {
+    case LN_HEADER:
+      *header = id;
+      return false;
+    case LN_FOOTER:
+      *footer = id;
+      return false;
+    case LN_HTITLE:
+    case LN_VTITLE:
+    case LN_HTEXTBLOCK:
+    case LN_VTEXTBLOCK:
+    case LN_PICTURE:
+    case LN_TABLE:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 void LNodeOrderAdjustor::Execute(bool keepRegions) {
   header = ds::kNoNode;
   footer = ds::kNoNode;
-  if (RunWalk(tree_, this) == WalkResult::kNotStarted) return;
+  if (ds::UseLiteral(literalForms, ds::kLiteralOutputWalk)) {
+    if (RunWalk(tree_, this) == WalkResult::kNotStarted) return;
+  } else if (!FindHeaderFooter()) {
+    return;
+  }
   if (tree_->IsLive(header) && tree_->GetFirstChildId(0) != header) tree_->MoveFirstBelow(header, 0);
   if (keepRegions) {
     uint16_t a = tree_->GetFirstChildId(0);
@@ -47,22 +75,26 @@ void LNodeOrderAdjustor::Execute(bool keepRegions) {
 }
 
 int32_t LNodeOrderAdjustor::OnEnterNode(uint16_t id) {
-  switch (tree_->GetAt(id).kind()) {
-    case LN_HEADER:
-      header = id;
-      return WALK_SKIP;
-    case LN_FOOTER:
-      footer = id;
-      return WALK_SKIP;
-    case LN_HTITLE:
-    case LN_VTITLE:
-    case LN_HTEXTBLOCK:
-    case LN_VTEXTBLOCK:
-    case LN_PICTURE:
-    case LN_TABLE:
-      return WALK_SKIP;
-    default:
-      return WALK_CONTINUE;
+  return LookAt(tree_->GetAt(id).kind(), id, &header, &footer) ? WALK_CONTINUE : WALK_SKIP;
+}
+
+// The tree walk reads a node's next sibling before it enters the node, and
+// the search changes nothing, so going down to the first child and, at a
+// node without children to look at, on to the next sibling of the node or
+// of its nearest ancestor that has one meets the nodes in the walk's order.
+bool LNodeOrderAdjustor::FindHeaderFooter() {
+  if (!tree_->IsLive(0)) return false;
+  const LTree::Slot* slots = tree_->entries;
+  uint16_t id = 0;
+  for (;;) {
+    const LTree::Slot& slot = slots[id];
+    if (LookAt(slot.record.kind(), id, &header, &footer) && tree_->IsLive(slot.firstChild)) {
+      id = slot.firstChild;
+      continue;
+    }
+    while (id != 0 && !tree_->IsLive(slots[id].next)) id = slots[id].parent;
+    if (id == 0) return true;
+    id = slots[id].next;
   }
 }
 
@@ -102,5 +134,6 @@ void LNodeOrderAdjustor::LiftFirstColumn(uint16_t article) {
 
 void Sld2Uda::AdjustLNodeSequence(LTree* tree) {
   LNodeOrderAdjustor adjustor(tree);
+  adjustor.literalForms = literalForms;
   adjustor.Execute((options & OPTION_KEEP_REGIONS) != 0);
 }

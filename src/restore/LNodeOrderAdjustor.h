@@ -8,6 +8,11 @@
 //
 // Reads kinds only. Changes the tree by moves and removals; allocates
 // nothing; cannot fail (a move that fails leaves its node where it was).
+//
+// The header and footer are found by a loop over the slots that visits
+// the nodes in the tree walk's order with the walk's rules (FindHeaderFooter)
+// instead of a tree walk with a call on entering and leaving every node;
+// with ds::kLiteralOutputWalk set in literalForms the tree walk runs.
 #ifndef DOCSTRUCT_RESTORE_LNODEORDERADJUSTOR_H_
 #define DOCSTRUCT_RESTORE_LNODEORDERADJUSTOR_H_
 
@@ -15,6 +20,7 @@
 
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
+#include "tree/PassForm.h"
 
 class LNodeOrderAdjustor : public JTreeClient {
  public:
@@ -22,6 +28,12 @@ class LNodeOrderAdjustor : public JTreeClient {
 
   // The whole pass; `keepRegions` is the OPTION_KEEP_REGIONS bit.
   void Execute(bool keepRegions);
+
+  // Sets header and footer as the tree walk with OnEnterNode does, by a
+  // preorder loop of its own over the slots (the walk changes nothing, so
+  // the order is plain preorder: a node, then its children in order).
+  // False, with nothing set, when the tree has no live root.
+  bool FindHeaderFooter();
 
   // Remembers headers and footers (the last one met of each is kept);
   // blocks, titles, pictures, tables, headers and footers are not looked
@@ -35,6 +47,9 @@ class LNodeOrderAdjustor : public JTreeClient {
 
   uint16_t header = ds::kNoNode;
   uint16_t footer = ds::kNoNode;
+  // ds::LiteralForm bits; kLiteralOutputWalk finds header and footer by
+  // the tree walk.
+  uint32_t literalForms = ds::kLiteralNone;
 
  private:
   LTree* tree_;
