@@ -31,7 +31,8 @@ enum LiteralForm : uint32_t {
   kLiteralTreeGrowth = 1u << 9,      // tree storage sized from the input up front
   kLiteralRegionNumbers = 1u << 10,  // region renumbering after empty text regions are removed
   kLiteralHeaderFooter = 1u << 11,   // header and footer decision: event sort, open-item lists
-  kLiteralOutputWalk = 1u << 12,     // the output walk: a line's characters entered by the tree walk
+  kLiteralOutputWalk = 1u << 12,     // the output walk (a line's characters entered by the tree walk)
+                                     // and the reading-order pass's header and footer search
   kLiteralColumnSetWalk = 1u << 13,  // stage-3 column-set collection: lines entered by the walk
   kLiteralAll = 0xFFFFFFFFu,
 };
