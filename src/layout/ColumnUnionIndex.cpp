@@ -618,16 +618,19 @@ bool ColumnUnionIndex::SearchCells(const LTree* sld, const Piece& piece, const C
   for (int32_t u = 0; u < levelsInUse; ++u) {
     const Level& level = levels[inUse[u]];
     const CellBox& box = boxes[u];
+    if (box.xlo > box.xhi) continue;
     for (int64_t step = 0; step <= box.yhi - box.ylo; ++step) {
       const int64_t cy = upward ? box.yhi - step : box.ylo + step;
-      for (int64_t cx = box.xlo; cx <= box.xhi; ++cx) {
-        const int64_t c = level.base + cy * level.cellsX + cx;
-        for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-          Line& line = lines[cellLines[e]];
-          if (Tests(sld, line, w, q, answer)) {
-            if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
-            return true;
-          }
+      // The cells of a row are consecutive, so their entries are one run
+      // of cellLines, cell after cell: the lines come in the order of a
+      // cell-by-cell look without a step per cell.
+      const int64_t row = level.base + cy * level.cellsX;
+      const uint32_t end = cellStart[row + box.xhi + 1];
+      for (uint32_t e = cellStart[row + box.xlo]; e < end; ++e) {
+        Line& line = lines[cellLines[e]];
+        if (Tests(sld, line, w, q, answer)) {
+          if (*answer == Answer::kBlocked && blocker != nullptr) *blocker = line.id;
+          return true;
         }
       }
     }
