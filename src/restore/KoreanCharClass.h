@@ -36,4 +36,24 @@ bool IsHangulWordBreak(wchar_t c);
 uint16_t FindFirstConcreteChar(LTree* sld, uint16_t line);
 uint16_t FindLastConcreteChar(LTree* sld, uint16_t line);
 
+// FindFirstConcreteChar and FindLastConcreteChar for the line-end tables,
+// which ask them for every line of a column: the same walk along the
+// line's children and the same answers, each character's slot read once
+// in place (its right edge and its next link) instead of through the
+// checked accessors, which test the same id for liveness three times a
+// step. Inline for that loop.
+inline uint16_t FindFirstConcreteCharInPlace(const LTree* sld, uint16_t line) {
+  for (uint16_t id = sld->GetFirstChildId(line); sld->IsLive(id); id = sld->entries[id].next) {
+    if (sld->entries[id].record.rect().right != 0) return id;
+  }
+  return ds::kNoNode;
+}
+inline uint16_t FindLastConcreteCharInPlace(const LTree* sld, uint16_t line) {
+  uint16_t found = ds::kNoNode;
+  for (uint16_t id = sld->GetFirstChildId(line); sld->IsLive(id); id = sld->entries[id].next) {
+    if (sld->entries[id].record.rect().right != 0) found = id;
+  }
+  return found;
+}
+
 #endif  // DOCSTRUCT_RESTORE_KOREANCHARCLASS_H_
