@@ -72,6 +72,14 @@ TEST(LineEndRecords, VisibleCharsInPlaceAreTheWalksAnswers) {
       }
     }
     EditRandomly(t, rng, Pick(rng, 0, 6));
+    // A tree read from a stream may link a character onward to a free
+    // slot or past the slots in use: both searches stop there.
+    if (Pick(rng, 0, 3) == 0) {
+      std::vector<uint16_t> off;
+      for (uint16_t id : AllIds(t))
+        if (id != 0 && !t.IsLive(id)) off.push_back(id);
+      t.entries[Pick(rng, 1, t.count - 1)].next = off[Pick(rng, 0, static_cast<int32_t>(off.size()) - 1)];
+    }
     for (uint16_t id : AllIds(t)) {
       ASSERT_EQ(FindFirstConcreteCharInPlace(&t, id), FindFirstConcreteChar(&t, id))
           << "line " << id << "\n" << dstest::DumpTree(t);
