@@ -59,8 +59,10 @@ struct HeadEnds {
   static void SetEnd(QP_RECT_T& r, bool vertical, int32_t v) { (vertical ? r.top : r.left) = v; }
   // The visible character that may draw the line: its id or 65535, and
   // whether it qualifies at all; `edge` is its end that is compared.
-  static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge) {
-    const uint16_t c = FindFirstConcreteChar(tree, line);
+  // `inPlace` picks the search the table uses (the same character).
+  static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge, bool inPlace) {
+    const uint16_t c =
+        inPlace ? FindFirstConcreteCharInPlace(tree, line) : FindFirstConcreteChar(tree, line);
     if (!tree->IsLive(c)) return false;
     const LNODE& ch = tree->RecordAt(c);
     edge = SimilarBlockGroup::Tail(ch.rect(), vertical);
@@ -78,8 +80,9 @@ struct HeadEnds {
 struct TailEnds {
   static int32_t End(const QP_RECT_T& r, bool vertical) { return SimilarBlockGroup::Tail(r, vertical); }
   static void SetEnd(QP_RECT_T& r, bool vertical, int32_t v) { (vertical ? r.bottom : r.right) = v; }
-  static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge) {
-    const uint16_t c = FindLastConcreteChar(tree, line);
+  static bool Visible(LTree* tree, uint16_t line, bool vertical, int32_t& edge, bool inPlace) {
+    const uint16_t c =
+        inPlace ? FindLastConcreteCharInPlace(tree, line) : FindLastConcreteChar(tree, line);
     if (!tree->IsLive(c)) return false;
     edge = SimilarBlockGroup::Head(tree->RecordAt(c).rect(), vertical);
     return true;
@@ -129,7 +132,7 @@ class TreeGroupLines {
   void SetEnd(Ref l, int32_t end) { StoreLineEnd<Ends>(tree_, l, vertical_, end); }
   bool Draws(Ref l, int32_t mean, int32_t tol) const {
     int32_t edge = 0;
-    return Ends::Visible(tree_, l, vertical_, edge) && Ends::Draws(edge, mean, tol);
+    return Ends::Visible(tree_, l, vertical_, edge, false) && Ends::Draws(edge, mean, tol);
   }
 
  private:
@@ -187,7 +190,7 @@ class TableGroupLines {
         e.end = Ends::End(tree_->RecordAt(l).rect(), vertical_);
         e.edge = 0;
         e.done = 0;
-        e.visible = Ends::Visible(tree_, l, vertical_, e.edge);
+        e.visible = Ends::Visible(tree_, l, vertical_, e.edge, true);
       }
       s.last = entries_.count;
       s.nextChosen = -1;

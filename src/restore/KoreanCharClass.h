@@ -36,4 +36,32 @@ bool IsHangulWordBreak(wchar_t c);
 uint16_t FindFirstConcreteChar(LTree* sld, uint16_t line);
 uint16_t FindLastConcreteChar(LTree* sld, uint16_t line);
 
+// FindFirstConcreteChar and FindLastConcreteChar for the line-end tables,
+// which ask them for every line of a column: the same walk along the
+// line's children and the same answers, each character's slot read once
+// in place (its right edge and its next link), the slot array and its
+// count held in locals, instead of through the checked accessors, which
+// test the same id for liveness three times a step. An id below the
+// count is never 65535 (at most 65535 slots), so the liveness test is
+// the count and the slot's firstChild. Inline for that loop.
+inline uint16_t FindFirstConcreteCharInPlace(const LTree* sld, uint16_t line) {
+  const LTree::Slot* slots = sld->entries;
+  const int32_t count = sld->count;
+  for (uint16_t id = sld->GetFirstChildId(line); id < count && slots[id].firstChild != 0;
+       id = slots[id].next) {
+    if (slots[id].record.rect().right != 0) return id;
+  }
+  return ds::kNoNode;
+}
+inline uint16_t FindLastConcreteCharInPlace(const LTree* sld, uint16_t line) {
+  const LTree::Slot* slots = sld->entries;
+  const int32_t count = sld->count;
+  uint16_t found = ds::kNoNode;
+  for (uint16_t id = sld->GetFirstChildId(line); id < count && slots[id].firstChild != 0;
+       id = slots[id].next) {
+    if (slots[id].record.rect().right != 0) found = id;
+  }
+  return found;
+}
+
 #endif  // DOCSTRUCT_RESTORE_KOREANCHARCLASS_H_

@@ -29,22 +29,24 @@ class SimilarBlockGroup {
 
   // Every text block child of `column` (either direction) whose fontSize
   // is within thFontSizeErr of `fontSize` (the reference) gets `mark`.
+  // The column's children are live slots, so their records are read and
+  // marked in place rather than copied out and back whole.
   static void Mark(LTree* tree, uint16_t column, uint16_t fontSize, uint16_t mark) {
-    for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->GetNextId(b)) {
-      LNODE n = tree->GetAt(b);
-      if (n.kind() != LN_HTEXTBLOCK && n.kind() != LN_VTEXTBLOCK) continue;
+    for (uint16_t b = tree->GetFirstChildId(column); tree->IsLive(b); b = tree->entries[b].next) {
+      LNODE& n = tree->entries[b].record;
+      const uint16_t kind = n.kind();
+      if (kind != LN_HTEXTBLOCK && kind != LN_VTEXTBLOCK) continue;
       if (!IsSimilar(static_cast<int32_t>(n.fontSize()), static_cast<int32_t>(fontSize),
                      thFontSizeErr))
         continue;
       n.setMark(mark);
-      tree->SetAt(b, n);
     }
   }
 
   // Whether the block `id` belongs to the group now: a text block of the
   // column's direction carrying the group's mark.
   bool InGroup(uint16_t id) const {
-    const LNODE n = tree_->GetAt(id);
+    const LNODE& n = tree_->RecordAt(id);
     return n.kind() == blockKind_ && n.mark() == mark_;
   }
 
@@ -125,7 +127,7 @@ class SimilarBlockGroup {
     hi = 0;
     for (uint16_t b = tree_->GetFirstChildId(column_); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (!InGroup(b)) continue;
-      const QP_RECT_T r = tree_->GetAt(b).rect();
+      const QP_RECT_T r = tree_->RecordAt(b).rect();
       if (Head(r, vertical_) < lo) lo = Head(r, vertical_);
       if (Tail(r, vertical_) > hi) hi = Tail(r, vertical_);
     }
