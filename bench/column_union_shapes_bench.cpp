@@ -10,7 +10,6 @@
 // (N default 3: times are the minimum of N interleaved runs; --only keeps
 // the pages whose name holds TEXT). Exits 1 when any output differs.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,13 +22,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 double RunMs(const dstest::SyntheticPage& page, uint16_t options, uint32_t forms,
              dstest::FormRun& out) {
-  const Clock::time_point t0 = Clock::now();
-  out = dstest::RunWithForms(page.nodes, page.width, page.height, page.resolution, options, forms);
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  return dstest::TimedRunWithForms(page.nodes, page.width, page.height, page.resolution, options,
+                                   forms, &out);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 // --only keeps the pages whose name holds TEXT; --indexed runs the indexed
 // form only). Exits 1 when any output differs.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +22,6 @@
 #include "tree/PassForm.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // The families whose complex blocks absorb the most, and two ordinary ones.
 bool Wanted(const std::string& family) {
@@ -38,9 +35,8 @@ bool Wanted(const std::string& family) {
 
 double RunMs(const dstest::SyntheticPage& page, uint16_t options, uint32_t forms,
              dstest::FormRun& out) {
-  const Clock::time_point t0 = Clock::now();
-  out = dstest::RunWithForms(page.nodes, page.width, page.height, page.resolution, options, forms);
-  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  return dstest::TimedRunWithForms(page.nodes, page.width, page.height, page.resolution, options,
+                                   forms, &out);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/FormCompare.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "api/O2U.h"
@@ -26,6 +27,15 @@ FormRun RunWithForms(const std::vector<QP_NODE_T>& nodes, int32_t width, int32_t
   run.nodes.assign(out, out + count);
   O2U::SafeFreeNodeArray(out);
   return run;
+}
+
+double TimedRunWithForms(const std::vector<QP_NODE_T>& nodes, int32_t width, int32_t height,
+                         int32_t resolution, uint16_t options, uint32_t literalForms,
+                         FormRun* out) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  *out = RunWithForms(nodes, width, height, resolution, options, literalForms);
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 std::string CompareRuns(const FormRun& expected, const FormRun& actual) {

@@ -23,6 +23,11 @@ struct FormRun {
 FormRun RunWithForms(const std::vector<QP_NODE_T>& nodes, int32_t width, int32_t height,
                      int32_t resolution, uint16_t options, uint32_t literalForms);
 
+// RunWithForms into `*out`, timed: the milliseconds of the call.
+double TimedRunWithForms(const std::vector<QP_NODE_T>& nodes, int32_t width, int32_t height,
+                         int32_t resolution, uint16_t options, uint32_t literalForms,
+                         FormRun* out);
+
 // Empty when both runs agree in code and every output byte; otherwise a
 // short description of the first difference (record index and field).
 std::string CompareRuns(const FormRun& expected, const FormRun& actual);
