@@ -296,6 +296,32 @@ bool GrowthIndex::NeighbourFence(const XTree* xod, uint16_t current, bool vertic
   return true;
 }
 
+// The fence's claim (every candidate whose key is at or beyond its limit
+// meets its obstacle in the first document's check, and the obstacle's own
+// key lies before the limit) leaves the candidates from the current line's
+// end to the limit as the only lines the search can take.
+bool GrowthIndex::NearestCentreBehindFence(const XTree* xod, uint16_t current, bool vertical,
+                                           int32_t& centre, bool& none) {
+  Fence fence;
+  if (!NeighbourFence(xod, current, vertical, fence)) return false;
+  // The fence's obstacle lies just beyond `current`: once `current` has
+  // joined a block, it is the obstacle under that block, which the next
+  // extension's fence and failed checks ask for first (as they would after
+  // the search from `current` had run).
+  NoteFenceHit(xod, fence);
+  const RankedOrder& order = dirs[vertical ? 1 : 0].candidates;
+  const QP_RECT_T cur = xod->GetAt(current).rect();
+  int32_t i = order.LowerBound(Key(vertical ? cur.left : cur.bottom, vertical));
+  none = true;
+  for (int32_t steps = 0; i < order.Size() && order.At(i).key < fence.limit; ++i, ++steps) {
+    if (steps == kCentreSteps) return false;
+    const int32_t c = xod->GetAt(order.At(i).id).centerLine();
+    centre = none ? c : vertical ? std::max(centre, c) : std::min(centre, c);
+    none = false;
+  }
+  return true;
+}
+
 void GrowthIndex::NoteFenceHit(const XTree* xod, const Fence& fence) {
   const uint16_t id = fence.obstacle;
   if (id == lastXodHit.id || id >= owner.count || !xod->IsLive(id)) return;

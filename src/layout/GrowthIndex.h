@@ -97,6 +97,17 @@ class GrowthIndex {
         accept);
   }
 
+  // A bound on the centre line of the line the next-line search from
+  // `current` takes: with a fence of `current` from NeighbourFence, that
+  // line is one of the candidates before the fence's limit, so the least
+  // centre line (greatest, vertical) among those, counting the ones that
+  // have left the first document too, bounds its centre. True with `none`
+  // set when there is no such candidate (the search takes none); false
+  // when no fence is had, or the candidates there are more than a few.
+  // Only while CandidatesExact.
+  bool NearestCentreBehindFence(const XTree* xod, uint16_t current, bool vertical,
+                                int32_t& centre, bool& none);
+
   // An obstacle of the first document across the reading path of a line:
   // every candidate of the next-line search other than `obstacle` that
   // reaches `edge` (bottom >= edge for a horizontal line, left <= edge for
@@ -297,6 +308,8 @@ class GrowthIndex {
     return position[id];
   }
 
+  // Candidates NearestCentreBehindFence reads at most.
+  static constexpr int32_t kCentreSteps = 32;
   // Lines of blanks NeighbourFence passes over to reach a neighbour.
   static constexpr int kBlankSteps = 4;
   // Candidates FirstAcceptedNear reads in order before it turns to the

@@ -86,12 +86,34 @@ struct Extension {
   bool vertical;
   GrowthIndex* index;
 
+  // The candidate's extent across the reading direction misses the
+  // block's: a line of another column.
+  bool Beside(const QP_RECT_T& r, const QP_RECT_T& box) const {
+    return vertical ? r.bottom <= box.top || box.bottom <= r.top
+                    : r.right <= box.left || box.right <= r.left;
+  }
+
+  // Test e can refuse `line` only when the line the next-line search from
+  // it takes has a centre nearer than thNextNearer times `behind`: false
+  // when the index bounds that centre (or finds no line to take) beyond
+  // that, so the search need not run.
+  bool SuccessorMayBeNearer(uint16_t line, const XNODE& cand, int32_t behind) const {
+    if (!index->CandidatesExact(xod, vertical)) return true;
+    int32_t nearest = 0;
+    bool none = false;
+    if (!index->NearestCentreBehindFence(xod, line, vertical, nearest, none)) return true;
+    if (none) return false;
+    const int32_t c = cand.centerLine();
+    return NearerToItsSuccessor(vertical ? c - nearest : nearest - c, behind);
+  }
+
   // Tests a to e: the candidate continues the block.
   bool Takes(uint16_t line) const {
     const XNODE n = xod->GetAt(line);
     const uint16_t c = n.centerLine();
     const int32_t behind = vertical ? Step(c, lastCenter) : Step(lastCenter, c);
     if (!FitsBlock(xod, sld, blockId, block, line, n, behind, linePitch, index)) return false;
+    if (index != nullptr && !SuccessorMayBeNearer(line, n, behind)) return true;
     const uint16_t next = vertical ? NextVXLtoVXLfinder().Execute(xod, sld, line, index)
                                    : NextHXLtoHXLfinder().Execute(xod, sld, line, index);
     if (next == ds::kNoNode) return true;
@@ -129,7 +151,12 @@ struct Extension {
     return index->FirstAcceptedNear(
         xod, vertical, bound, centre - slack, centre + slack, fence.limit,
         [&](uint16_t line) {
-          if (fence.Blocks(xod->GetAt(line).rect(), line, vertical)) return false;
+          const QP_RECT_T r = xod->GetAt(line).rect();
+          if (fence.Blocks(r, line, vertical)) return false;
+          if (!fenced && Beside(r, box)) {
+            fenceBlock();
+            if (fence.Blocks(r, line, vertical)) return false;
+          }
           if (Takes(line)) return true;
           fenceBlock();
           return false;

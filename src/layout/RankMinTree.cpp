@@ -2,6 +2,8 @@
 // is node size + r; every node keeps the best leaf below it.
 #include "layout/RankMinTree.h"
 
+#include <algorithm>
+
 bool RankMinTree::Reserve(int32_t n) {
   size = 1;
   while (size < n) size *= 2;
@@ -9,11 +11,11 @@ bool RankMinTree::Reserve(int32_t n) {
   full.RemoveAll();
   best.RemoveAll();
   if (!keys.Reserve(size) || !full.Reserve(size) || !best.Reserve(2 * size)) return false;
-  for (int32_t i = 0; i < size; ++i) {
-    keys.Add(0);
-    full.Add(0);
-  }
-  for (int32_t i = 0; i < 2 * size; ++i) best.Add(-1);
+  std::fill_n(keys.GetData(), size, int64_t{0});
+  std::fill_n(full.GetData(), size, uint8_t{0});
+  std::fill_n(best.GetData(), 2 * size, int32_t{-1});
+  keys.count = full.count = size;
+  best.count = 2 * size;
   return true;
 }
 

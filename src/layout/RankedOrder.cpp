@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "layout/StableKeySort.h"
+
 bool RankedOrder::Reserve(int32_t n) {
   entries.RemoveAll();
   skip.RemoveAll();
@@ -18,21 +20,39 @@ void RankedOrder::Add(int64_t key, int32_t rank, uint16_t id) { entries.Add(Entr
 bool RankedOrder::Seal(bool lastMetWins) {
   Entry* first = entries.GetData();
   Entry* last = first + entries.count;
+  const int32_t n = entries.count;
   // Ranks are distinct, so the order is total and a sorted array is the
   // only answer: entries added in order (the lines of a single column)
   // need no sort.
   auto sortBy = [&](auto before) {
-    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+    if (std::is_sorted(first, last, before)) return true;
+    // Entries added in walk order (ranks rising), the way the growth index
+    // adds them, are put in the order of the tie rule first (reversed when
+    // the last met wins); a stable sort by key then keeps it among equal
+    // keys.
+    bool rising = true;
+    for (int32_t i = 1; i < n && rising; ++i) rising = first[i - 1].rank < first[i].rank;
+    if (!rising) {
+      std::sort(first, last, before);
+      return true;
+    }
+    if (lastMetWins) std::reverse(first, last);
+    CSimpleArray<Entry> scratch{1024, 1};
+    if (!scratch.Reserve(n)) return false;
+    StableKeySort(first, scratch.GetData(), n, [](const Entry& e) { return e.key; });
+    return true;
   };
+  bool sorted = false;
   if (lastMetWins) {
-    sortBy([](const Entry& a, const Entry& b) {
+    sorted = sortBy([](const Entry& a, const Entry& b) {
       return a.key != b.key ? a.key < b.key : a.rank > b.rank;
     });
   } else {
-    sortBy([](const Entry& a, const Entry& b) {
+    sorted = sortBy([](const Entry& a, const Entry& b) {
       return a.key != b.key ? a.key < b.key : a.rank < b.rank;
     });
   }
+  if (!sorted) return false;
   skip.count = 0;
   for (int32_t i = 0; i <= entries.count; ++i) {
     if (skip.Add(i) < 0) return false;

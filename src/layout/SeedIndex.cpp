@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "layout/StableKeySort.h"
+
 namespace {
 
 constexpr int64_t kNever = INT64_MAX;  // threshold of a region without lines
@@ -61,10 +63,12 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
   }
   inside.Seal();
   outside.Seal();
-  std::sort(byKey.GetData(), byKey.GetData() + byKey.count, [&](int32_t a, int32_t b) {
-    const int64_t ka = inside.KeyOf(a), kb = inside.KeyOf(b);
-    return ka != kb ? ka < kb : a < b;
-  });
+  // byKey holds the ranks rising (walk order): a stable sort by key gives
+  // (key, rank).
+  CSimpleArray<int32_t> scratch{1024, 1};
+  if (!scratch.Reserve(byKey.count > 0 ? byKey.count : 1)) return false;
+  StableKeySort(byKey.GetData(), scratch.GetData(), byKey.count,
+                [&](int32_t rank) { return inside.KeyOf(rank); });
   gateSize = 1;
   while (gateSize < offside.count) gateSize *= 2;
   gate.RemoveAll();
