@@ -151,9 +151,12 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
     }
     if (!d.candidates.Seal(true)) return false;
     d.leastExtent = INT64_MAX;
+    d.centreAt.RemoveAll();
+    if (!d.centreAt.Reserve(n > 0 ? n : 1)) return false;
     for (int32_t i = 0; i < d.candidates.Size(); ++i) {
       const uint16_t id = d.candidates.At(i).id;
       position[id] = i;
+      d.centreAt.Add(xod->GetAt(id).centerLine());
       const QP_RECT_T r = xod->GetAt(id).rect();
       if (RectEmpty(r)) continue;
       d.leastExtent = std::min(d.leastExtent, vertical ? int64_t{r.right} - r.left
@@ -163,7 +166,7 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
     if (!d.centres.Reserve(n)) return false;
     for (int32_t i = 0; i < d.candidates.Size(); ++i) {
       const uint16_t id = d.candidates.At(i).id;
-      d.centres.Add(xod->GetAt(id).centerLine(), i, id);
+      d.centres.Add(d.centreAt[i], i, id);
     }
     if (!d.centres.Seal(false)) return false;
     if (n > window.capacity && !window.Reserve(n)) return false;
@@ -309,13 +312,18 @@ bool GrowthIndex::NearestCentreBehindFence(const XTree* xod, uint16_t current, b
   // extension's fence and failed checks ask for first (as they would after
   // the search from `current` had run).
   NoteFenceHit(xod, fence);
-  const RankedOrder& order = dirs[vertical ? 1 : 0].candidates;
+  const Direction& d = dirs[vertical ? 1 : 0];
+  const RankedOrder& order = d.candidates;
   const QP_RECT_T cur = xod->GetAt(current).rect();
-  int32_t i = order.LowerBound(Key(vertical ? cur.left : cur.bottom, vertical));
+  const int64_t from = Key(vertical ? cur.left : cur.bottom, vertical);
+  // The lines beyond `current` usually stand a few places after it.
+  const int32_t own = PositionOf(current, vertical);
+  int32_t i = own >= 0 && order.At(own).key < from ? order.LowerBoundFrom(from, own)
+                                                   : order.LowerBound(from);
   none = true;
   for (int32_t steps = 0; i < order.Size() && order.At(i).key < fence.limit; ++i, ++steps) {
     if (steps == kCentreSteps) return false;
-    const int32_t c = xod->GetAt(order.At(i).id).centerLine();
+    const int32_t c = d.centreAt[i];
     centre = none ? c : vertical ? std::max(centre, c) : std::min(centre, c);
     none = false;
   }

@@ -295,6 +295,7 @@ class GrowthIndex {
     SeedIndex seeds;         // the seed search
     RankedOrder candidates;  // all lines of the direction's regions, last met first
     RankedOrder centres;     // the same by centre line; rank = position in candidates
+    CSimpleArray<uint16_t> centreAt{1024, 1};  // centre line of each candidate, by position
     CSimpleArray<uint16_t> offsideSized{1024, 1};  // lines outside their box, character size not 0
     CSimpleArray<uint16_t> emptySized{1024, 1};  // lines with an empty rectangle and a character size
     // Least height (width, vertical) of the candidates with a rectangle
