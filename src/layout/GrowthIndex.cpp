@@ -72,7 +72,8 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
   if (!xod->IsLive(0) || !sld->IsLive(0)) return false;
   owner.RemoveAll();
   if (!owner.Reserve(xod->count)) return false;
-  for (int32_t i = 0; i < xod->count; ++i) owner.Add(65535);
+  std::fill_n(owner.GetData(), xod->count, uint16_t{65535});
+  owner.count = xod->count;
 
   CSimpleArray<QP_RECT_T> sample{1024, 1};
   int32_t others = 0;
@@ -115,7 +116,8 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
 bool GrowthIndex::BuildOrders(const XTree* xod) {
   position.RemoveAll();
   if (!position.Reserve(xod->count > 0 ? xod->count : 1)) return false;
-  for (int32_t i = 0; i < xod->count; ++i) position.Add(-1);
+  std::fill_n(position.GetData(), xod->count, int32_t{-1});
+  position.count = xod->count;
   for (int v = 0; v < 2; ++v) {
     const bool vertical = v == 1;
     const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;

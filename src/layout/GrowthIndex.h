@@ -206,7 +206,8 @@ class GrowthIndex {
   // search takes usually comes first or within a few, and an obstacle
   // under the block usually brings `limit` down to them, so the search
   // costs a few steps. `outside` is called for each of those that lies
-  // outside the window (a chance to lower `limit`). Only when the first
+  // outside the window, still in the first document or not (a chance to
+  // lower `limit`). Only when the first
   // kNearSteps candidates settle nothing are the rest taken from the
   // window by centre line, which holds the lines of every column at that
   // height and, on pages taller than the centre lines' wrap, of every
@@ -224,14 +225,17 @@ class GrowthIndex {
       if (steps++ == kNearSteps)
         return d.centres.FirstInWindowFrom(centreLo, centreHi, order, i, limit, window, open,
                                            accept);
+      // The window first, from the centre kept by position: a line outside
+      // it is never taken, whether or not it is still in the first
+      // document, so only the lines inside are looked up there.
+      const int32_t centre = d.centreAt[i];
+      if (centre < centreLo || centre > centreHi) {
+        outside();
+        continue;
+      }
       const uint16_t id = order.At(i).id;
       if (!open(id)) {
         order.Drop(i);
-        continue;
-      }
-      const int32_t centre = xod->GetAt(id).centerLine();
-      if (centre < centreLo || centre > centreHi) {
-        outside();
         continue;
       }
       if (accept(id)) return id;

@@ -6,6 +6,7 @@
 #include "layout/RankedOrder.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "layout/StableKeySort.h"
 
@@ -15,7 +16,6 @@ bool RankedOrder::Reserve(int32_t n) {
   return entries.Reserve(n > 0 ? n : 1) && skip.Reserve(n + 1);
 }
 
-void RankedOrder::Add(int64_t key, int32_t rank, uint16_t id) { entries.Add(Entry{key, rank, id}); }
 
 bool RankedOrder::Seal(bool lastMetWins) {
   Entry* first = entries.GetData();
@@ -54,9 +54,9 @@ bool RankedOrder::Seal(bool lastMetWins) {
   }
   if (!sorted) return false;
   skip.count = 0;
-  for (int32_t i = 0; i <= entries.count; ++i) {
-    if (skip.Add(i) < 0) return false;
-  }
+  if (!skip.Reserve(n + 1)) return false;
+  std::iota(skip.GetData(), skip.GetData() + n + 1, 0);
+  skip.count = n + 1;
   return true;
 }
 

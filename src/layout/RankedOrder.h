@@ -38,7 +38,7 @@ class RankedOrder {
   bool Reserve(int32_t n);
   // Before Seal: one more candidate (Reserve must have made room); no two
   // candidates share a rank.
-  void Add(int64_t key, int32_t rank, uint16_t id);
+  void Add(int64_t key, int32_t rank, uint16_t id) { entries.Add(Entry{key, rank, id}); }
   // Sorts by key and then by rank, later ranks first when `lastMetWins`,
   // and opens every entry; false when storage is lacking.
   bool Seal(bool lastMetWins);
