@@ -152,6 +152,7 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
       }
     }
     if (!d.candidates.Seal(true)) return false;
+    d.lastTaken = -1;
     d.leastExtent = INT64_MAX;
     d.centreAt.RemoveAll();
     if (!d.centreAt.Reserve(n > 0 ? n : 1)) return false;

@@ -220,8 +220,14 @@ class GrowthIndex {
     RankedOrder& order = d.candidates;
     auto open = [&](uint16_t id) { return IsLine(xod, id, vertical); };
     int32_t steps = 0;
-    for (int32_t i = order.NextOpen(order.LowerBound(Key(bound, vertical)));
-         i < order.Size() && order.At(i).key < limit; i = order.NextOpen(i + 1)) {
+    // The line the last search took usually ends the block asked about
+    // now: the bound lies a few places after it.
+    const int64_t from = Key(bound, vertical);
+    const int32_t last = d.lastTaken;
+    const int32_t first = last >= 0 && order.At(last).key < from ? order.LowerBoundFrom(from, last)
+                                                                 : order.LowerBound(from);
+    for (int32_t i = order.NextOpen(first); i < order.Size() && order.At(i).key < limit;
+         i = order.NextOpen(i + 1)) {
       if (steps++ == kNearSteps)
         return d.centres.FirstInWindowFrom(centreLo, centreHi, order, i, limit, window, open,
                                            accept);
@@ -238,7 +244,10 @@ class GrowthIndex {
         order.Drop(i);
         continue;
       }
-      if (accept(id)) return id;
+      if (accept(id)) {
+        d.lastTaken = i;
+        return id;
+      }
     }
     return 65535;
   }
@@ -305,6 +314,9 @@ class GrowthIndex {
     // Least height (width, vertical) of the candidates with a rectangle
     // that is not empty; lines only leave, so it stays a lower bound.
     int64_t leastExtent = 1;
+    // Position of the line FirstAcceptedNear last took from the candidates
+    // read in order, or -1.
+    int32_t lastTaken = -1;
   };
   // Position of `id` in the candidate order of `vertical`, when it is a
   // line of that order still in the first document; else -1.
