@@ -38,7 +38,10 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
   offside.RemoveAll();
   byKey.RemoveAll();
   head = 0;
-  if (!inside.Reserve(n) || !outside.Reserve(n) || !rankId.Reserve(n > 0 ? n : 1) ||
+  // The tree of offside regions' lines is only asked about those regions:
+  // it gets its leaves when the first one is met.
+  bool anyOffside = false;
+  if (!inside.Reserve(n) || !outside.Reserve(0) || !rankId.Reserve(n > 0 ? n : 1) ||
       !byKey.Reserve(n > 0 ? n : 1))
     return false;
   for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
@@ -54,6 +57,10 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
       rankId.Add(c);
     }
     const int32_t end = rankId.count;
+    if (nearer && !anyOffside) {
+      if (!outside.Reserve(n)) return false;
+      anyOffside = true;
+    }
     RankMinTree& lines = nearer ? outside : inside;
     for (int32_t rank = first; rank < end; ++rank) {
       lines.Set(rank, keyOf(xod->GetAt(rankId[rank]).rect()));
