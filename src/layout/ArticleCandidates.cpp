@@ -35,14 +35,15 @@ CornerGrid::Box ReachOf(const QP_RECT_T& s) {
 }  // namespace
 
 void ArticleCandidates::Release() {
-  for (void* p : {static_cast<void*>(titles_), static_cast<void*>(sets_),
-                  static_cast<void*>(farSets_), static_cast<void*>(gridSet_),
-                  static_cast<void*>(scored_), static_cast<void*>(byName_),
-                  static_cast<void*>(runs_)}) {
+  for (void* p :
+       {static_cast<void*>(titles_), static_cast<void*>(sets_), static_cast<void*>(downs_),
+        static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(scored_),
+        static_cast<void*>(byName_), static_cast<void*>(runs_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
   sets_ = nullptr;
+  downs_ = nullptr;
   farSets_ = nullptr;
   gridSet_ = nullptr;
   scored_ = nullptr;
@@ -61,6 +62,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
   }
   titles_ = QP_AllocRecords<Title>(titles);
   sets_ = QP_AllocRecords<Set>(sets);
+  downs_ = QP_AllocRecords<Downs>(sets);
   farSets_ = QP_AllocRecords<int32_t>(sets);
   gridSet_ = QP_AllocRecords<int32_t>(sets);
   scored_ = QP_AllocRecords<Scored>(sets);
@@ -68,9 +70,9 @@ bool ArticleCandidates::Build(const LTree* sld) {
   runs_ = QP_AllocRecords<Run>(sets);
   CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(sets);
   int32_t* groups = QP_AllocRecords<int32_t>(sets);
-  bool ok = titles_ != nullptr && sets_ != nullptr && farSets_ != nullptr && gridSet_ != nullptr &&
-            scored_ != nullptr && byName_ != nullptr && runs_ != nullptr && boxes != nullptr &&
-            groups != nullptr;
+  bool ok = titles_ != nullptr && sets_ != nullptr && downs_ != nullptr && farSets_ != nullptr &&
+            gridSet_ != nullptr && scored_ != nullptr && byName_ != nullptr && runs_ != nullptr &&
+            boxes != nullptr && groups != nullptr;
   if (ok) {
     int32_t boxCount = 0;
     bool nearTitles = false;  // the grid serves only titles scored by parts
@@ -78,10 +80,12 @@ bool ArticleCandidates::Build(const LTree* sld) {
       const LNODE n = sld->GetAt(c);
       const QP_RECT_T r = n.rect();
       if (IsTitle(n.kind())) {
-        titles_[titleCount_++] = Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r)};
+        titles_[titleCount_++] =
+            Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r), TitleCentreY(r)};
         nearTitles = nearTitles || IsNear(r);
       } else if (IsColumnSet(n.kind())) {
         sets_[setCount_] = Set{r, setCount_, c};
+        downs_[setCount_] = Downs{HTitleDownReach(r), VTitleDownReach(r)};
         if (IsNear(r) && r.left <= r.right && r.top <= r.bottom) {
           gridSet_[boxCount++] = setCount_;
         } else {
@@ -123,14 +127,27 @@ bool After(const ArticleCandidates::Scored& a, const ArticleCandidates::Scored& 
 int64_t CentreX(const QP_RECT_T& r) { return (static_cast<int64_t>(r.left) + r.right) >> 1; }
 int64_t CentreY(const QP_RECT_T& r) { return (static_cast<int64_t>(r.top) + r.bottom) >> 1; }
 
+// The title's score against s, as the product of its parts (the wrapping
+// product does not depend on the order of the factors), the down part
+// first: it is the cheaper one, and mostly 0 for a title scored in full.
 int32_t WholeScore(const ArticleCandidates::Title& t, const QP_RECT_T& s) {
-  return t.kind == LN_HTITLE ? HTitleArticleScore(t.rect, s) : VTitleArticleScore(t.rect, s);
+  const bool horizontal = t.kind == LN_HTITLE;
+  const int32_t down = horizontal ? HTitleDown(t.rect, s) : VTitleDown(t.rect, s);
+  if (down == 0) return 0;
+  return ds::Mul32(horizontal ? HTitleAcross(t.rect, s) : VTitleAcross(t.rect, s), down);
 }
 
 }  // namespace
 
+int32_t ArticleCandidates::ScoreOf(int32_t set) const {
+  const Title& t = titles_[title_];
+  const DownReach& reach = t.kind == LN_HTITLE ? downs_[set].h : downs_[set].v;
+  if (t.centreY <= reach.after || t.centreY >= reach.before) return 0;
+  return WholeScore(t, sets_[set].rect);
+}
+
 void ArticleCandidates::Add(int32_t set) {
-  const int32_t score = WholeScore(titles_[title_], sets_[set].rect);
+  const int32_t score = ScoreOf(set);
   if (score > 0) scored_[scoredCount_++] = Scored{score, set};
 }
 
@@ -159,7 +176,7 @@ void ArticleCandidates::Score(int32_t title) {
   title_ = title;
   givenCount_ = 0;
   listed_ = false;
-  runCount_ = most_ = 0;
+  runCount_ = most_ = greatestCount_ = nextMost_ = 0;
   const Title& t = titles_[title];
   if (t.far) {
     ScoreAll();
@@ -180,6 +197,15 @@ void ArticleCandidates::Score(int32_t title) {
     runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
     most_ = std::max(most_, across);
   }
+  // The runs of the greatest across part first (a search scores those
+  // first), and the greatest across part of the others.
+  greatestCount_ =
+      static_cast<int32_t>(std::partition(runs_, runs_ + runCount_,
+                                          [&](const Run& run) { return run.across == most_; }) -
+                           runs_);
+  nextMost_ = 0;
+  for (int32_t i = greatestCount_; i < runCount_; ++i)
+    nextMost_ = std::max(nextMost_, runs_[i].across);
 }
 
 void ArticleCandidates::Search() {
@@ -187,15 +213,17 @@ void ArticleCandidates::Search() {
   const Title& t = titles_[title_];
   const bool horizontal = t.kind == LN_HTITLE;
   const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
-  for (int32_t k = 0; k < farCount_; ++k)
-    Consider(WholeScore(t, sets_[farSets_[k]].rect), farSets_[k]);
+  for (int32_t k = 0; k < farCount_; ++k) Consider(ScoreOf(farSets_[k]), farSets_[k]);
   // The runs of the greatest across part, then the others that can still
   // reach the best so far.
   const int64_t downCap = horizontal ? 100 : 1000000;
   for (const bool greatest : {true, false}) {
-    for (int32_t i = 0; i < runCount_; ++i) {
+    // None of the others can reach the best so far when the greatest of
+    // them cannot.
+    if (!greatest && nextMost_ * downCap < best_.score) break;
+    for (int32_t i = greatest ? 0 : greatestCount_; i < (greatest ? greatestCount_ : runCount_);
+         ++i) {
       const Run& run = runs_[i];
-      if (greatest != (run.across == most_)) continue;
       if (!greatest && run.across * downCap < best_.score) continue;
       for (int32_t k = run.first; k < run.end; ++k) {
         const int32_t g = reaches_.Listed(k);

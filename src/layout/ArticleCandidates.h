@@ -31,7 +31,10 @@
 // That gives the first set handed out; each later ask searches the same
 // way among the sets that come after the last one handed out, and a title
 // that asks more than a few times has every set it can fit scored and
-// ordered once (a heap) instead.
+// ordered once (a heap) instead. A set scored in full is first held
+// against the centres y where its down part can be above 0 (two
+// comparisons), so that a title far from most sets scores only the few it
+// lies across from in depth.
 //
 // Building. The walk over the sets moves into each set's article the root
 // titles whose titleColumnSet names it, in root order. Titles only ever
@@ -44,6 +47,7 @@
 #include <cstdint>
 
 #include "layout/CornerGrid.h"
+#include "layout/GrowArticle.h"
 #include "layout/SLD.h"
 
 class ArticleCandidates {
@@ -54,6 +58,7 @@ class ArticleCandidates {
     uint16_t kind;
     uint16_t columnSet;  // titleColumnSet: as found, then as chosen
     bool far;            // scored against every set
+    int32_t centreY;     // TitleCentreY
   };
   struct Set {
     QP_RECT_T rect;
@@ -111,6 +116,9 @@ class ArticleCandidates {
   // them (a heap), less the givenCount_ handed out.
   void ScoreAll();
   void Add(int32_t set);
+  // The whole score of the title last scored against `set`, taken only
+  // where its down part can be above 0 (0 elsewhere).
+  int32_t ScoreOf(int32_t set) const;
   // Keeps (score, set) when it comes after the last set handed out and
   // before the best so far.
   void Consider(int32_t score, int32_t set);
@@ -119,23 +127,31 @@ class ArticleCandidates {
   int32_t titleCount_ = 0;
   Set* sets_ = nullptr;
   int32_t setCount_ = 0;
+  // Per set: where the down parts of horizontal and vertical titles can
+  // be above 0.
+  struct Downs {
+    DownReach h, v;
+  };
+  Downs* downs_ = nullptr;
   int32_t* farSets_ = nullptr;  // sets scored for every title
   int32_t farCount_ = 0;
   int32_t* gridSet_ = nullptr;  // grid box i: index of its set, by sides
   CoverGrid reaches_;
-  Run* runs_ = nullptr;         // room for every grid set
+  Run* runs_ = nullptr;  // room for every grid set
   // The title last scored: its runs (the greatest across part most_),
   // the sets handed out (the last one given_), the best of a search.
   int32_t title_ = 0;
   int32_t runCount_ = 0;
   int32_t most_ = 0;
+  int32_t greatestCount_ = 0;  // runs_[0, greatestCount_) have across part most_
+  int32_t nextMost_ = 0;       // the greatest across part of the other runs (0: none)
   int32_t givenCount_ = 0;
   Scored given_{0, -1};
   Scored best_{0, -1};
-  bool listed_ = false;         // handing out from the heap
-  Scored* scored_ = nullptr;    // room for every set
-  int32_t scoredCount_ = 0;     // when listed_: the heap of the sets not yet handed out
-  int32_t* byName_ = nullptr;   // title indexes by columnSet, then root order
+  bool listed_ = false;        // handing out from the heap
+  Scored* scored_ = nullptr;   // room for every set
+  int32_t scoredCount_ = 0;    // when listed_: the heap of the sets not yet handed out
+  int32_t* byName_ = nullptr;  // title indexes by columnSet, then root order
 };
 
 #endif  // DOCSTRUCT_LAYOUT_ARTICLECANDIDATES_H_

@@ -42,6 +42,17 @@ int32_t HTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t VTitleAcross(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t VTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 
+// The title's centre y as the scores take it (the wrapping half of top
+// plus bottom), and the centres for which the down part against a set can
+// be above 0: for any coordinates, the part is 0 unless
+// after < centre < before.
+struct DownReach {
+  int64_t after, before;
+};
+int32_t TitleCentreY(const QP_RECT_T& title);
+DownReach HTitleDownReach(const QP_RECT_T& columnSet);
+DownReach VTitleDownReach(const QP_RECT_T& columnSet);
+
 // May `title` head `columnSet`? Walks the whole tree from the root: a text
 // block of either direction that intersects neither the title nor the set
 // but intersects their union blocks (false). The title's and the set's own
