@@ -73,15 +73,16 @@ TEST(ArticleScore, VerticalTitle) {
   }
 }
 
-// The parts of each score multiply to the whole score, and the down part
-// is 0 wherever the centre lies outside its reach, for titles near sets in
+// The parts of each score multiply to the whole score, the across parts
+// from a set's sides worked out once are the same, and the down part is 0
+// wherever the centre lies outside its reach, for titles near sets in
 // every part of the 32-bit plane (where halves and differences wrap),
 // for odd rectangles too. Titles both inside and outside the reaches, with
 // scores above 0, must come up.
 TEST(ArticleScore, PartsMakeTheScoreAndTheReachHoldsItAnywhere) {
   dstest::RandomDraw d(77);
-  const int64_t origins[] = {0, -5000, int64_t{1} << 22, INT32_MIN, INT32_MAX - 30000,
-                             int64_t{INT32_MIN} / 2};
+  const int64_t origins[] = {
+      0, -5000, int64_t{1} << 22, INT32_MIN, INT32_MAX - 30000, int64_t{INT32_MIN} / 2};
   auto held = [](int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
   };
@@ -98,6 +99,9 @@ TEST(ArticleScore, PartsMakeTheScoreAndTheReachHoldsItAnywhere) {
     const int32_t h = HTitleArticleScore(t, s), v = VTitleArticleScore(t, s);
     ASSERT_EQ(ds::Mul32(HTitleAcross(t, s), HTitleDown(t, s)), h);
     ASSERT_EQ(ds::Mul32(VTitleAcross(t, s), VTitleDown(t, s)), v);
+    const AcrossSides sides = TitleAcrossSides(s);
+    ASSERT_EQ(HTitleAcrossAt(t, TitleCentreX(t), sides), HTitleAcross(t, s));
+    ASSERT_EQ(VTitleAcrossAt(TitleCentreX(t), sides), VTitleAcross(t, s));
     const int32_t cy = TitleCentreY(t);
     for (const auto& [reach, down] : {std::pair(HTitleDownReach(s), HTitleDown(t, s)),
                                       std::pair(VTitleDownReach(s), VTitleDown(t, s))}) {

@@ -37,8 +37,8 @@ CornerGrid::Box ReachOf(const QP_RECT_T& s) {
 void ArticleCandidates::Release() {
   for (void* p :
        {static_cast<void*>(titles_), static_cast<void*>(sets_), static_cast<void*>(downs_),
-        static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(scored_),
-        static_cast<void*>(byName_), static_cast<void*>(runs_)}) {
+        static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(gridSides_),
+        static_cast<void*>(scored_), static_cast<void*>(byName_), static_cast<void*>(runs_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
@@ -46,6 +46,7 @@ void ArticleCandidates::Release() {
   downs_ = nullptr;
   farSets_ = nullptr;
   gridSet_ = nullptr;
+  gridSides_ = nullptr;
   scored_ = nullptr;
   byName_ = nullptr;
   runs_ = nullptr;
@@ -65,14 +66,15 @@ bool ArticleCandidates::Build(const LTree* sld) {
   downs_ = QP_AllocRecords<Downs>(sets);
   farSets_ = QP_AllocRecords<int32_t>(sets);
   gridSet_ = QP_AllocRecords<int32_t>(sets);
+  gridSides_ = QP_AllocRecords<AcrossSides>(sets);
   scored_ = QP_AllocRecords<Scored>(sets);
   byName_ = QP_AllocRecords<int32_t>(titles);
   runs_ = QP_AllocRecords<Run>(sets);
   CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(sets);
   int32_t* groups = QP_AllocRecords<int32_t>(sets);
   bool ok = titles_ != nullptr && sets_ != nullptr && downs_ != nullptr && farSets_ != nullptr &&
-            gridSet_ != nullptr && scored_ != nullptr && byName_ != nullptr && runs_ != nullptr &&
-            boxes != nullptr && groups != nullptr;
+            gridSet_ != nullptr && gridSides_ != nullptr && scored_ != nullptr &&
+            byName_ != nullptr && runs_ != nullptr && boxes != nullptr && groups != nullptr;
   if (ok) {
     int32_t boxCount = 0;
     bool nearTitles = false;  // the grid serves only titles scored by parts
@@ -81,7 +83,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
       const QP_RECT_T r = n.rect();
       if (IsTitle(n.kind())) {
         titles_[titleCount_++] =
-            Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r), TitleCentreY(r)};
+            Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r), TitleCentreX(r), TitleCentreY(r)};
         nearTitles = nearTitles || IsNear(r);
       } else if (IsColumnSet(n.kind())) {
         sets_[setCount_] = Set{r, setCount_, c};
@@ -104,6 +106,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
     });
     for (int32_t k = 0; k < boxCount; ++k) {
       boxes[k] = ReachOf(sets_[gridSet_[k]].rect);
+      gridSides_[k] = TitleAcrossSides(sets_[gridSet_[k]].rect);
       groups[k] = k > 0 && sides(gridSet_[k - 1]) == sides(gridSet_[k]) ? groups[k - 1] : k;
     }
     ok = reaches_.Build(boxes, boxCount, groups);
@@ -176,63 +179,73 @@ void ArticleCandidates::Score(int32_t title) {
   title_ = title;
   givenCount_ = 0;
   listed_ = false;
-  runCount_ = most_ = greatestCount_ = nextMost_ = 0;
+  runCount_ = most_ = nextMost_ = cellFirst_ = cellEnd_ = 0;
   const Title& t = titles_[title];
   if (t.far) {
     ScoreAll();
     return;
   }
-  // The runs the centre lies across from, with their across parts.
+  // The runs of the greatest across part the centre lies across from, and
+  // the greatest across part of the others.
+  const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
+  reaches_.CellOf(cx, cy, &cellFirst_, &cellEnd_);
+  for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
+    const int32_t across = AcrossOf(t, k, cx);
+    if (across <= 0) continue;
+    if (across < most_) {
+      nextMost_ = std::max(nextMost_, across);
+      continue;
+    }
+    if (across > most_) {
+      nextMost_ = most_;
+      most_ = across;
+      runCount_ = 0;
+    }
+    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+  }
+}
+
+int32_t ArticleCandidates::AcrossOf(const Title& t, int32_t k, int64_t cx) const {
+  const int32_t g = reaches_.Listed(k);
+  const CornerGrid::Box& reach = reaches_.BoxAt(g);
+  if (cx < reach.left || cx >= reach.right) return 0;
+  return t.kind == LN_HTITLE ? HTitleAcrossAt(t.rect, t.centreX, gridSides_[g])
+                             : VTitleAcrossAt(t.centreX, gridSides_[g]);
+}
+
+void ArticleCandidates::SearchRun(const Run& run, int64_t downCap) {
+  const Title& t = titles_[title_];
   const bool horizontal = t.kind == LN_HTITLE;
   const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
-  int32_t first = 0, end = 0;
-  reaches_.CellOf(cx, cy, &first, &end);
-  for (int32_t k = first; k < end; k = reaches_.RunEnd(k)) {
+  const int64_t most = run.across * downCap;  // no set of the run scores more
+  for (int32_t k = run.first; k < run.end; ++k) {
     const int32_t g = reaches_.Listed(k);
-    const CornerGrid::Box& reach = reaches_.BoxAt(g);
-    if (cx < reach.left || cx >= reach.right) continue;
-    const QP_RECT_T& r = sets_[gridSet_[g]].rect;
-    const int32_t across = horizontal ? HTitleAcross(t.rect, r) : VTitleAcross(t.rect, r);
-    if (across <= 0) continue;
-    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
-    most_ = std::max(most_, across);
+    const int32_t set = gridSet_[g];
+    // The run's sets come in sibling order: once the best so far scores
+    // as much as any set left can, it stands.
+    if (best_.set >= 0 && (most < best_.score || (most == best_.score && set > best_.set))) return;
+    if (!CoverGrid::Holds(reaches_.BoxAt(g), cx, cy)) continue;
+    const QP_RECT_T& r = sets_[set].rect;
+    const int32_t down = horizontal ? HTitleDown(t.rect, r) : VTitleDown(t.rect, r);
+    Consider(ds::Mul32(run.across, down), set);
   }
-  // The runs of the greatest across part first (a search scores those
-  // first), and the greatest across part of the others.
-  greatestCount_ =
-      static_cast<int32_t>(std::partition(runs_, runs_ + runCount_,
-                                          [&](const Run& run) { return run.across == most_; }) -
-                           runs_);
-  nextMost_ = 0;
-  for (int32_t i = greatestCount_; i < runCount_; ++i)
-    nextMost_ = std::max(nextMost_, runs_[i].across);
 }
 
 void ArticleCandidates::Search() {
   best_ = Scored{0, -1};
   const Title& t = titles_[title_];
-  const bool horizontal = t.kind == LN_HTITLE;
-  const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
+  const int64_t cx = CentreX(t.rect);
   for (int32_t k = 0; k < farCount_; ++k) Consider(ScoreOf(farSets_[k]), farSets_[k]);
-  // The runs of the greatest across part, then the others that can still
-  // reach the best so far.
-  const int64_t downCap = horizontal ? 100 : 1000000;
-  for (const bool greatest : {true, false}) {
-    // None of the others can reach the best so far when the greatest of
-    // them cannot.
-    if (!greatest && nextMost_ * downCap < best_.score) break;
-    for (int32_t i = greatest ? 0 : greatestCount_; i < (greatest ? greatestCount_ : runCount_);
-         ++i) {
-      const Run& run = runs_[i];
-      if (!greatest && run.across * downCap < best_.score) continue;
-      for (int32_t k = run.first; k < run.end; ++k) {
-        const int32_t g = reaches_.Listed(k);
-        if (!CoverGrid::Holds(reaches_.BoxAt(g), cx, cy)) continue;
-        const QP_RECT_T& r = sets_[gridSet_[g]].rect;
-        const int32_t down = horizontal ? HTitleDown(t.rect, r) : VTitleDown(t.rect, r);
-        Consider(ds::Mul32(run.across, down), gridSet_[g]);
-      }
-    }
+  // The runs of the greatest across part, then, found again, the others
+  // that can still reach the best so far (none can when the greatest of
+  // them cannot).
+  const int64_t downCap = t.kind == LN_HTITLE ? 100 : 1000000;
+  for (int32_t i = 0; i < runCount_; ++i) SearchRun(runs_[i], downCap);
+  if (nextMost_ == 0 || nextMost_ * downCap < best_.score) return;
+  for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
+    const int32_t across = AcrossOf(t, k, cx);
+    if (across <= 0 || across == most_ || across * downCap < best_.score) continue;
+    SearchRun(Run{across, k, reaches_.RunEnd(k)}, downCap);
   }
 }
 

@@ -25,9 +25,13 @@
 // 1000000 for vertical ones. The sets are stored sorted by their sides,
 // so the sets of a cell that share both sides (the columns of one page
 // line up) form a run whose across part and horizontal reach are taken
-// once. The runs of the greatest across part are scored first; a run
-// whose across part times the cap of the down part is below the best
-// score so far holds no set that scores as much, and is passed over.
+// once. The runs of the greatest across part are kept and scored first;
+// a run whose across part times the cap of the down part is below the
+// best score so far holds no set that scores as much, and is passed over,
+// so the other runs are found again from the cell only when the greatest
+// across part among them can still reach the best. A run's sets come in
+// sibling order, so its scan ends once the best so far scores as much as
+// the run's cap.
 // That gives the first set handed out; each later ask searches the same
 // way among the sets that come after the last one handed out, and a title
 // that asks more than a few times has every set it can fit scored and
@@ -58,6 +62,7 @@ class ArticleCandidates {
     uint16_t kind;
     uint16_t columnSet;  // titleColumnSet: as found, then as chosen
     bool far;            // scored against every set
+    int32_t centreX;     // TitleCentreX
     int32_t centreY;     // TitleCentreY
   };
   struct Set {
@@ -112,6 +117,12 @@ class ArticleCandidates {
   // The best of the sets that come after the last one handed out (into
   // best_, with set -1 when none is left).
   void Search();
+  // The across part of the run at listing k of the cell for title t
+  // (centre x cx), 0 when the centre does not lie across from its reach.
+  int32_t AcrossOf(const Title& t, int32_t k, int64_t cx) const;
+  // Considers the sets of the run whose reach holds the centre (each
+  // scores at most its across part times downCap).
+  void SearchRun(const Run& run, int64_t downCap);
   // Lists the sets the title can fit with their whole scores and orders
   // them (a heap), less the givenCount_ handed out.
   void ScoreAll();
@@ -135,16 +146,17 @@ class ArticleCandidates {
   Downs* downs_ = nullptr;
   int32_t* farSets_ = nullptr;  // sets scored for every title
   int32_t farCount_ = 0;
-  int32_t* gridSet_ = nullptr;  // grid box i: index of its set, by sides
+  int32_t* gridSet_ = nullptr;        // grid box i: index of its set, by sides
+  AcrossSides* gridSides_ = nullptr;  // grid box i: its set's TitleAcrossSides
   CoverGrid reaches_;
   Run* runs_ = nullptr;  // room for every grid set
-  // The title last scored: its runs (the greatest across part most_),
+  // The title last scored: its runs of the greatest across part most_,
   // the sets handed out (the last one given_), the best of a search.
   int32_t title_ = 0;
   int32_t runCount_ = 0;
   int32_t most_ = 0;
-  int32_t greatestCount_ = 0;  // runs_[0, greatestCount_) have across part most_
-  int32_t nextMost_ = 0;       // the greatest across part of the other runs (0: none)
+  int32_t nextMost_ = 0;                 // the greatest across part of the runs not kept (0: none)
+  int32_t cellFirst_ = 0, cellEnd_ = 0;  // the listings of the centre's cell
   int32_t givenCount_ = 0;
   Scored given_{0, -1};
   Scored best_{0, -1};

@@ -221,6 +221,54 @@ int32_t VTitleDown(const QP_RECT_T& t, const QP_RECT_T& s) {
 }
 
 int32_t TitleCentreY(const QP_RECT_T& t) { return Half(t.top, t.bottom); }
+int32_t TitleCentreX(const QP_RECT_T& t) { return Half(t.left, t.right); }
+
+AcrossSides TitleAcrossSides(const QP_RECT_T& s) {
+  const int32_t bigW = ds::Sub32(s.right, s.left);
+  const int32_t hw = NonZero(ds::Sar32(bigW, 1));
+  const int32_t q = NonZero(ds::Sar32(bigW, 2));
+  return AcrossSides{s.left,
+                     s.right,
+                     Half(s.left, s.right),
+                     hw,
+                     q,
+                     ds::Sub32(s.left, q),
+                     ds::Add32(s.left, q),
+                     ds::Add32(s.left, hw),
+                     ds::Sub32(s.right, q),
+                     ds::Add32(s.right, q)};
+}
+
+// HCentring and HEdges with the set's middle and half width given.
+int32_t HTitleAcrossAt(const QP_RECT_T& t, int32_t cx, const AcrossSides& s) {
+  int32_t f1 = 0;
+  if (cx <= s.left) {
+    return 0;
+  } else if (cx < s.middle) {
+    f1 = Percent(ds::Sub32(cx, s.left), ds::Sub32(s.middle, s.left));
+  } else if (cx == s.middle) {
+    f1 = kFull;
+  } else if (cx < s.right) {
+    f1 = Percent(ds::Sub32(s.right, cx), ds::Sub32(s.right, s.middle));
+  }
+  if (f1 == 0) return 0;
+  const int32_t f3 = Plateau(t.left, s.left, s.right, s.halfWidth);
+  const int32_t f4 = Plateau(t.right, s.left, s.right, s.halfWidth);
+  return ds::Mul32(ds::Mul32(f1, f3), f4);
+}
+
+// VPeaks with the peaks' edges given.
+int32_t VTitleAcrossAt(int32_t cx, const AcrossSides& s) {
+  const int32_t q = s.quarter;
+  if (cx < s.leftRise) return 0;
+  if (cx < s.left) return Percent(ds::Sub32(ds::Add32(q, cx), s.left), q);
+  if (cx < s.leftFall) return Percent(ds::Sub32(s.leftFall, cx), q);
+  if (cx < s.middlePeak) return Percent(ds::Sub32(ds::Sub32(cx, s.left), q), q);
+  if (cx < s.rightRise) return Percent(ds::Sub32(s.rightRise, cx), q);
+  if (cx < s.right) return Percent(ds::Sub32(ds::Add32(q, cx), s.right), q);
+  if (cx < s.rightFall) return Percent(ds::Sub32(s.rightFall, cx), q);
+  return 0;
+}
 
 // HHeight is Plateau(centre, top, bottom - h, h): above 0 only past the
 // start of its rise and before the end of the plateau or of its fall.

@@ -42,6 +42,22 @@ int32_t HTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t VTitleAcross(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t VTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 
+// The across parts against one set with what they read of the set worked
+// out once, for scoring many titles against it: HTitleAcrossAt(title,
+// TitleCentreX(title), TitleAcrossSides(set)) is HTitleAcross(title, set),
+// and VTitleAcrossAt(TitleCentreX(title), TitleAcrossSides(set)) is
+// VTitleAcross(title, set), for any coordinates.
+struct AcrossSides {
+  int32_t left, right;
+  int32_t middle, halfWidth;  // horizontal titles: the centring and the edges
+  // Vertical titles: the peaks' width and where their edges lie.
+  int32_t quarter, leftRise, leftFall, middlePeak, rightRise, rightFall;
+};
+int32_t TitleCentreX(const QP_RECT_T& title);
+AcrossSides TitleAcrossSides(const QP_RECT_T& columnSet);
+int32_t HTitleAcrossAt(const QP_RECT_T& title, int32_t centreX, const AcrossSides& sides);
+int32_t VTitleAcrossAt(int32_t centreX, const AcrossSides& sides);
+
 // The title's centre y as the scores take it (the wrapping half of top
 // plus bottom), and the centres for which the down part against a set can
 // be above 0: for any coordinates, the part is 0 unless
