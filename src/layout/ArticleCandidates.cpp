@@ -38,7 +38,8 @@ void ArticleCandidates::Release() {
   for (void* p :
        {static_cast<void*>(titles_), static_cast<void*>(sets_), static_cast<void*>(downs_),
         static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(gridSides_),
-        static_cast<void*>(scored_), static_cast<void*>(byName_), static_cast<void*>(runs_)}) {
+        static_cast<void*>(scored_), static_cast<void*>(byName_), static_cast<void*>(runs_),
+        static_cast<void*>(cellAcross_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
@@ -50,6 +51,7 @@ void ArticleCandidates::Release() {
   scored_ = nullptr;
   byName_ = nullptr;
   runs_ = nullptr;
+  cellAcross_ = nullptr;
   titleCount_ = setCount_ = farCount_ = scoredCount_ = 0;
 }
 
@@ -70,11 +72,13 @@ bool ArticleCandidates::Build(const LTree* sld) {
   scored_ = QP_AllocRecords<Scored>(sets);
   byName_ = QP_AllocRecords<int32_t>(titles);
   runs_ = QP_AllocRecords<Run>(sets);
+  cellAcross_ = QP_AllocRecords<int32_t>(sets);
   CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(sets);
   int32_t* groups = QP_AllocRecords<int32_t>(sets);
   bool ok = titles_ != nullptr && sets_ != nullptr && downs_ != nullptr && farSets_ != nullptr &&
             gridSet_ != nullptr && gridSides_ != nullptr && scored_ != nullptr &&
-            byName_ != nullptr && runs_ != nullptr && boxes != nullptr && groups != nullptr;
+            byName_ != nullptr && runs_ != nullptr && cellAcross_ != nullptr && boxes != nullptr &&
+            groups != nullptr;
   if (ok) {
     int32_t boxCount = 0;
     bool nearTitles = false;  // the grid serves only titles scored by parts
@@ -144,9 +148,7 @@ int32_t WholeScore(const ArticleCandidates::Title& t, const QP_RECT_T& s) {
 
 int32_t ArticleCandidates::ScoreOf(int32_t set) const {
   const Title& t = titles_[title_];
-  const DownReach& reach = t.kind == LN_HTITLE ? downs_[set].h : downs_[set].v;
-  if (t.centreY <= reach.after || t.centreY >= reach.before) return 0;
-  return WholeScore(t, sets_[set].rect);
+  return MayScore(t, set) ? WholeScore(t, sets_[set].rect) : 0;
 }
 
 void ArticleCandidates::Add(int32_t set) {
@@ -164,7 +166,8 @@ void ArticleCandidates::ScoreAll() {
   scoredCount_ = 0;
   const Title& t = titles_[title_];
   if (t.far) {
-    for (int32_t s = 0; s < setCount_; ++s) Add(s);
+    for (int32_t s = 0; s < setCount_; ++s)
+      if (MayScore(t, s)) Add(s);
   } else {
     reaches_.EachHolding(CentreX(t.rect), CentreY(t.rect), [&](int32_t i) { Add(gridSet_[i]); });
     for (int32_t k = 0; k < farCount_; ++k) Add(farSets_[k]);
@@ -189,8 +192,10 @@ void ArticleCandidates::Score(int32_t title) {
   // the greatest across part of the others.
   const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
   reaches_.CellOf(cx, cy, &cellFirst_, &cellEnd_);
+  int32_t r = 0;
   for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
     const int32_t across = AcrossOf(t, k, cx);
+    cellAcross_[r++] = across;
     if (across <= 0) continue;
     if (across < most_) {
       nextMost_ = std::max(nextMost_, across);
@@ -234,16 +239,16 @@ void ArticleCandidates::SearchRun(const Run& run, int64_t downCap) {
 void ArticleCandidates::Search() {
   best_ = Scored{0, -1};
   const Title& t = titles_[title_];
-  const int64_t cx = CentreX(t.rect);
   for (int32_t k = 0; k < farCount_; ++k) Consider(ScoreOf(farSets_[k]), farSets_[k]);
-  // The runs of the greatest across part, then, found again, the others
-  // that can still reach the best so far (none can when the greatest of
-  // them cannot).
+  // The runs of the greatest across part, then, from the cell again, the
+  // others that can still reach the best so far (none can when the
+  // greatest of them cannot).
   const int64_t downCap = t.kind == LN_HTITLE ? 100 : 1000000;
   for (int32_t i = 0; i < runCount_; ++i) SearchRun(runs_[i], downCap);
   if (nextMost_ == 0 || nextMost_ * downCap < best_.score) return;
+  int32_t r = 0;
   for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
-    const int32_t across = AcrossOf(t, k, cx);
+    const int32_t across = cellAcross_[r++];
     if (across <= 0 || across == most_ || across * downCap < best_.score) continue;
     SearchRun(Run{across, k, reaches_.RunEnd(k)}, downCap);
   }

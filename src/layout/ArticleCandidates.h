@@ -28,8 +28,9 @@
 // once. The runs of the greatest across part are kept and scored first;
 // a run whose across part times the cap of the down part is below the
 // best score so far holds no set that scores as much, and is passed over,
-// so the other runs are found again from the cell only when the greatest
-// across part among them can still reach the best. A run's sets come in
+// so the other runs (their across parts noted in cell order) are gone
+// over again only when the greatest across part among them can still
+// reach the best. A run's sets come in
 // sibling order, so its scan ends once the best so far scores as much as
 // the run's cap.
 // That gives the first set handed out; each later ask searches the same
@@ -130,6 +131,12 @@ class ArticleCandidates {
   // The whole score of the title last scored against `set`, taken only
   // where its down part can be above 0 (0 elsewhere).
   int32_t ScoreOf(int32_t set) const;
+  // Whether title t's centre lies where its down part against `set` can
+  // be above 0.
+  bool MayScore(const Title& t, int32_t set) const {
+    const DownReach& reach = t.kind == LN_HTITLE ? downs_[set].h : downs_[set].v;
+    return t.centreY > reach.after && t.centreY < reach.before;
+  }
   // Keeps (score, set) when it comes after the last set handed out and
   // before the best so far.
   void Consider(int32_t score, int32_t set);
@@ -149,7 +156,8 @@ class ArticleCandidates {
   int32_t* gridSet_ = nullptr;        // grid box i: index of its set, by sides
   AcrossSides* gridSides_ = nullptr;  // grid box i: its set's TitleAcrossSides
   CoverGrid reaches_;
-  Run* runs_ = nullptr;  // room for every grid set
+  Run* runs_ = nullptr;            // room for every grid set
+  int32_t* cellAcross_ = nullptr;  // the across part of each run of the cell, in cell order
   // The title last scored: its runs of the greatest across part most_,
   // the sets handed out (the last one given_), the best of a search.
   int32_t title_ = 0;
