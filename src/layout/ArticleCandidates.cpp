@@ -82,6 +82,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
   if (ok) {
     int32_t boxCount = 0;
     bool nearTitles = false;  // the grid serves only titles scored by parts
+    bool farTitles = false;   // scored against every set
     for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
       const LNODE n = sld->GetAt(c);
       const QP_RECT_T r = n.rect();
@@ -89,9 +90,9 @@ bool ArticleCandidates::Build(const LTree* sld) {
         titles_[titleCount_++] =
             Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r), TitleCentreX(r), TitleCentreY(r)};
         nearTitles = nearTitles || IsNear(r);
+        farTitles = farTitles || !IsNear(r);
       } else if (IsColumnSet(n.kind())) {
         sets_[setCount_] = Set{r, setCount_, c};
-        downs_[setCount_] = Downs{HTitleDownReach(r), VTitleDownReach(r)};
         if (IsNear(r) && r.left <= r.right && r.top <= r.bottom) {
           gridSet_[boxCount++] = setCount_;
         } else {
@@ -101,6 +102,18 @@ bool ArticleCandidates::Build(const LTree* sld) {
       }
     }
     if (!nearTitles) boxCount = 0;
+    // The down reaches of the sets scored in full (only those are held
+    // against them).
+    auto noteDowns = [this](int32_t set) {
+      const QP_RECT_T& r = sets_[set].rect;
+      downs_[set] = Downs{HTitleDownReach(r), VTitleDownReach(r)};
+    };
+    if (titleCount_ > 0) {
+      for (int32_t k = 0; farTitles ? k < setCount_ : k < farCount_; ++k)
+        noteDowns(farTitles ? k : farSets_[k]);
+    }
+    // The sides are worked out once for titles that share them.
+    sidesKept_ = titleCount_ > 1;
     // By sides (then sibling order), each run of equal sides a group.
     auto sides = [this](int32_t set) {
       return std::pair(sets_[set].rect.left, sets_[set].rect.right);
@@ -110,7 +123,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
     });
     for (int32_t k = 0; k < boxCount; ++k) {
       boxes[k] = ReachOf(sets_[gridSet_[k]].rect);
-      gridSides_[k] = TitleAcrossSides(sets_[gridSet_[k]].rect);
+      if (sidesKept_) gridSides_[k] = TitleAcrossSides(sets_[gridSet_[k]].rect);
       groups[k] = k > 0 && sides(gridSet_[k - 1]) == sides(gridSet_[k]) ? groups[k - 1] : k;
     }
     ok = reaches_.Build(boxes, boxCount, groups);
@@ -152,7 +165,7 @@ int32_t ArticleCandidates::ScoreOf(int32_t set) const {
 }
 
 void ArticleCandidates::Add(int32_t set) {
-  const int32_t score = ScoreOf(set);
+  const int32_t score = WholeScore(titles_[title_], sets_[set].rect);
   if (score > 0) scored_[scoredCount_++] = Scored{score, set};
 }
 
@@ -170,7 +183,8 @@ void ArticleCandidates::ScoreAll() {
       if (MayScore(t, s)) Add(s);
   } else {
     reaches_.EachHolding(CentreX(t.rect), CentreY(t.rect), [&](int32_t i) { Add(gridSet_[i]); });
-    for (int32_t k = 0; k < farCount_; ++k) Add(farSets_[k]);
+    for (int32_t k = 0; k < farCount_; ++k)
+      if (MayScore(t, farSets_[k])) Add(farSets_[k]);
   }
   std::make_heap(scored_, scored_ + scoredCount_, After);
   for (int32_t k = 0; k < givenCount_ && scoredCount_ > 0; ++k)
@@ -192,6 +206,12 @@ void ArticleCandidates::Score(int32_t title) {
   // the greatest across part of the others.
   const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
   reaches_.CellOf(cx, cy, &cellFirst_, &cellEnd_);
+  if (!sidesKept_) {  // the one title: the sides of its cell only
+    for (int32_t k = cellFirst_; k < cellEnd_; ++k) {
+      const int32_t g = reaches_.Listed(k);
+      gridSides_[g] = TitleAcrossSides(sets_[gridSet_[g]].rect);
+    }
+  }
   int32_t r = 0;
   for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
     const int32_t across = AcrossOf(t, k, cx);

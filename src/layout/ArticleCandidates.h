@@ -127,12 +127,14 @@ class ArticleCandidates {
   // Lists the sets the title can fit with their whole scores and orders
   // them (a heap), less the givenCount_ handed out.
   void ScoreAll();
+  // Lists `set` with its whole score when that is above 0.
   void Add(int32_t set);
   // The whole score of the title last scored against `set`, taken only
   // where its down part can be above 0 (0 elsewhere).
   int32_t ScoreOf(int32_t set) const;
   // Whether title t's centre lies where its down part against `set` can
-  // be above 0.
+  // be above 0 (for the sets scored in full: those far, or every set when
+  // some title is far).
   bool MayScore(const Title& t, int32_t set) const {
     const DownReach& reach = t.kind == LN_HTITLE ? downs_[set].h : downs_[set].v;
     return t.centreY > reach.after && t.centreY < reach.before;
@@ -155,6 +157,7 @@ class ArticleCandidates {
   int32_t farCount_ = 0;
   int32_t* gridSet_ = nullptr;        // grid box i: index of its set, by sides
   AcrossSides* gridSides_ = nullptr;  // grid box i: its set's TitleAcrossSides
+  bool sidesKept_ = false;            // gridSides_ filled at Build (more than one title)
   CoverGrid reaches_;
   Run* runs_ = nullptr;            // room for every grid set
   int32_t* cellAcross_ = nullptr;  // the across part of each run of the cell, in cell order

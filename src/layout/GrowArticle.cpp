@@ -257,19 +257,6 @@ int32_t HTitleAcrossAt(const QP_RECT_T& t, int32_t cx, const AcrossSides& s) {
   return ds::Mul32(ds::Mul32(f1, f3), f4);
 }
 
-// VPeaks with the peaks' edges given.
-int32_t VTitleAcrossAt(int32_t cx, const AcrossSides& s) {
-  const int32_t q = s.quarter;
-  if (cx < s.leftRise) return 0;
-  if (cx < s.left) return Percent(ds::Sub32(ds::Add32(q, cx), s.left), q);
-  if (cx < s.leftFall) return Percent(ds::Sub32(s.leftFall, cx), q);
-  if (cx < s.middlePeak) return Percent(ds::Sub32(ds::Sub32(cx, s.left), q), q);
-  if (cx < s.rightRise) return Percent(ds::Sub32(s.rightRise, cx), q);
-  if (cx < s.right) return Percent(ds::Sub32(ds::Add32(q, cx), s.right), q);
-  if (cx < s.rightFall) return Percent(ds::Sub32(s.rightFall, cx), q);
-  return 0;
-}
-
 // HHeight is Plateau(centre, top, bottom - h, h): above 0 only past the
 // start of its rise and before the end of the plateau or of its fall.
 DownReach HTitleDownReach(const QP_RECT_T& s) {

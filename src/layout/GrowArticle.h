@@ -11,6 +11,7 @@
 #include "layout/SLD.h"
 #include "tree/CSimpleArray.h"
 #include "tree/JTreeClient.h"
+#include "tree/Wrap.h"
 
 // Fit of a title over a column set, the product of four factors that are
 // each piecewise linear in the title's position against the set's
@@ -56,7 +57,20 @@ struct AcrossSides {
 int32_t TitleCentreX(const QP_RECT_T& title);
 AcrossSides TitleAcrossSides(const QP_RECT_T& columnSet);
 int32_t HTitleAcrossAt(const QP_RECT_T& title, int32_t centreX, const AcrossSides& sides);
-int32_t VTitleAcrossAt(int32_t centreX, const AcrossSides& sides);
+// VPeaks with the peaks' edges given (inline: one call per set of a cell
+// for every vertical title).
+inline int32_t VTitleAcrossAt(int32_t cx, const AcrossSides& s) {
+  const int32_t q = s.quarter;
+  auto percent = [q](int32_t part) { return ds::Div32(ds::Mul32(part, 100), q); };
+  if (cx < s.leftRise) return 0;
+  if (cx < s.left) return percent(ds::Sub32(ds::Add32(q, cx), s.left));
+  if (cx < s.leftFall) return percent(ds::Sub32(s.leftFall, cx));
+  if (cx < s.middlePeak) return percent(ds::Sub32(ds::Sub32(cx, s.left), q));
+  if (cx < s.rightRise) return percent(ds::Sub32(s.rightRise, cx));
+  if (cx < s.right) return percent(ds::Sub32(ds::Add32(q, cx), s.right));
+  if (cx < s.rightFall) return percent(ds::Sub32(s.rightFall, cx));
+  return 0;
+}
 
 // The title's centre y as the scores take it (the wrapping half of top
 // plus bottom), and the centres for which the down part against a set can
