@@ -30,9 +30,10 @@
 // best score so far holds no set that scores as much, and is passed over,
 // so the other runs (their across parts noted in cell order) are gone
 // over again only when the greatest across part among them can still
-// reach the best. A run's sets come in
-// sibling order, so its scan ends once the best so far scores as much as
-// the run's cap.
+// reach the best. A run's sets come in sibling order, so its scan ends
+// once the best so far scores as much as the run's cap. What the across
+// parts read of a set's sides is worked out once per set (for a page's
+// one title, once per set of its cell).
 // That gives the first set handed out; each later ask searches the same
 // way among the sets that come after the last one handed out, and a title
 // that asks more than a few times has every set it can fit scored and

@@ -57,8 +57,8 @@ struct AcrossSides {
 int32_t TitleCentreX(const QP_RECT_T& title);
 AcrossSides TitleAcrossSides(const QP_RECT_T& columnSet);
 int32_t HTitleAcrossAt(const QP_RECT_T& title, int32_t centreX, const AcrossSides& sides);
-// VPeaks with the peaks' edges given (inline: one call per set of a cell
-// for every vertical title).
+// The vertical across part with the peaks' edges given (inline: one call
+// per set of a cell for every vertical title).
 inline int32_t VTitleAcrossAt(int32_t cx, const AcrossSides& s) {
   const int32_t q = s.quarter;
   auto percent = [q](int32_t part) { return ds::Div32(ds::Mul32(part, 100), q); };
