@@ -237,7 +237,7 @@ struct ChoicePage {
     // Coordinates by parts reach 2^22 from 0: some pages sit across that
     // edge, some far beyond it.
     int64_t origin = 0;
-    switch (d.Int(0, 6)) {
+    switch (d.Int(0, 7)) {
       case 0:
         origin = -d.Int(1000, 9000);
         break;
@@ -249,6 +249,9 @@ struct ChoicePage {
         break;
       case 3:
         origin = INT32_MAX - int64_t{60000};
+        break;
+      case 4:  // where the halves of top plus bottom wrap
+        origin = int64_t{INT32_MIN} + d.Int(0, 3000);
         break;
       default:
         break;

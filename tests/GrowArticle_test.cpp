@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/Xod2Sld.h"
 #include "platform/QPMemory.h"
 #include "support/ColumnFixtures.h"
 #include "support/Fixtures.h"
+#include "support/RandomDraw.h"
+#include "tree/Wrap.h"
 
 namespace {
 
@@ -66,6 +71,49 @@ TEST(ArticleScore, VerticalTitle) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(VTitleArticleScore(c.title, c.set), c.score);
   }
+}
+
+// The parts of each score multiply to the whole score, the across parts
+// from a set's sides worked out once are the same, and the down part is 0
+// wherever the centre lies outside its reach, for titles near sets in
+// every part of the 32-bit plane (where halves and differences wrap),
+// for odd rectangles too. Titles both inside and outside the reaches, with
+// scores above 0, must come up.
+TEST(ArticleScore, PartsMakeTheScoreAndTheReachHoldsItAnywhere) {
+  dstest::RandomDraw d(77);
+  const int64_t origins[] = {
+      0, -5000, int64_t{1} << 22, INT32_MIN, INT32_MAX - 30000, int64_t{INT32_MIN} / 2};
+  auto held = [](int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  int64_t outside = 0, scored = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const int64_t o = origins[d.Int(0, 5)];
+    const int64_t l = o + d.Int(0, 3000), top = o + d.Int(0, 3000);
+    QP_RECT_T s{held(l), held(top), held(l + d.Int(0, 900)), held(top + d.Int(0, 4000))};
+    const int64_t x = s.left + int64_t{d.Int(-600, 1500)}, y = s.top + int64_t{d.Int(-3000, 5000)};
+    QP_RECT_T t{held(x), held(y), held(x + d.Int(0, 300)), held(y + d.Int(0, 300))};
+    if (d.OneIn(20)) s = d.OddRect(true);
+    if (d.OneIn(20)) t = d.OddRect(true);
+    SCOPED_TRACE(ToString(t) + " over " + ToString(s));
+    const int32_t h = HTitleArticleScore(t, s), v = VTitleArticleScore(t, s);
+    ASSERT_EQ(ds::Mul32(HTitleAcross(t, s), HTitleDown(t, s)), h);
+    ASSERT_EQ(ds::Mul32(VTitleAcross(t, s), VTitleDown(t, s)), v);
+    const AcrossSides sides = TitleAcrossSides(s);
+    ASSERT_EQ(HTitleAcrossAt(t, TitleCentreX(t), sides), HTitleAcross(t, s));
+    ASSERT_EQ(VTitleAcrossAt(TitleCentreX(t), sides), VTitleAcross(t, s));
+    const int32_t cy = TitleCentreY(t);
+    for (const auto& [reach, down] : {std::pair(HTitleDownReach(s), HTitleDown(t, s)),
+                                      std::pair(VTitleDownReach(s), VTitleDown(t, s))}) {
+      if (cy <= reach.after || cy >= reach.before) {
+        ASSERT_EQ(down, 0);
+        ++outside;
+      }
+    }
+    scored += h > 0 || v > 0 ? 1 : 0;
+  }
+  EXPECT_GT(outside, 50000);
+  EXPECT_GT(scored, 5000);
 }
 
 // A column set at the root holding one column with one text block.

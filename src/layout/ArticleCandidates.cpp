@@ -35,19 +35,23 @@ CornerGrid::Box ReachOf(const QP_RECT_T& s) {
 }  // namespace
 
 void ArticleCandidates::Release() {
-  for (void* p : {static_cast<void*>(titles_), static_cast<void*>(sets_),
-                  static_cast<void*>(farSets_), static_cast<void*>(gridSet_),
-                  static_cast<void*>(scored_), static_cast<void*>(byName_),
-                  static_cast<void*>(runs_)}) {
+  for (void* p :
+       {static_cast<void*>(titles_), static_cast<void*>(sets_), static_cast<void*>(downs_),
+        static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(gridSides_),
+        static_cast<void*>(scored_), static_cast<void*>(byName_), static_cast<void*>(runs_),
+        static_cast<void*>(cellAcross_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
   sets_ = nullptr;
+  downs_ = nullptr;
   farSets_ = nullptr;
   gridSet_ = nullptr;
+  gridSides_ = nullptr;
   scored_ = nullptr;
   byName_ = nullptr;
   runs_ = nullptr;
+  cellAcross_ = nullptr;
   titleCount_ = setCount_ = farCount_ = scoredCount_ = 0;
 }
 
@@ -61,25 +65,32 @@ bool ArticleCandidates::Build(const LTree* sld) {
   }
   titles_ = QP_AllocRecords<Title>(titles);
   sets_ = QP_AllocRecords<Set>(sets);
+  downs_ = QP_AllocRecords<Downs>(sets);
   farSets_ = QP_AllocRecords<int32_t>(sets);
   gridSet_ = QP_AllocRecords<int32_t>(sets);
+  gridSides_ = QP_AllocRecords<AcrossSides>(sets);
   scored_ = QP_AllocRecords<Scored>(sets);
   byName_ = QP_AllocRecords<int32_t>(titles);
   runs_ = QP_AllocRecords<Run>(sets);
+  cellAcross_ = QP_AllocRecords<int32_t>(sets);
   CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(sets);
   int32_t* groups = QP_AllocRecords<int32_t>(sets);
-  bool ok = titles_ != nullptr && sets_ != nullptr && farSets_ != nullptr && gridSet_ != nullptr &&
-            scored_ != nullptr && byName_ != nullptr && runs_ != nullptr && boxes != nullptr &&
+  bool ok = titles_ != nullptr && sets_ != nullptr && downs_ != nullptr && farSets_ != nullptr &&
+            gridSet_ != nullptr && gridSides_ != nullptr && scored_ != nullptr &&
+            byName_ != nullptr && runs_ != nullptr && cellAcross_ != nullptr && boxes != nullptr &&
             groups != nullptr;
   if (ok) {
     int32_t boxCount = 0;
     bool nearTitles = false;  // the grid serves only titles scored by parts
+    bool farTitles = false;   // scored against every set
     for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c)) {
       const LNODE n = sld->GetAt(c);
       const QP_RECT_T r = n.rect();
       if (IsTitle(n.kind())) {
-        titles_[titleCount_++] = Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r)};
+        titles_[titleCount_++] =
+            Title{r, c, n.kind(), n.titleColumnSet(), !IsNear(r), TitleCentreX(r), TitleCentreY(r)};
         nearTitles = nearTitles || IsNear(r);
+        farTitles = farTitles || !IsNear(r);
       } else if (IsColumnSet(n.kind())) {
         sets_[setCount_] = Set{r, setCount_, c};
         if (IsNear(r) && r.left <= r.right && r.top <= r.bottom) {
@@ -91,6 +102,18 @@ bool ArticleCandidates::Build(const LTree* sld) {
       }
     }
     if (!nearTitles) boxCount = 0;
+    // The down reaches of the sets scored in full (only those are held
+    // against them).
+    auto noteDowns = [this](int32_t set) {
+      const QP_RECT_T& r = sets_[set].rect;
+      downs_[set] = Downs{HTitleDownReach(r), VTitleDownReach(r)};
+    };
+    if (titleCount_ > 0) {
+      for (int32_t k = 0; farTitles ? k < setCount_ : k < farCount_; ++k)
+        noteDowns(farTitles ? k : farSets_[k]);
+    }
+    // The sides are worked out once for titles that share them.
+    sidesKept_ = titleCount_ > 1;
     // By sides (then sibling order), each run of equal sides a group.
     auto sides = [this](int32_t set) {
       return std::pair(sets_[set].rect.left, sets_[set].rect.right);
@@ -100,6 +123,7 @@ bool ArticleCandidates::Build(const LTree* sld) {
     });
     for (int32_t k = 0; k < boxCount; ++k) {
       boxes[k] = ReachOf(sets_[gridSet_[k]].rect);
+      if (sidesKept_) gridSides_[k] = TitleAcrossSides(sets_[gridSet_[k]].rect);
       groups[k] = k > 0 && sides(gridSet_[k - 1]) == sides(gridSet_[k]) ? groups[k - 1] : k;
     }
     ok = reaches_.Build(boxes, boxCount, groups);
@@ -123,11 +147,22 @@ bool After(const ArticleCandidates::Scored& a, const ArticleCandidates::Scored& 
 int64_t CentreX(const QP_RECT_T& r) { return (static_cast<int64_t>(r.left) + r.right) >> 1; }
 int64_t CentreY(const QP_RECT_T& r) { return (static_cast<int64_t>(r.top) + r.bottom) >> 1; }
 
+// The title's score against s, as the product of its parts (the wrapping
+// product does not depend on the order of the factors), the down part
+// first: it is the cheaper one, and mostly 0 for a title scored in full.
 int32_t WholeScore(const ArticleCandidates::Title& t, const QP_RECT_T& s) {
-  return t.kind == LN_HTITLE ? HTitleArticleScore(t.rect, s) : VTitleArticleScore(t.rect, s);
+  const bool horizontal = t.kind == LN_HTITLE;
+  const int32_t down = horizontal ? HTitleDown(t.rect, s) : VTitleDown(t.rect, s);
+  if (down == 0) return 0;
+  return ds::Mul32(horizontal ? HTitleAcross(t.rect, s) : VTitleAcross(t.rect, s), down);
 }
 
 }  // namespace
+
+int32_t ArticleCandidates::ScoreOf(int32_t set) const {
+  const Title& t = titles_[title_];
+  return MayScore(t, set) ? WholeScore(t, sets_[set].rect) : 0;
+}
 
 void ArticleCandidates::Add(int32_t set) {
   const int32_t score = WholeScore(titles_[title_], sets_[set].rect);
@@ -144,10 +179,12 @@ void ArticleCandidates::ScoreAll() {
   scoredCount_ = 0;
   const Title& t = titles_[title_];
   if (t.far) {
-    for (int32_t s = 0; s < setCount_; ++s) Add(s);
+    for (int32_t s = 0; s < setCount_; ++s)
+      if (MayScore(t, s)) Add(s);
   } else {
     reaches_.EachHolding(CentreX(t.rect), CentreY(t.rect), [&](int32_t i) { Add(gridSet_[i]); });
-    for (int32_t k = 0; k < farCount_; ++k) Add(farSets_[k]);
+    for (int32_t k = 0; k < farCount_; ++k)
+      if (MayScore(t, farSets_[k])) Add(farSets_[k]);
   }
   std::make_heap(scored_, scored_ + scoredCount_, After);
   for (int32_t k = 0; k < givenCount_ && scoredCount_ > 0; ++k)
@@ -159,52 +196,81 @@ void ArticleCandidates::Score(int32_t title) {
   title_ = title;
   givenCount_ = 0;
   listed_ = false;
-  runCount_ = most_ = 0;
+  runCount_ = most_ = nextMost_ = cellFirst_ = cellEnd_ = 0;
   const Title& t = titles_[title];
   if (t.far) {
     ScoreAll();
     return;
   }
-  // The runs the centre lies across from, with their across parts.
+  // The runs of the greatest across part the centre lies across from, and
+  // the greatest across part of the others.
+  const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
+  reaches_.CellOf(cx, cy, &cellFirst_, &cellEnd_);
+  if (!sidesKept_) {  // the one title: the sides of its cell only
+    for (int32_t k = cellFirst_; k < cellEnd_; ++k) {
+      const int32_t g = reaches_.Listed(k);
+      gridSides_[g] = TitleAcrossSides(sets_[gridSet_[g]].rect);
+    }
+  }
+  int32_t r = 0;
+  for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
+    const int32_t across = AcrossOf(t, k, cx);
+    cellAcross_[r++] = across;
+    if (across <= 0) continue;
+    if (across < most_) {
+      nextMost_ = std::max(nextMost_, across);
+      continue;
+    }
+    if (across > most_) {
+      nextMost_ = most_;
+      most_ = across;
+      runCount_ = 0;
+    }
+    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+  }
+}
+
+int32_t ArticleCandidates::AcrossOf(const Title& t, int32_t k, int64_t cx) const {
+  const int32_t g = reaches_.Listed(k);
+  const CornerGrid::Box& reach = reaches_.BoxAt(g);
+  if (cx < reach.left || cx >= reach.right) return 0;
+  return t.kind == LN_HTITLE ? HTitleAcrossAt(t.rect, t.centreX, gridSides_[g])
+                             : VTitleAcrossAt(t.centreX, gridSides_[g]);
+}
+
+void ArticleCandidates::SearchRun(const Run& run, int64_t downCap) {
+  const Title& t = titles_[title_];
   const bool horizontal = t.kind == LN_HTITLE;
   const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
-  int32_t first = 0, end = 0;
-  reaches_.CellOf(cx, cy, &first, &end);
-  for (int32_t k = first; k < end; k = reaches_.RunEnd(k)) {
+  const int64_t most = run.across * downCap;  // no set of the run scores more
+  for (int32_t k = run.first; k < run.end; ++k) {
     const int32_t g = reaches_.Listed(k);
-    const CornerGrid::Box& reach = reaches_.BoxAt(g);
-    if (cx < reach.left || cx >= reach.right) continue;
-    const QP_RECT_T& r = sets_[gridSet_[g]].rect;
-    const int32_t across = horizontal ? HTitleAcross(t.rect, r) : VTitleAcross(t.rect, r);
-    if (across <= 0) continue;
-    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
-    most_ = std::max(most_, across);
+    const int32_t set = gridSet_[g];
+    // The run's sets come in sibling order: once the best so far scores
+    // as much as any set left can, it stands.
+    if (best_.set >= 0 && (most < best_.score || (most == best_.score && set > best_.set))) return;
+    if (!CoverGrid::Holds(reaches_.BoxAt(g), cx, cy)) continue;
+    const QP_RECT_T& r = sets_[set].rect;
+    const int32_t down = horizontal ? HTitleDown(t.rect, r) : VTitleDown(t.rect, r);
+    Consider(ds::Mul32(run.across, down), set);
   }
 }
 
 void ArticleCandidates::Search() {
   best_ = Scored{0, -1};
   const Title& t = titles_[title_];
-  const bool horizontal = t.kind == LN_HTITLE;
-  const int64_t cx = CentreX(t.rect), cy = CentreY(t.rect);
-  for (int32_t k = 0; k < farCount_; ++k)
-    Consider(WholeScore(t, sets_[farSets_[k]].rect), farSets_[k]);
-  // The runs of the greatest across part, then the others that can still
-  // reach the best so far.
-  const int64_t downCap = horizontal ? 100 : 1000000;
-  for (const bool greatest : {true, false}) {
-    for (int32_t i = 0; i < runCount_; ++i) {
-      const Run& run = runs_[i];
-      if (greatest != (run.across == most_)) continue;
-      if (!greatest && run.across * downCap < best_.score) continue;
-      for (int32_t k = run.first; k < run.end; ++k) {
-        const int32_t g = reaches_.Listed(k);
-        if (!CoverGrid::Holds(reaches_.BoxAt(g), cx, cy)) continue;
-        const QP_RECT_T& r = sets_[gridSet_[g]].rect;
-        const int32_t down = horizontal ? HTitleDown(t.rect, r) : VTitleDown(t.rect, r);
-        Consider(ds::Mul32(run.across, down), gridSet_[g]);
-      }
-    }
+  for (int32_t k = 0; k < farCount_; ++k) Consider(ScoreOf(farSets_[k]), farSets_[k]);
+  // The runs of the greatest across part, then, from the cell again, the
+  // others that can still reach the best so far (none can when the
+  // greatest of them cannot).
+  const int64_t downCap = t.kind == LN_HTITLE ? 100 : 1000000;
+  for (int32_t i = 0; i < runCount_; ++i) SearchRun(runs_[i], downCap);
+  if (nextMost_ == 0 || nextMost_ * downCap < best_.score) return;
+  int32_t r = 0;
+  for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
+    const int32_t across = cellAcross_[r++];
+    if (across <= 0 || across == most_ || across * downCap < best_.score) continue;
+    SearchRun(Run{across, k, reaches_.RunEnd(k)}, downCap);
   }
 }
 

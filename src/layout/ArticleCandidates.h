@@ -25,13 +25,22 @@
 // 1000000 for vertical ones. The sets are stored sorted by their sides,
 // so the sets of a cell that share both sides (the columns of one page
 // line up) form a run whose across part and horizontal reach are taken
-// once. The runs of the greatest across part are scored first; a run
-// whose across part times the cap of the down part is below the best
-// score so far holds no set that scores as much, and is passed over.
+// once. The runs of the greatest across part are kept and scored first;
+// a run whose across part times the cap of the down part is below the
+// best score so far holds no set that scores as much, and is passed over,
+// so the other runs (their across parts noted in cell order) are gone
+// over again only when the greatest across part among them can still
+// reach the best. A run's sets come in sibling order, so its scan ends
+// once the best so far scores as much as the run's cap. What the across
+// parts read of a set's sides is worked out once per set (for a page's
+// one title, once per set of its cell).
 // That gives the first set handed out; each later ask searches the same
 // way among the sets that come after the last one handed out, and a title
 // that asks more than a few times has every set it can fit scored and
-// ordered once (a heap) instead.
+// ordered once (a heap) instead. A set scored in full is first held
+// against the centres y where its down part can be above 0 (two
+// comparisons), so that a title far from most sets scores only the few it
+// lies across from in depth.
 //
 // Building. The walk over the sets moves into each set's article the root
 // titles whose titleColumnSet names it, in root order. Titles only ever
@@ -44,6 +53,7 @@
 #include <cstdint>
 
 #include "layout/CornerGrid.h"
+#include "layout/GrowArticle.h"
 #include "layout/SLD.h"
 
 class ArticleCandidates {
@@ -54,6 +64,8 @@ class ArticleCandidates {
     uint16_t kind;
     uint16_t columnSet;  // titleColumnSet: as found, then as chosen
     bool far;            // scored against every set
+    int32_t centreX;     // TitleCentreX
+    int32_t centreY;     // TitleCentreY
   };
   struct Set {
     QP_RECT_T rect;
@@ -107,10 +119,27 @@ class ArticleCandidates {
   // The best of the sets that come after the last one handed out (into
   // best_, with set -1 when none is left).
   void Search();
+  // The across part of the run at listing k of the cell for title t
+  // (centre x cx), 0 when the centre does not lie across from its reach.
+  int32_t AcrossOf(const Title& t, int32_t k, int64_t cx) const;
+  // Considers the sets of the run whose reach holds the centre (each
+  // scores at most its across part times downCap).
+  void SearchRun(const Run& run, int64_t downCap);
   // Lists the sets the title can fit with their whole scores and orders
   // them (a heap), less the givenCount_ handed out.
   void ScoreAll();
+  // Lists `set` with its whole score when that is above 0.
   void Add(int32_t set);
+  // The whole score of the title last scored against `set`, taken only
+  // where its down part can be above 0 (0 elsewhere).
+  int32_t ScoreOf(int32_t set) const;
+  // Whether title t's centre lies where its down part against `set` can
+  // be above 0 (for the sets scored in full: those far, or every set when
+  // some title is far).
+  bool MayScore(const Title& t, int32_t set) const {
+    const DownReach& reach = t.kind == LN_HTITLE ? downs_[set].h : downs_[set].v;
+    return t.centreY > reach.after && t.centreY < reach.before;
+  }
   // Keeps (score, set) when it comes after the last set handed out and
   // before the best so far.
   void Consider(int32_t score, int32_t set);
@@ -119,23 +148,34 @@ class ArticleCandidates {
   int32_t titleCount_ = 0;
   Set* sets_ = nullptr;
   int32_t setCount_ = 0;
+  // Per set: where the down parts of horizontal and vertical titles can
+  // be above 0.
+  struct Downs {
+    DownReach h, v;
+  };
+  Downs* downs_ = nullptr;
   int32_t* farSets_ = nullptr;  // sets scored for every title
   int32_t farCount_ = 0;
-  int32_t* gridSet_ = nullptr;  // grid box i: index of its set, by sides
+  int32_t* gridSet_ = nullptr;        // grid box i: index of its set, by sides
+  AcrossSides* gridSides_ = nullptr;  // grid box i: its set's TitleAcrossSides
+  bool sidesKept_ = false;            // gridSides_ filled at Build (more than one title)
   CoverGrid reaches_;
-  Run* runs_ = nullptr;         // room for every grid set
-  // The title last scored: its runs (the greatest across part most_),
+  Run* runs_ = nullptr;            // room for every grid set
+  int32_t* cellAcross_ = nullptr;  // the across part of each run of the cell, in cell order
+  // The title last scored: its runs of the greatest across part most_,
   // the sets handed out (the last one given_), the best of a search.
   int32_t title_ = 0;
   int32_t runCount_ = 0;
   int32_t most_ = 0;
+  int32_t nextMost_ = 0;                 // the greatest across part of the runs not kept (0: none)
+  int32_t cellFirst_ = 0, cellEnd_ = 0;  // the listings of the centre's cell
   int32_t givenCount_ = 0;
   Scored given_{0, -1};
   Scored best_{0, -1};
-  bool listed_ = false;         // handing out from the heap
-  Scored* scored_ = nullptr;    // room for every set
-  int32_t scoredCount_ = 0;     // when listed_: the heap of the sets not yet handed out
-  int32_t* byName_ = nullptr;   // title indexes by columnSet, then root order
+  bool listed_ = false;        // handing out from the heap
+  Scored* scored_ = nullptr;   // room for every set
+  int32_t scoredCount_ = 0;    // when listed_: the heap of the sets not yet handed out
+  int32_t* byName_ = nullptr;  // title indexes by columnSet, then root order
 };
 
 #endif  // DOCSTRUCT_LAYOUT_ARTICLECANDIDATES_H_

@@ -35,6 +35,8 @@
 // of 0 is taken as 1 so that no factor divides by zero.
 #include "layout/GrowArticle.h"
 
+#include <algorithm>
+
 #include "layout/ArticleCandidates.h"
 #include "layout/Xod2Sld.h"
 #include "platform/RectUtil.h"
@@ -197,10 +199,13 @@ int32_t VTitleArticleScore(const QP_RECT_T& t, const QP_RECT_T& s) {
   return ds::Mul32(ds::Mul32(ds::Mul32(VPeaks(t, s), f2), f3), f4);
 }
 
+// The parts stop at a factor of 0 (the wrapping product is 0 then).
 int32_t HTitleAcross(const QP_RECT_T& t, const QP_RECT_T& s) {
+  const int32_t f1 = HCentring(t, s);
+  if (f1 == 0) return 0;
   int32_t f3 = 0, f4 = 0;
   HEdges(t, s, &f3, &f4);
-  return ds::Mul32(ds::Mul32(HCentring(t, s), f3), f4);
+  return ds::Mul32(ds::Mul32(f1, f3), f4);
 }
 
 int32_t HTitleDown(const QP_RECT_T& t, const QP_RECT_T& s) { return HHeight(t, s); }
@@ -208,9 +213,62 @@ int32_t HTitleDown(const QP_RECT_T& t, const QP_RECT_T& s) { return HHeight(t, s
 int32_t VTitleAcross(const QP_RECT_T& t, const QP_RECT_T& s) { return VPeaks(t, s); }
 
 int32_t VTitleDown(const QP_RECT_T& t, const QP_RECT_T& s) {
+  const int32_t cy = Half(t.top, t.bottom);
+  if (cy < s.top || cy > s.bottom) return 0;  // f2 is 0, and so is the product
   int32_t f2 = 0, f3 = 0, f4 = 0;
   VSpan(t, s, &f2, &f3, &f4);
   return ds::Mul32(ds::Mul32(f2, f3), f4);
+}
+
+int32_t TitleCentreY(const QP_RECT_T& t) { return Half(t.top, t.bottom); }
+int32_t TitleCentreX(const QP_RECT_T& t) { return Half(t.left, t.right); }
+
+AcrossSides TitleAcrossSides(const QP_RECT_T& s) {
+  const int32_t bigW = ds::Sub32(s.right, s.left);
+  const int32_t hw = NonZero(ds::Sar32(bigW, 1));
+  const int32_t q = NonZero(ds::Sar32(bigW, 2));
+  return AcrossSides{s.left,
+                     s.right,
+                     Half(s.left, s.right),
+                     hw,
+                     q,
+                     ds::Sub32(s.left, q),
+                     ds::Add32(s.left, q),
+                     ds::Add32(s.left, hw),
+                     ds::Sub32(s.right, q),
+                     ds::Add32(s.right, q)};
+}
+
+// HCentring and HEdges with the set's middle and half width given.
+int32_t HTitleAcrossAt(const QP_RECT_T& t, int32_t cx, const AcrossSides& s) {
+  int32_t f1 = 0;
+  if (cx <= s.left) {
+    return 0;
+  } else if (cx < s.middle) {
+    f1 = Percent(ds::Sub32(cx, s.left), ds::Sub32(s.middle, s.left));
+  } else if (cx == s.middle) {
+    f1 = kFull;
+  } else if (cx < s.right) {
+    f1 = Percent(ds::Sub32(s.right, cx), ds::Sub32(s.right, s.middle));
+  }
+  if (f1 == 0) return 0;
+  const int32_t f3 = Plateau(t.left, s.left, s.right, s.halfWidth);
+  const int32_t f4 = Plateau(t.right, s.left, s.right, s.halfWidth);
+  return ds::Mul32(ds::Mul32(f1, f3), f4);
+}
+
+// HHeight is Plateau(centre, top, bottom - h, h): above 0 only past the
+// start of its rise and before the end of the plateau or of its fall.
+DownReach HTitleDownReach(const QP_RECT_T& s) {
+  const int32_t h = NonZero(ds::Sar32(ds::Sub32(s.bottom, s.top), 1));
+  const int32_t hi = ds::Sub32(s.bottom, h);
+  const int64_t before = std::max({int64_t{s.top}, int64_t{hi} + 1, int64_t{ds::Add32(hi, h)}});
+  return DownReach{ds::Sub32(s.top, h), before};
+}
+
+// f2 is 0 unless the centre lies within the set's span.
+DownReach VTitleDownReach(const QP_RECT_T& s) {
+  return DownReach{int64_t{s.top} - 1, int64_t{s.bottom} + 1};
 }
 
 bool TitleColSetChecker::Execute(LTree* tree, uint16_t titleId, uint16_t columnSetId) {

@@ -11,6 +11,7 @@
 #include "layout/SLD.h"
 #include "tree/CSimpleArray.h"
 #include "tree/JTreeClient.h"
+#include "tree/Wrap.h"
 
 // Fit of a title over a column set, the product of four factors that are
 // each piecewise linear in the title's position against the set's
@@ -41,6 +42,46 @@ int32_t HTitleAcross(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t HTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t VTitleAcross(const QP_RECT_T& title, const QP_RECT_T& columnSet);
 int32_t VTitleDown(const QP_RECT_T& title, const QP_RECT_T& columnSet);
+
+// The across parts against one set with what they read of the set worked
+// out once, for scoring many titles against it: HTitleAcrossAt(title,
+// TitleCentreX(title), TitleAcrossSides(set)) is HTitleAcross(title, set),
+// and VTitleAcrossAt(TitleCentreX(title), TitleAcrossSides(set)) is
+// VTitleAcross(title, set), for any coordinates.
+struct AcrossSides {
+  int32_t left, right;
+  int32_t middle, halfWidth;  // horizontal titles: the centring and the edges
+  // Vertical titles: the peaks' width and where their edges lie.
+  int32_t quarter, leftRise, leftFall, middlePeak, rightRise, rightFall;
+};
+int32_t TitleCentreX(const QP_RECT_T& title);
+AcrossSides TitleAcrossSides(const QP_RECT_T& columnSet);
+int32_t HTitleAcrossAt(const QP_RECT_T& title, int32_t centreX, const AcrossSides& sides);
+// The vertical across part with the peaks' edges given (inline: one call
+// per set of a cell for every vertical title).
+inline int32_t VTitleAcrossAt(int32_t cx, const AcrossSides& s) {
+  const int32_t q = s.quarter;
+  auto percent = [q](int32_t part) { return ds::Div32(ds::Mul32(part, 100), q); };
+  if (cx < s.leftRise) return 0;
+  if (cx < s.left) return percent(ds::Sub32(ds::Add32(q, cx), s.left));
+  if (cx < s.leftFall) return percent(ds::Sub32(s.leftFall, cx));
+  if (cx < s.middlePeak) return percent(ds::Sub32(ds::Sub32(cx, s.left), q));
+  if (cx < s.rightRise) return percent(ds::Sub32(s.rightRise, cx));
+  if (cx < s.right) return percent(ds::Sub32(ds::Add32(q, cx), s.right));
+  if (cx < s.rightFall) return percent(ds::Sub32(s.rightFall, cx));
+  return 0;
+}
+
+// The title's centre y as the scores take it (the wrapping half of top
+// plus bottom), and the centres for which the down part against a set can
+// be above 0: for any coordinates, the part is 0 unless
+// after < centre < before.
+struct DownReach {
+  int64_t after, before;
+};
+int32_t TitleCentreY(const QP_RECT_T& title);
+DownReach HTitleDownReach(const QP_RECT_T& columnSet);
+DownReach VTitleDownReach(const QP_RECT_T& columnSet);
 
 // May `title` head `columnSet`? Walks the whole tree from the root: a text
 // block of either direction that intersects neither the title nor the set
