@@ -77,13 +77,24 @@ std::unique_ptr<dstest::TwoTrees> MakePage(uint32_t seed) {
 }
 
 std::string HeaderFooterFields(const HFApartor& a) {
-  auto rect = [](const QP_RECT_T& r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
-           "," + std::to_string(r.bottom);
+  // Appended piece by piece: chains of string sums draw a false overlap
+  // warning from the optimiser of some compilers.
+  std::string s;
+  auto add = [&s](const char* text, int32_t v) {
+    s += text;
+    s += std::to_string(v);
   };
-  std::string s = "found " + std::to_string(a.hfFound) + " header " + rect(a.GetHBound()) +
-                  " footer " + rect(a.GetFBound()) + " states";
-  for (int32_t i = 0; i < a.items.count; ++i) s += " " + std::to_string(a.items[i].state);
+  auto rect = [&add](const char* name, const QP_RECT_T& r) {
+    add(name, r.left);
+    add(",", r.top);
+    add(",", r.right);
+    add(",", r.bottom);
+  };
+  add("found ", a.hfFound);
+  rect(" header ", a.GetHBound());
+  rect(" footer ", a.GetFBound());
+  s += " states";
+  for (int32_t i = 0; i < a.items.count; ++i) add(" ", a.items[i].state);
   return s;
 }
 
