@@ -66,9 +66,10 @@
 #include "layout/ColumnUnionIndex.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "platform/QPMemory.h"
 #include "layout/TBfinder.h"
+#include "platform/QPMemory.h"
 #include "platform/RectUtil.h"
 #include "tree/CSimpleArray.h"
 
@@ -81,9 +82,10 @@ constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
 // A piece over at most this many cells is looked at cell by cell.
 constexpr int64_t kFewCells = 16;
-// The lines sorted by an edge go digit by digit of this many bits, unless
-// there are fewer than kFewToSort of them.
-constexpr int kDigitBits = 11;
+// The lines sorted by an edge go digit by digit of at most this many
+// bits (as few passes as that allows, their digits as even as can be),
+// unless there are fewer than kFewToSort of them.
+constexpr int kMaxDigitBits = 12;
 constexpr int32_t kFewToSort = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
@@ -574,31 +576,32 @@ uint64_t* ColumnUnionIndex::SortByEdge(uint64_t* keys, uint32_t least, uint32_t 
   // the least one, lowest digit first, with a second array to move them
   // into. Few lines, or no second array, take the comparison sort.
   const uint32_t range = most - least;
-  int passes = 0;
-  for (uint32_t rest = range; rest != 0; rest >>= kDigitBits) ++passes;
+  const int bits = static_cast<int>(std::bit_width(range));
+  const int passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
   uint64_t* other = lineCount >= kFewToSort && passes > 0 ? QP_AllocRecords<uint64_t>(lineCount)
                                                           : nullptr;
   if (other == nullptr) {
     if (passes > 0) std::sort(keys, keys + lineCount);
     return keys;
   }
-  constexpr uint32_t kBuckets = 1u << kDigitBits;
-  uint32_t starts[kBuckets];
+  const int digitBits = (bits + passes - 1) / passes;
+  const uint32_t buckets = 1u << digitBits;
+  uint32_t starts[1u << kMaxDigitBits];
   uint64_t* from = keys;
   uint64_t* to = other;
   for (int pass = 0; pass < passes; ++pass) {
-    const int shift = 32 + pass * kDigitBits;
-    std::fill(starts, starts + kBuckets, 0u);
+    const int shift = 32 + pass * digitBits;
+    std::fill(starts, starts + buckets, 0u);
     for (int32_t i = 0; i < lineCount; ++i)
-      ++starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)];
+      ++starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (buckets - 1)];
     uint32_t sum = 0;
-    for (uint32_t& b : starts) {
-      const uint32_t count = b;
-      b = sum;
+    for (uint32_t b = 0; b < buckets; ++b) {
+      const uint32_t count = starts[b];
+      starts[b] = sum;
       sum += count;
     }
     for (int32_t i = 0; i < lineCount; ++i)
-      to[starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)]++] =
+      to[starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (buckets - 1)]++] =
           from[i];
     std::swap(from, to);
   }
