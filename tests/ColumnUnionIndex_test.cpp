@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <random>
@@ -187,6 +188,26 @@ class RandomTree {
   ColumnPage page_;
 };
 
+// A column (when `col` is one) takes in a random rectangle's left and
+// bottom edges, as it does when it grows.
+void GrowColumnRect(RandomTree& t, uint16_t col) {
+  LNODE n = t.tree()->GetAt(col);
+  if (n.kind() != LN_HCOLUMN && n.kind() != LN_VCOLUMN) return;
+  QP_RECT_T r = n.rect();
+  const QP_RECT_T add = t.Rect();
+  r.left = std::min(r.left, add.left);
+  r.bottom = std::max(r.bottom, add.bottom);
+  n.setRect(r);
+  t.tree()->SetAt(col, n);
+}
+
+void AddRootColumn(RandomTree& t) {
+  LNODE n;
+  n.setKind(t.Pick(2) == 0 ? LN_HCOLUMN : LN_VCOLUMN);
+  n.setRect(t.Rect());
+  t.tree()->AddLastBelow(n, 0);
+}
+
 // One change of the kind column growth and merge make between checks.
 void Change(RandomTree& t) {
   LTree* tree = t.tree();
@@ -205,26 +226,12 @@ void Change(RandomTree& t) {
       tree->SetAt(title, n);
       break;
     }
-    case 2: {  // a column grows
-      const uint16_t col = t.AnyOf({LN_HCOLUMN, LN_VCOLUMN});
-      LNODE n = tree->GetAt(col);
-      if (n.kind() == LN_HCOLUMN || n.kind() == LN_VCOLUMN) {
-        QP_RECT_T r = n.rect();
-        const QP_RECT_T add = t.Rect();
-        r.left = std::min(r.left, add.left);
-        r.bottom = std::max(r.bottom, add.bottom);
-        n.setRect(r);
-        tree->SetAt(col, n);
-      }
+    case 2:  // a column grows
+      GrowColumnRect(t, t.AnyOf({LN_HCOLUMN, LN_VCOLUMN}));
       break;
-    }
-    default: {  // a new column at the root
-      LNODE n;
-      n.setKind(t.Pick(2) == 0 ? LN_HCOLUMN : LN_VCOLUMN);
-      n.setRect(t.Rect());
-      tree->AddLastBelow(n, 0);
+    default:  // a new column at the root
+      AddRootColumn(t);
       break;
-    }
   }
 }
 
@@ -318,6 +325,89 @@ TEST(ColumnUnionIndex, AgreesWithTheWalkOnRandomTreesThatChangeBetweenChecks) {
   EXPECT_GT(blocked, 5000);
   EXPECT_GT(coarseLevels, 100);
   EXPECT_GT(lanes, 2000);
+}
+
+// One change of the kind column growth makes: a text block of either
+// direction at the root, or in an article or a column set (where starts
+// are looked for), joins a column at the root, a column grows, or a new
+// column stands at the root. No node changes its kind.
+void GrowthChange(RandomTree& t) {
+  LTree* tree = t.tree();
+  std::vector<uint16_t> movable;
+  std::vector<uint16_t> columns;
+  for (uint16_t c = tree->GetFirstChildId(0); tree->IsLive(c); c = tree->GetNextId(c)) {
+    const uint16_t kind = tree->GetAt(c).kind();
+    if (kind == LN_HCOLUMN || kind == LN_VCOLUMN) columns.push_back(c);
+  }
+  for (int32_t i = 1; i < tree->count; ++i) {
+    const uint16_t id = static_cast<uint16_t>(i);
+    const uint16_t kind = tree->GetAt(id).kind();
+    if (!tree->IsLive(id) || (kind != LN_HTEXTBLOCK && kind != LN_VTEXTBLOCK)) continue;
+    uint16_t p = tree->GetParentId(id);
+    while (p != 0 && tree->IsLive(p) &&
+           (tree->GetAt(p).kind() == LN_ARTICLE || tree->GetAt(p).kind() == LN_HCOLUMNSET))
+      p = tree->GetParentId(p);
+    if (p == 0) movable.push_back(id);
+  }
+  const auto any = [&t](const std::vector<uint16_t>& ids) {
+    return ids[t.Pick(static_cast<uint32_t>(ids.size()))];
+  };
+  switch (t.Pick(3)) {
+    case 0:
+      if (!movable.empty() && !columns.empty()) tree->MoveLastBelow(any(movable), any(columns));
+      break;
+    case 1:
+      if (!columns.empty()) GrowColumnRect(t, any(columns));
+      break;
+    default:
+      AddRootColumn(t);
+      break;
+  }
+}
+
+// Left without the lines out of the walk's reach, an index gives the
+// walk's answers while the tree changes as column growth changes it, and
+// names the same nearest line as the index of every line.
+TEST(ColumnUnionIndex, LinesOutOfReachLeftOutAnswerAsTheFullIndex) {
+  int leftOut = 0;
+  int nearest = 0;
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    RandomTree t(seed);
+    ColumnUnionIndex full[2];
+    ColumnUnionIndex reached[2];
+    for (int d = 0; d < 2; ++d) {
+      const uint16_t kind = d == 0 ? LN_HLINE : LN_VLINE;
+      ASSERT_TRUE(full[d].Build(t.tree(), kind));
+      ASSERT_TRUE(reached[d].Build(t.tree(), kind, true));
+      leftOut += reached[d].LineCount() < full[d].LineCount();
+      reached[d].SetPieceSearch(static_cast<ColumnUnionIndex::PieceSearch>(seed % 3));
+    }
+    for (int q = 0; q < 24; ++q) {
+      const bool horizontal = t.Pick(2) == 0;
+      const int d = horizontal ? 0 : 1;
+      const uint16_t column = horizontal ? t.AnyOf({LN_HCOLUMN}) : t.AnyOf({LN_VCOLUMN});
+      const uint16_t candidate =
+          t.AnyOf({LN_HTEXTBLOCK, LN_VTEXTBLOCK, LN_HTITLE, LN_VTITLE, LN_PICTURE, LN_TABLE});
+      ASSERT_EQ(reached[d].Query(t.tree(), column, candidate),
+                Expected(t.tree(), column, candidate, horizontal))
+          << "seed " << seed << " check " << q;
+      const QP_RECT_T cr = t.tree()->GetAt(column).rect();
+      if (!rgW32_IsRectEmpty(&cr)) {
+        uint16_t lines[2] = {ds::kNoNode, ds::kNoNode};
+        uint16_t owners[2] = {ds::kNoNode, ds::kNoNode};
+        QP_RECT_T rects[2]{};
+        const Answer a = full[d].Nearest(t.tree(), column, &lines[0], &rects[0], &owners[0]);
+        const Answer b = reached[d].Nearest(t.tree(), column, &lines[1], &rects[1], &owners[1]);
+        ASSERT_EQ(a, b) << "seed " << seed << " check " << q;
+        ASSERT_EQ(lines[0], lines[1]) << "seed " << seed << " check " << q;
+        ASSERT_EQ(owners[0], owners[1]) << "seed " << seed << " check " << q;
+        nearest += a == Answer::kBlocked;
+      }
+      if (t.Pick(3) == 0) GrowthChange(t);
+    }
+  }
+  EXPECT_GT(leftOut, 500);
+  EXPECT_GT(nearest, 2000);
 }
 
 // ---- Hand-made cases -----------------------------------------------------

@@ -296,11 +296,19 @@ bool LaneBlocks(const QP_RECT_T& line, const QP_RECT_T& block, bool horizontal) 
 
 void ColumnCandidates::EnterBand(const LTree* sld, int64_t from, int64_t to,
                                  const QP_RECT_T* lane, bool horizontal) {
-  for (int32_t k = static_cast<int32_t>(std::lower_bound(loosePlaces, loosePlaces + looseCount,
-                                                         from) -
-                                        loosePlaces);
-       k < looseCount; ++k)
-    Enter(sld, loose[k]);
+  // The blocks with an empty rectangle from `from` on. One that has left
+  // the root never comes back during the phase (entering it would change
+  // nothing), so it leaves their list here; the rest keep their order.
+  int32_t kept = static_cast<int32_t>(
+      std::lower_bound(loosePlaces, loosePlaces + looseCount, from) - loosePlaces);
+  for (int32_t k = kept; k < looseCount; ++k) {
+    const int32_t i = loose[k];
+    if (sld->GetParentId(ids[i]) != 0) continue;
+    Enter(sld, i);
+    loose[kept] = i;
+    loosePlaces[kept++] = loosePlaces[k];
+  }
+  looseCount = kept;
   const int32_t first =
       static_cast<int32_t>(std::lower_bound(places, places + placed, from) - places);
   if (lane == nullptr || rgW32_IsRectEmpty(lane) || acrossCells == 0 ||

@@ -172,7 +172,9 @@ class ColumnCandidates {
   int64_t* places = nullptr;     // their places, ascending
   QP_RECT_T* rectOf = nullptr;   // their rectangles, in the same order
   int32_t placed = 0;
-  int32_t* loose = nullptr;      // the blocks with an empty rectangle, by place
+  // The blocks with an empty rectangle, by place, less some that have
+  // left the root (EnterBand drops those it meets).
+  int32_t* loose = nullptr;
   int64_t* loosePlaces = nullptr;  // their places, ascending
   int32_t looseCount = 0;
   int32_t* positionOf = nullptr;  // by slot: place in `ids`, or -1

@@ -85,8 +85,8 @@ int32_t VColumnUnionChecker::OnEnterNode(uint16_t id) {
                 columnRect, candidateRect, &passed, &blocker);
 }
 
-ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms)
-    : literal(ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)) {}
+ColumnUnionChecks::ColumnUnionChecks(uint32_t literalForms, bool keepHolders)
+    : literal(ds::UseLiteral(literalForms, ds::kLiteralColumnUnion)), holdersKept(keepHolders) {}
 
 bool ColumnUnionChecks::UnionIsFree(LTree* sld, uint16_t column, uint16_t candidate,
                                     bool horizontal, uint16_t* blocker) {
@@ -112,7 +112,7 @@ ColumnUnionIndex* ColumnUnionChecks::Index(const LTree* sld, bool horizontal) {
   State& state = horizontal ? hState : vState;
   ColumnUnionIndex& index = horizontal ? hIndex : vIndex;
   if (state == State::kNotBuilt) {
-    state = index.Build(sld, horizontal ? LN_HLINE : LN_VLINE) ? State::kReady
+    state = index.Build(sld, horizontal ? LN_HLINE : LN_VLINE, holdersKept) ? State::kReady
                                                                 : State::kUnavailable;
   }
   return state == State::kReady ? &index : nullptr;

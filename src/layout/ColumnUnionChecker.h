@@ -71,7 +71,10 @@ class VColumnUnionChecker : JTreeClient {
 // the index storage from the memory service; frees it when destroyed.
 class ColumnUnionChecks {
  public:
-  explicit ColumnUnionChecks(uint32_t literalForms);
+  // With `holdersKept` the pass promises what ColumnUnionIndex::Build's
+  // `reachableOnly` asks (the tree changes only as column growth changes
+  // it): the indexes then leave out the lines the walk can never reach.
+  explicit ColumnUnionChecks(uint32_t literalForms, bool holdersKept = false);
 
   // True when `candidate` may join `column`: the answer of
   // HColumnUnionChecker (`horizontal`) or VColumnUnionChecker. When the
@@ -101,6 +104,7 @@ class ColumnUnionChecks {
   // checks are literal or its storage cannot be had.
   ColumnUnionIndex* Index(const LTree* sld, bool horizontal);
   bool literal;
+  bool holdersKept;
   State hState = State::kNotBuilt;
   State vState = State::kNotBuilt;
   ColumnUnionIndex hIndex;

@@ -1,7 +1,7 @@
 // Building the grids:
 //  1. One pass over the slots picks the live lines of the kind with a
-//     non-empty rectangle and copies every slot's `next` link; the lines
-//     are then read by id for their bounding box.
+//     non-empty rectangle; the lines are then read by id for their
+//     bounding box.
 //  2. The finest level's cell width and height are the median line width
 //     and height (a median, so that a few page-wide lines do not coarsen
 //     it); while that level would have more than kCellsPerLine cells per
@@ -12,9 +12,8 @@
 //     kMaxCellsAcross cells each way; its cells there are kept. A counting
 //     pass gives each cell its number of entries, prefix sums give the
 //     offsets and a second pass fills them.
-//  4. The tree's free list is noted (followed in the copied links, not
-//     across the slot array), so that a query can tell which slots the
-//     tree has taken from it since (ColumnUnionIndex::Valid).
+//  4. The tree's free list is noted, so that a query can tell which slots
+//     the tree has taken from it since (ColumnUnionIndex::Valid).
 // All coordinates are widened to 64 bits: a box may span the whole 32-bit
 // range, and cell numbers are floors of differences that may be negative.
 //
@@ -67,7 +66,9 @@
 #include "layout/ColumnUnionIndex.h"
 
 #include <algorithm>
+#include <bit>
 
+#include "layout/TBfinder.h"
 #include "platform/QPMemory.h"
 #include "platform/RectUtil.h"
 #include "tree/CSimpleArray.h"
@@ -81,9 +82,10 @@ constexpr int64_t kCellsPerLine = 4;
 constexpr int64_t kExtraCells = 16;
 // A piece over at most this many cells is looked at cell by cell.
 constexpr int64_t kFewCells = 16;
-// The lines sorted by an edge go digit by digit of this many bits, unless
-// there are fewer than kFewToSort of them.
-constexpr int kDigitBits = 11;
+// The lines sorted by an edge go digit by digit of at most this many
+// bits (as few passes as that allows, their digits as even as can be),
+// unless there are fewer than kFewToSort of them.
+constexpr int kMaxDigitBits = 12;
 constexpr int32_t kFewToSort = 64;
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
@@ -144,7 +146,7 @@ void ColumnUnionIndex::Release() {
   usable = false;
 }
 
-bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
+bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind, bool reachableOnly) {
   Release();
   for (Level& level : levels) level = Level{1, 1, 0, 0, 0, false};
   lineKind = kind;
@@ -152,35 +154,44 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   blockKind = kind == LN_VLINE ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
 
   // 1. The lines and their bounding box. One pass over the slots notes the
-  // ids of the lines to keep and every slot's `next` link, so that the
-  // lines are then read by id and the free list is followed in this
-  // compact copy rather than across the slot array.
+  // ids of the lines to keep, which are then read by id.
   const int32_t slots = sld->count;
-  uint16_t* scratch = QP_AllocRecords<uint16_t>(2 * static_cast<int64_t>(slots));
-  if (scratch == nullptr) return false;
-  uint16_t* kept = scratch;
-  uint16_t* nextOf = scratch + slots;
+  uint16_t* kept = QP_AllocRecords<uint16_t>(slots);
+  if (kept == nullptr) return false;
   int32_t n = 0;
   for (int32_t id = 0; id < slots; ++id) {
     const uint16_t i = static_cast<uint16_t>(id);
-    nextOf[id] = sld->entries[id].next;
     if (!sld->IsLive(i)) continue;
     const LNODE& node = sld->RecordAt(i);
     if (node.kind() != lineKind) continue;
     const QP_RECT_T r = node.rect();
     if (!rgW32_IsRectEmpty(&r)) kept[n++] = i;
   }
+  // The line sizes, widths then heights, for the medians below.
+  int64_t* sizes = QP_AllocRecords<int64_t>(2 * static_cast<int64_t>(n));
   lines = QP_AllocRecords<Line>(n);
-  if (lines == nullptr) {
-    QP_Free(scratch);
+  if (sizes == nullptr || lines == nullptr) {
+    if (sizes != nullptr) QP_Free(sizes);
+    QP_Free(kept);
+    Release();
     return false;
   }
+  int64_t* widths = sizes;
+  int64_t* heights = sizes + n;
   int64_t right = 0;
   int64_t bottom = 0;
+  // With reachableOnly, a line out of the walk's reach for good is left
+  // out of `lines` (the box and the sizes, which make the grids, are
+  // those of every line). That is a matter of its holder's chain alone,
+  // and a block's lines mostly stand one after the other: the holder's
+  // answer is kept.
+  const bool rootReached = sld->IsLive(0) && Continues(sld->RecordAt(0).kind());
+  uint16_t holder = ds::kNoNode;
+  bool holderKept = true;
   for (int32_t k = 0; k < n; ++k) {
     const uint16_t i = kept[k];
     const QP_RECT_T r = sld->RecordAt(i).rect();
-    if (lineCount == 0) {
+    if (k == 0) {
       x0 = r.left;
       y0 = r.top;
       right = r.right;
@@ -190,46 +201,54 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
     y0 = std::min<int64_t>(y0, r.top);
     right = std::max<int64_t>(right, r.right);
     bottom = std::max<int64_t>(bottom, r.bottom);
+    widths[k] = static_cast<int64_t>(r.right) - r.left;
+    heights[k] = static_cast<int64_t>(r.bottom) - r.top;
+    if (reachableOnly) {
+      const uint16_t h = sld->GetParentId(i);
+      if (h != holder || k == 0) {
+        holder = h;
+        // Most lines stand in a text block of the direction at the root.
+        holderKept = (rootReached && sld->IsLive(h) && sld->RecordAt(h).kind() == blockKind &&
+                      sld->GetParentId(h) == 0) ||
+                     !OutOfReachForGood(sld, i);
+      }
+      if (!holderKept) continue;
+    }
     lines[lineCount++] = Line{r, i, 0, 0};
   }
+  QP_Free(kept);
 
   // The free list, as the tree will give up its slots: from the head
   // along `next` while the id is a slot in use (the tree's own rule).
   int32_t frees = 0;
   uint16_t f = sld->freeHead;
-  for (; f != ds::kNoNode && f < slots && frees < slots; ++frees) f = nextOf[f];
+  for (; f != ds::kNoNode && f < slots && frees < slots; ++frees) f = sld->entries[f].next;
   freeList = QP_AllocRecords<uint16_t>(frees);
   if (freeList == nullptr) {
-    QP_Free(scratch);
+    QP_Free(sizes);
     Release();
     return false;
   }
   f = sld->freeHead;
   for (; freeCount < frees; ++freeCount) {
     freeList[freeCount] = f;
-    f = nextOf[f];
+    f = sld->entries[f].next;
   }
   freeEnd = f;
-  QP_Free(scratch);
 
   // 2. The finest cells from the median line size, then the levels.
+  int64_t cellW = 1;
+  int64_t cellH = 1;
+  if (n > 0) {
+    std::nth_element(widths, widths + n / 2, widths + n);
+    cellW = std::max<int64_t>(1, widths[n / 2]);
+    std::nth_element(heights, heights + n / 2, heights + n);
+    cellH = std::max<int64_t>(1, heights[n / 2]);
+  }
+  QP_Free(sizes);
   int64_t cells = 0;
   CellSpan* spans = nullptr;
   if (n > 0) {
-    int64_t* sizes = QP_AllocRecords<int64_t>(n);
-    if (sizes == nullptr) {
-      Release();
-      return false;
-    }
-    for (int32_t i = 0; i < n; ++i)
-      sizes[i] = static_cast<int64_t>(lines[i].rect.right) - lines[i].rect.left;
-    std::nth_element(sizes, sizes + n / 2, sizes + n);
-    int64_t cellW = std::max<int64_t>(1, sizes[n / 2]);
-    for (int32_t i = 0; i < n; ++i)
-      sizes[i] = static_cast<int64_t>(lines[i].rect.bottom) - lines[i].rect.top;
-    std::nth_element(sizes, sizes + n / 2, sizes + n);
-    int64_t cellH = std::max<int64_t>(1, sizes[n / 2]);
-    QP_Free(sizes);
     const int64_t cap = kCellsPerLine * n + kExtraCells;
     for (;;) {
       const int64_t cx = FloorDiv(right - 1 - x0, cellW) + 1;
@@ -259,6 +278,8 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
       level.cellsX = FloorDiv(right - 1 - x0, level.cellW) + 1;
       level.cellsY = FloorDiv(bottom - 1 - y0, level.cellH) + 1;
     }
+    // From here on, the lines kept.
+    n = lineCount;
     // 3. The level of each line and its cells there (kept for the two
     // passes below, which would otherwise divide again); the cells of the
     // levels in use. Cell numbers fit 32 bits: no level has more cells
@@ -334,6 +355,24 @@ bool ColumnUnionIndex::Build(const LTree* sld, uint16_t kind) {
   queries = 0;
   usable = true;
   return true;
+}
+
+bool ColumnUnionIndex::OutOfReachForGood(const LTree* sld, uint16_t line) const {
+  // Up the chain to the first node where the walk stops. The line stays
+  // below it unless a text block of the direction between the two leaves
+  // it, as a start of column growth does from an article or a column set;
+  // no start is looked for below a node that the start finders pass over.
+  bool blockBelow = false;
+  uint16_t p = sld->GetParentId(line);
+  for (int32_t steps = 0; steps < sld->count; ++steps) {
+    if (!sld->IsLive(p)) return false;
+    const uint16_t kind = sld->RecordAt(p).kind();
+    if (!Continues(kind)) return !blockBelow || TBfinderSkipsBelow(kind);
+    if (p == 0) return false;
+    if (kind == blockKind) blockBelow = true;
+    p = sld->GetParentId(p);
+  }
+  return false;
 }
 
 bool ColumnUnionIndex::Valid(const LTree* sld) {
@@ -437,8 +476,8 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Nearest(const LTree* sld, uint16_t co
   bool found = false;
   int64_t best = 0;
   Answer answer = Answer::kFree;
-  for (const Level& level : levels) {
-    if (!level.used) continue;
+  for (int32_t u = 0; u < levelsInUse; ++u) {
+    const Level& level = levels[inUse[u]];
     if (horizontal) {
       // Cell rows from the one holding the column's bottom downwards; a
       // line listed in a row reaches below the row's top, so no row at or
@@ -447,19 +486,19 @@ ColumnUnionIndex::Answer ColumnUnionIndex::Nearest(const LTree* sld, uint16_t co
       for (int64_t cy = std::max<int64_t>(0, FloorDiv(col.bottom - y0, level.cellH));
            cy < level.cellsY && xs.lo <= xs.hi; ++cy) {
         if (found && y0 + cy * level.cellH >= best) break;
-        for (int64_t cx = xs.lo; cx <= xs.hi; ++cx) {
-          const int64_t c = level.base + cy * level.cellsX + cx;
-          for (uint32_t e = cellStart[c]; e < cellStart[c + 1]; ++e) {
-            const Line& l = lines[cellLines[e]];
-            const QP_RECT_T& r = l.rect;
-            if (r.top < col.bottom || std::max(r.left, col.left) >= std::min(r.right, col.right))
-              continue;
-            if (found && r.bottom >= best) continue;
-            if (!Candidate(sld, l, column, line, rect, owner, &answer)) continue;
-            if (answer == Answer::kUnknown) return answer;
-            found = true;
-            best = r.bottom;
-          }
+        // The row's cells from xs.lo to xs.hi are one run of entries.
+        const int64_t row = level.base + cy * level.cellsX;
+        const uint32_t end = cellStart[row + xs.hi + 1];
+        for (uint32_t e = cellStart[row + xs.lo]; e < end; ++e) {
+          const Line& l = lines[cellLines[e]];
+          const QP_RECT_T& r = l.rect;
+          if (r.top < col.bottom || std::max(r.left, col.left) >= std::min(r.right, col.right))
+            continue;
+          if (found && r.bottom >= best) continue;
+          if (!Candidate(sld, l, column, line, rect, owner, &answer)) continue;
+          if (answer == Answer::kUnknown) return answer;
+          found = true;
+          best = r.bottom;
         }
       }
     } else {
@@ -537,31 +576,32 @@ uint64_t* ColumnUnionIndex::SortByEdge(uint64_t* keys, uint32_t least, uint32_t 
   // the least one, lowest digit first, with a second array to move them
   // into. Few lines, or no second array, take the comparison sort.
   const uint32_t range = most - least;
-  int passes = 0;
-  for (uint32_t rest = range; rest != 0; rest >>= kDigitBits) ++passes;
+  const int bits = static_cast<int>(std::bit_width(range));
+  const int passes = (bits + kMaxDigitBits - 1) / kMaxDigitBits;
   uint64_t* other = lineCount >= kFewToSort && passes > 0 ? QP_AllocRecords<uint64_t>(lineCount)
                                                           : nullptr;
   if (other == nullptr) {
     if (passes > 0) std::sort(keys, keys + lineCount);
     return keys;
   }
-  constexpr uint32_t kBuckets = 1u << kDigitBits;
-  uint32_t starts[kBuckets];
+  const int digitBits = (bits + passes - 1) / passes;
+  const uint32_t buckets = 1u << digitBits;
+  uint32_t starts[1u << kMaxDigitBits];
   uint64_t* from = keys;
   uint64_t* to = other;
   for (int pass = 0; pass < passes; ++pass) {
-    const int shift = 32 + pass * kDigitBits;
-    std::fill(starts, starts + kBuckets, 0u);
+    const int shift = 32 + pass * digitBits;
+    std::fill(starts, starts + buckets, 0u);
     for (int32_t i = 0; i < lineCount; ++i)
-      ++starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)];
+      ++starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (buckets - 1)];
     uint32_t sum = 0;
-    for (uint32_t& b : starts) {
-      const uint32_t count = b;
-      b = sum;
+    for (uint32_t b = 0; b < buckets; ++b) {
+      const uint32_t count = starts[b];
+      starts[b] = sum;
       sum += count;
     }
     for (int32_t i = 0; i < lineCount; ++i)
-      to[starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (kBuckets - 1)]++] =
+      to[starts[((from[i] - (static_cast<uint64_t>(least) << 32)) >> shift) & (buckets - 1)]++] =
           from[i];
     std::swap(from, to);
   }

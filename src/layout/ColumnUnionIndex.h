@@ -44,7 +44,7 @@
 // Cost. Build: one pass over the slots, a median of the line sizes and two
 // passes over the lines; memory for the lines, the cells and at most
 // kMaxCellsAcross^2 entries per line, all from the memory service (and,
-// while it builds, two 16-bit ids per slot and a cell range per line).
+// while it builds, a 16-bit id per slot and a cell range per line).
 // Query: none when the union is one of the two rectangles (nothing lies in
 // it outside both). Otherwise the union's part outside both rectangles, cut
 // into pieces: up to four strips of the union outside the column (beyond
@@ -101,7 +101,23 @@ class ColumnUnionIndex {
   // column and text-block kinds are those of the same direction. Returns
   // false when storage cannot be had: the index is then empty and every
   // query answers kUnknown. A second Build replaces the first.
-  bool Build(const LTree* sld, uint16_t lineKind);
+  // With `reachableOnly` the caller promises that while the index is used
+  // the tree changes only as column growth changes it: no node changes its
+  // kind, and a node moves only as a text block of the direction going
+  // into a column at the root, from the root or from a place that the
+  // start finders reach (TBfinderSkipsBelow). A line that the walk from
+  // the root cannot reach at Build, and that no such move can take out
+  // from under the node where the walk stops (a title's, a header's, a
+  // picture's or a table's line, one below a column or block of the other
+  // direction, one of a block in a header's column), then never becomes
+  // reachable, and is left out. The grids are those of all the lines and
+  // the lines kept are met in the same order, so every answer is that of
+  // the full index, and Nearest names the same line (a blocking line that
+  // Query names may be another one: the way a piece is looked at, cells
+  // or an edge order, follows the number of lines). Column growth keeps
+  // that promise; column merge, which turns titles into text blocks, does
+  // not.
+  bool Build(const LTree* sld, uint16_t lineKind, bool reachableOnly = false);
 
   // The union check of `column` and `candidate` (see above). Reads the tree
   // only. On kBlocked, *blocker (when given) becomes the blocking line found;
@@ -224,6 +240,14 @@ class ColumnUnionIndex {
   uint64_t* SortByEdge(uint64_t* keys, uint32_t least, uint32_t most) const;
   // The first place in ByEdge(e) whose edge is at least `value`.
   int32_t FirstAtLeast(const uint64_t* sorted, int64_t value) const;
+  // Whether the walk goes on into the children of a node of `kind` (that
+  // is not the query's column or candidate).
+  bool Continues(uint16_t kind) const {
+    return kind == LN_ROOT || kind == columnKind || kind == blockKind || kind == lineKind;
+  }
+  // Whether no move of column growth can bring `line` into the walk's
+  // reach, nor is it reached now (Build's reachableOnly).
+  bool OutOfReachForGood(const LTree* sld, uint16_t line) const;
   // Whether the walk from the root reaches `line` with `column` and
   // `candidate` skipped; *rootChild becomes the root's child above it.
   bool Reached(const LTree* sld, uint16_t line, uint16_t column, uint16_t candidate,

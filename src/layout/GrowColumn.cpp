@@ -11,7 +11,8 @@
 //  leaves their reach as soon as it stands in one.
 //
 // One set of union checks (ColumnUnionChecker.h) serves the whole pass,
-// so the index of each direction is built once. Unless the literal form
+// so the index of each direction is built once, of the lines the walk
+// can reach. Unless the literal form
 // is selected, the starts of each phase come from one walk
 // (ColumnStarts.h) instead of one finder walk per column.
 //
@@ -453,7 +454,11 @@ bool GrowVColumn(LTree* sld, uint16_t startBlock, ColumnUnionChecks* checks,
 }
 
 bool Xod2Sld::GrowColumn(LTree* sld) {
-  ColumnUnionChecks checks(literalForms);
+  // Growth only moves blocks of the direction into new columns at the
+  // root, from the root or from where the finders look for starts, so the
+  // lines the walk cannot reach now (a title's, a header's) mostly stay
+  // out of its reach: the indexes leave those out.
+  ColumnUnionChecks checks(literalForms, true);
   ColumnCandidates candidates;  // made again for each phase
   ColumnStarts starts;
   uint16_t last = ds::kNoNode;
