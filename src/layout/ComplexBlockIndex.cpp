@@ -25,8 +25,9 @@
 //     of the block's reach for the searches of one-line complex blocks,
 //     in runs of reaches whose widths have the same bit length: a query
 //     reads, in each run, the reaches starting at most the run's widest
-//     width before its centre. These two orders of a list are sorted when
-//     a query first reads them: only the searches' lists pay for a sort.
+//     width before its centre. These two orders of a list are taken from
+//     its members and sorted when a query first reads them: only the
+//     searches' lists pay for them.
 // A block that meets a span reaches into a bucket of the span (an extent
 // or span given the wrong way round is taken between its two ends, which
 // holds every block the overlap test can take), so the lists of the span
@@ -232,27 +233,18 @@ bool ComplexBlockIndex::Bucketize() {
   }
   for (int32_t l = lists; l > 0; --l) listStart[l] = listStart[l - 1];
   listStart[0] = 0;
-  for (int32_t i = 0; i < total; ++i)
-    centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
-  for (int32_t i = 0; i < total; ++i) {
-    const Block& b = blocks[members[i]];
-    const int32_t bits =
-        b.reachLo > b.reachHi
-            ? kReachClasses
-            : static_cast<int32_t>(std::bit_width(
-                  static_cast<uint64_t>(static_cast<int64_t>(b.reachHi) - b.reachLo)));
-    reaches[i] = Reach{b.reachLo, b.reachHi, members[i], bits};
-  }
   // Room for the runs of reaches: one per member or per width class,
   // whichever is fewer, in each list.
-  if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists))
+  if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists) ||
+      !centreCursor.Reserve(lists))
     return false;
-  reachRunStart.count = reachRunEnd.count = ready.count = lists;
+  reachRunStart.count = reachRunEnd.count = ready.count = centreCursor.count = lists;
   int32_t runs = 0;
   for (int32_t l = 0; l < lists; ++l) {
     reachRunStart[l] = reachRunEnd[l] = runs;
     runs += std::min(listStart[l + 1] - listStart[l], kReachClasses);
     ready[l] = 0;
+    centreCursor[l] = 0;
   }
   if (!reachRuns.Reserve(runs > 0 ? runs : 1)) return false;
   reachRuns.count = runs;
@@ -263,6 +255,8 @@ bool ComplexBlockIndex::Bucketize() {
 
 // Centres are those of the first lines: 16 bits.
 void ComplexBlockIndex::SortCentres(int32_t list) {
+  for (int32_t i = listStart[list]; i < listStart[list + 1]; ++i)
+    centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
   SortByKey(centres.GetData() + listStart[list], centreScratch.GetData(),
             listStart[list + 1] - listStart[list], 2,
             [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); },
@@ -273,6 +267,15 @@ void ComplexBlockIndex::SortCentres(int32_t list) {
 // A list's reaches by (bit length of the width, start), the empty ones
 // last; then the runs of equal bit length with their widest reach.
 void ComplexBlockIndex::SortReaches(int32_t list) {
+  for (int32_t i = listStart[list]; i < listStart[list + 1]; ++i) {
+    const Block& b = blocks[members[i]];
+    const int32_t bits =
+        b.reachLo > b.reachHi
+            ? kReachClasses
+            : static_cast<int32_t>(std::bit_width(
+                  static_cast<uint64_t>(static_cast<int64_t>(b.reachHi) - b.reachLo)));
+    reaches[i] = Reach{b.reachLo, b.reachHi, members[i], bits};
+  }
   Reach* first = reaches.GetData() + listStart[list];
   Reach* last = reaches.GetData() + listStart[list + 1];
   // The key: the bit length above the start, taken from the lowest
@@ -288,7 +291,7 @@ void ComplexBlockIndex::SortReaches(int32_t list) {
   int32_t k = reachRunStart[list];
   for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
     const int32_t bits = e->widthBits;
-    ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
+    ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0, 0};
     for (; e != last && e->widthBits == bits; ++e)
       run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
     run.end = static_cast<int32_t>(e - reaches.GetData());
