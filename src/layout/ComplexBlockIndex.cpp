@@ -25,8 +25,9 @@
 //     of the block's reach for the searches of one-line complex blocks,
 //     in runs of reaches whose widths have the same bit length: a query
 //     reads, in each run, the reaches starting at most the run's widest
-//     width before its centre. These two orders of a list are sorted when
-//     a query first reads them: only the searches' lists pay for a sort.
+//     width before its centre. These two orders of a list are taken from
+//     its members and sorted when a query first reads them: only the
+//     searches' lists pay for them.
 // A block that meets a span reaches into a bucket of the span (an extent
 // or span given the wrong way round is taken between its two ends, which
 // holds every block the overlap test can take), so the lists of the span
@@ -81,6 +82,58 @@ void SortByKey(T* first, T* scratch, int32_t n, int32_t bytes, Key&& key, Less&&
     std::swap(from, to);
   }
   if (from != first) std::copy(from, from + n, first);
+}
+
+// Puts [first, first + n) in the order of `less` when it nearly is: a
+// list is filled in key order, which its first centres and its reach
+// starts follow, or follow backwards (then the range is turned round
+// first), but for the points where the 16-bit centres wrap round. A range
+// in a few ascending runs is merged run by run through `scratch` (room
+// for n). True when sorted; false, with the range untouched, when it is
+// in more runs either way.
+template <typename T, typename Less>
+bool SortNearlyInOrder(T* first, T* scratch, int32_t n, Less&& less) {
+  if (n < 2) return true;
+  constexpr int32_t kRuns = 16;  // the most that are merged
+  // Steps down and steps up between neighbours, counted while either
+  // order is still in fewer than kRuns + 1 runs.
+  int32_t up = 0, down = 0;
+  for (int32_t i = 1; i < n && (up < kRuns || down < kRuns); ++i) {
+    up += less(first[i], first[i - 1]) ? 1 : 0;
+    down += less(first[i - 1], first[i]) ? 1 : 0;
+  }
+  if (up >= kRuns && down >= kRuns) return false;
+  if (down < up) {
+    std::reverse(first, first + n);
+    up = down;
+  }
+  if (up == 0) return true;
+  int32_t bounds[kRuns + 1];
+  int32_t runs = 0;
+  bounds[runs++] = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    if (less(first[i], first[i - 1])) bounds[runs++] = i;
+  }
+  bounds[runs] = n;
+  // Neighbouring runs merged in pairs (an odd last one copied) until one
+  // is left; run r + 1's start is then bound r / 2.
+  T* from = first;
+  T* to = scratch;
+  while (runs > 1) {
+    int32_t merged = 0;
+    for (int32_t r = 0; r < runs; r += 2) {
+      const int32_t lo = bounds[r];
+      const int32_t mid = bounds[std::min(r + 1, runs)];
+      const int32_t hi = bounds[std::min(r + 2, runs)];
+      std::merge(from + lo, from + mid, from + mid, from + hi, to + lo, less);
+      bounds[merged++] = lo;
+    }
+    bounds[merged] = n;
+    runs = merged;
+    std::swap(from, to);
+  }
+  if (from != first) std::copy(from, from + n, first);
+  return true;
 }
 
 // Extent of `r` across the reading direction.
@@ -232,27 +285,18 @@ bool ComplexBlockIndex::Bucketize() {
   }
   for (int32_t l = lists; l > 0; --l) listStart[l] = listStart[l - 1];
   listStart[0] = 0;
-  for (int32_t i = 0; i < total; ++i)
-    centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
-  for (int32_t i = 0; i < total; ++i) {
-    const Block& b = blocks[members[i]];
-    const int32_t bits =
-        b.reachLo > b.reachHi
-            ? kReachClasses
-            : static_cast<int32_t>(std::bit_width(
-                  static_cast<uint64_t>(static_cast<int64_t>(b.reachHi) - b.reachLo)));
-    reaches[i] = Reach{b.reachLo, b.reachHi, members[i], bits};
-  }
   // Room for the runs of reaches: one per member or per width class,
   // whichever is fewer, in each list.
-  if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists))
+  if (!reachRunStart.Reserve(lists) || !reachRunEnd.Reserve(lists) || !ready.Reserve(lists) ||
+      !centreCursor.Reserve(lists))
     return false;
-  reachRunStart.count = reachRunEnd.count = ready.count = lists;
+  reachRunStart.count = reachRunEnd.count = ready.count = centreCursor.count = lists;
   int32_t runs = 0;
   for (int32_t l = 0; l < lists; ++l) {
     reachRunStart[l] = reachRunEnd[l] = runs;
     runs += std::min(listStart[l + 1] - listStart[l], kReachClasses);
     ready[l] = 0;
+    centreCursor[l] = 0;
   }
   if (!reachRuns.Reserve(runs > 0 ? runs : 1)) return false;
   reachRuns.count = runs;
@@ -263,32 +307,65 @@ bool ComplexBlockIndex::Bucketize() {
 
 // Centres are those of the first lines: 16 bits.
 void ComplexBlockIndex::SortCentres(int32_t list) {
-  SortByKey(centres.GetData() + listStart[list], centreScratch.GetData(),
-            listStart[list + 1] - listStart[list], 2,
-            [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); },
-            [](const Centre& a, const Centre& b) { return a.centre < b.centre; });
+  for (int32_t i = listStart[list]; i < listStart[list + 1]; ++i)
+    centres[i] = Centre{static_cast<int32_t>(blocks[members[i]].firstCentre), members[i]};
+  // Members stand in key order, which their first centres follow
+  // (backwards for vertical blocks) but where they wrap round: then
+  // merging a few runs sorts them.
+  Centre* first = centres.GetData() + listStart[list];
+  const int32_t n = listStart[list + 1] - listStart[list];
+  auto less = [](const Centre& a, const Centre& b) { return a.centre < b.centre; };
+  if (!SortNearlyInOrder(first, centreScratch.GetData(), n, less))
+    SortByKey(first, centreScratch.GetData(), n, 2,
+              [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); },
+              less);
   ready[list] |= kCentresSorted;
 }
 
 // A list's reaches by (bit length of the width, start), the empty ones
 // last; then the runs of equal bit length with their widest reach.
 void ComplexBlockIndex::SortReaches(int32_t list) {
+  // The members' reaches in key order into the scratch, counted by bit
+  // length, then dealt out by bit length keeping that order (a stable
+  // counting sort); within a bit length the starts mostly follow the key
+  // order (backwards for vertical blocks), so merging a few runs sorts
+  // them, and otherwise a sort by start (from the lowest 32-bit value up).
+  const int32_t n = listStart[list + 1] - listStart[list];
+  Reach* scratch = reachScratch.GetData();
+  int32_t classStart[kReachClasses + 2] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t position = members[listStart[list] + i];
+    const Block& b = blocks[position];
+    const int32_t bits =
+        b.reachLo > b.reachHi
+            ? kReachClasses
+            : static_cast<int32_t>(std::bit_width(
+                  static_cast<uint64_t>(static_cast<int64_t>(b.reachHi) - b.reachLo)));
+    scratch[i] = Reach{b.reachLo, b.reachHi, position, bits};
+    ++classStart[bits + 1];
+  }
+  for (int32_t c = 0; c <= kReachClasses; ++c) classStart[c + 1] += classStart[c];
   Reach* first = reaches.GetData() + listStart[list];
-  Reach* last = reaches.GetData() + listStart[list + 1];
-  // The key: the bit length above the start, taken from the lowest
-  // 32-bit value up (5 bytes; those all starts share are passed over).
-  SortByKey(first, reachScratch.GetData(), static_cast<int32_t>(last - first), 5,
-            [](const Reach& e) {
-              return (static_cast<uint64_t>(e.widthBits) << 32) |
-                     (static_cast<uint32_t>(e.lo) ^ 0x80000000u);
-            },
-            [](const Reach& a, const Reach& b) {
-              return a.widthBits != b.widthBits ? a.widthBits < b.widthBits : a.lo < b.lo;
-            });
+  Reach* last = first + n;
+  {
+    int32_t at[kReachClasses + 1];
+    std::copy(classStart, classStart + kReachClasses + 1, at);
+    for (int32_t i = 0; i < n; ++i) first[at[scratch[i].widthBits]++] = scratch[i];
+  }
+  auto byStart = [](const Reach& a, const Reach& b) { return a.lo < b.lo; };
+  for (int32_t c = 0; c < kReachClasses; ++c) {
+    Reach* from = first + classStart[c];
+    const int32_t size = classStart[c + 1] - classStart[c];
+    auto start = [](const Reach& e) {
+      return static_cast<uint64_t>(static_cast<uint32_t>(e.lo) ^ 0x80000000u);
+    };
+    if (!SortNearlyInOrder(from, scratch, size, byStart))
+      SortByKey(from, scratch, size, 4, start, byStart);
+  }
   int32_t k = reachRunStart[list];
   for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
     const int32_t bits = e->widthBits;
-    ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0};
+    ReachRun run{static_cast<int32_t>(e - reaches.GetData()), 0, 0, 0};
     for (; e != last && e->widthBits == bits; ++e)
       run.widest = std::max<int64_t>(run.widest, static_cast<int64_t>(e->hi) - e->lo);
     run.end = static_cast<int32_t>(e - reaches.GetData());

@@ -87,15 +87,16 @@ class ComplexBlockIndex {
   template <typename Accept>
   uint16_t FirstAcceptedNear(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centreLo,
                              int32_t centreHi, Accept&& accept) {
-    return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+    return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int64_t boundKey) {
       if ((ready[list] & kCentresSorted) == 0) SortCentres(list);
       const Centre* c = centres.GetData();
       const Centre* first = c + listStart[list];
       const Centre* last = c + listStart[list + 1];
       // A window beside the list's centres holds none of them: no search.
       if (first == last || centreHi < first->centre || centreLo > last[-1].centre) return;
-      first = FirstNotBefore(first, last, [centreLo](const Centre& e) { return e.centre < centreLo; });
-      for (; first != last && first->centre <= centreHi; ++first) Offer(first->position, from);
+      first = FirstNotBeforeFrom(first, last, centreCursor[list],
+                                 [centreLo](const Centre& e) { return e.centre < centreLo; });
+      for (; first != last && first->centre <= centreHi; ++first) Offer(first->position, boundKey);
     });
   }
 
@@ -104,7 +105,7 @@ class ComplexBlockIndex {
   template <typename Accept>
   uint16_t FirstAcceptedReaching(int32_t bound, int32_t spanLo, int32_t spanHi, int32_t centre,
                                  Accept&& accept) {
-    return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int32_t from) {
+    return FirstInWindow(bound, spanLo, spanHi, accept, [&](int32_t list, int64_t boundKey) {
       if ((ready[list] & kReachesSorted) == 0) SortReaches(list);
       const Reach* r = reaches.GetData();
       // Within a run every reach is at most the run's widest, so every one
@@ -112,13 +113,13 @@ class ComplexBlockIndex {
       // reaches all start after `centre`, or all before that bound, holds
       // none: it is passed over without a search (runs are never empty).
       for (int32_t k = reachRunStart[list]; k < reachRunEnd[list]; ++k) {
-        const ReachRun& run = reachRuns[k];
+        ReachRun& run = reachRuns[k];
         const int64_t lo = static_cast<int64_t>(centre) - run.widest;
         if (centre < r[run.begin].lo || lo > r[run.end - 1].lo) continue;
-        const Reach* first =
-            FirstNotBefore(r + run.begin, r + run.end, [lo](const Reach& e) { return e.lo < lo; });
+        const Reach* first = FirstNotBeforeFrom(r + run.begin, r + run.end, run.cursor,
+                                                [lo](const Reach& e) { return e.lo < lo; });
         for (const Reach* last = r + run.end; first != last && first->lo <= centre; ++first) {
-          if (first->hi >= centre) Offer(first->position, from);
+          if (first->hi >= centre) Offer(first->position, boundKey);
         }
       }
     });
@@ -140,6 +141,39 @@ class ComplexBlockIndex {
     return before(*first) ? first + 1 : first;
   }
 
+  // FirstNotBefore from `cursor` (an offset into the range, the answer of
+  // the previous search there, which it becomes): in steps doubling away
+  // from it to the side where the answer lies, then halving between the
+  // last two steps. Successive searches of one list mostly ask near each
+  // other (a pass grows its blocks along the reading direction), so a few
+  // comparisons find the answer; a far one costs twice a halving search.
+  template <typename T, typename Before>
+  static T* FirstNotBeforeFrom(T* first, T* last, int32_t& cursor, Before&& before) {
+    const std::ptrdiff_t n = last - first;
+    const std::ptrdiff_t at = std::clamp<std::ptrdiff_t>(cursor, 0, n);
+    std::ptrdiff_t lo, hi;  // the answer lies in [lo, hi]
+    if (at < n && before(first[at])) {
+      lo = at + 1;
+      std::ptrdiff_t step = 1;
+      while (at + step < n && before(first[at + step])) {
+        lo = at + step + 1;
+        step *= 2;
+      }
+      hi = std::min(at + step, n);
+    } else {
+      hi = at;
+      std::ptrdiff_t step = 1;
+      while (at - step >= 0 && !before(first[at - step])) {
+        hi = at - step;
+        step *= 2;
+      }
+      lo = std::max<std::ptrdiff_t>(at - step + 1, 0);
+    }
+    T* found = FirstNotBefore(first + lo, first + hi, before);
+    cursor = static_cast<int32_t>(found - first);
+    return found;
+  }
+
   struct Centre {
     int32_t centre;
     int32_t position;
@@ -156,18 +190,20 @@ class ComplexBlockIndex {
   struct ReachRun {
     int32_t begin, end;
     int64_t widest;  // the widest of them
+    int32_t cursor;  // the previous search's answer, from begin
   };
 
-  // The windowed searches: `scan(list, from)` offers the blocks of a list
-  // that may be taken; the open ones at or after `from` (the bound's first
-  // position) are gathered and tried in the preferred order, each once.
+  // The windowed searches: `scan(list, boundKey)` offers the blocks of a
+  // list that may be taken; the open ones whose key is at least the
+  // bound's (those at or after the bound's first position, as the blocks
+  // stand by key) are gathered and tried in the preferred order, each once.
   template <typename Accept, typename Scan>
   uint16_t FirstInWindow(int32_t bound, int32_t spanLo, int32_t spanHi, Accept& accept,
                          Scan&& scan) {
     if (blocks.count == 0) return 65535;
-    const int32_t from = LowerBound(Key(bound));
+    const int64_t boundKey = Key(bound);
     window.count = 0;
-    ForLists(spanLo, spanHi, [&](int32_t list) { scan(list, from); });
+    ForLists(spanLo, spanHi, [&](int32_t list) { scan(list, boundKey); });
     std::sort(window.GetData(), window.GetData() + window.count);
     for (int32_t k = 0; k < window.count; ++k) {
       if (k > 0 && window[k] == window[k - 1]) continue;  // met in two lists
@@ -179,22 +215,17 @@ class ComplexBlockIndex {
     }
     return 65535;
   }
-  void Offer(int32_t position, int32_t from) {
+  void Offer(int32_t position, int64_t boundKey) {
     // Room for every member was reserved.
-    if (position >= from && blocks[position].open != 0) window.Add(position);
+    const Block& b = blocks[position];
+    if (b.open != 0 && b.key >= boundKey) window.Add(position);
   }
 
   int64_t Key(int32_t edge) const { return isVertical ? -static_cast<int64_t>(edge) : edge; }
-  // First position whose key is >= `key`.
-  int32_t LowerBound(int64_t key) const {
-    const Block* first = blocks.GetData();
-    auto below = [key](const Block& e) { return e.key < key; };
-    return static_cast<int32_t>(FirstNotBefore(first, first + blocks.count, below) - first);
-  }
   bool Bucketize();
-  // A list's orders are sorted when a query first reads them (many lists,
-  // the list of all blocks above all, are never read); the storage is
-  // there from Build.
+  // A list's orders are filled from its members and sorted when a query
+  // first reads them (many lists, the list of all blocks above all, are
+  // never read); the storage is there from Build.
   void SortCentres(int32_t list);
   void SortReaches(int32_t list);
   static constexpr uint8_t kCentresSorted = 1, kReachesSorted = 2;
@@ -247,6 +278,7 @@ class ComplexBlockIndex {
   CSimpleArray<int32_t> reachRunStart{1024, 1};
   CSimpleArray<int32_t> reachRunEnd{1024, 1};
   CSimpleArray<uint8_t> ready{1024, 1};  // each list's sorted orders (kCentresSorted, ...)
+  CSimpleArray<int32_t> centreCursor{1024, 1};  // each list's previous centre search
   CSimpleArray<int32_t> window{1024, 1};   // scratch of the windowed searches
   // Scratch of the sorts of a list's orders: room for the longest list.
   CSimpleArray<Centre> centreScratch{1024, 1};
