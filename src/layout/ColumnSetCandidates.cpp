@@ -32,8 +32,21 @@ void ColumnSetCandidates::Release() {
   starts = nullptr;
   byHead = nullptr;
   odd = nullptr;
-  edgesBuilt = false;
+  ReleaseEdges();
   startCount = nextStart = headCount = oddCount = 0;
+}
+
+void ColumnSetCandidates::ReleaseEdges() {
+  if (slots != nullptr) QP_Free(slots);
+  if (cellFirst != nullptr) QP_Free(cellFirst);
+  if (cellWide != nullptr) QP_Free(cellWide);
+  if (cellReach != nullptr) QP_Free(cellReach);
+  slots = nullptr;
+  cellFirst = nullptr;
+  cellWide = nullptr;
+  cellReach = nullptr;
+  for (ClassCells& k : classes) k = ClassCells{};
+  edgesBuilt = false;
 }
 
 bool ColumnSetCandidates::Collect(LTree* sld, bool isHorizontal) {
@@ -82,15 +95,100 @@ bool ColumnSetCandidates::Collect(LTree* sld, bool isHorizontal) {
   return true;
 }
 
+int32_t ColumnSetCandidates::SizeClass(int64_t size) {
+  int32_t c = 0;
+  for (; size > 0; size >>= 1) ++c;
+  return c;
+}
+
+// Cells of a class a quarter of its least size wide (an eighth of the
+// largest), so that a query's window of near edges (half a mean) covers a
+// few of them and their columns start close to it; coarser (a doubled
+// step) while there are many more cells than columns in the class, so
+// that far outliers only make the cells coarser.
 void ColumnSetCandidates::BuildEdges() {
-  CornerGrid::Box* boxes = QP_AllocRecords<CornerGrid::Box>(headCount);
-  if (boxes == nullptr) return;
+  if (headCount == 0) return;
+  int32_t counts[kSizeClasses] = {};
+  int64_t lowest[kSizeClasses] = {}, highest[kSizeClasses] = {};
   for (int32_t i = 0; i < headCount; ++i) {
     const Member& m = byHead[i];
-    boxes[i] = CornerGrid::Box{m.head, m.tail, int64_t{m.head} + 1, int64_t{m.tail} + 1};
+    const int32_t k = SizeClass(int64_t{m.tail} - m.head);
+    if (counts[k] == 0) lowest[k] = m.head;  // byHead runs by head
+    highest[k] = m.head;
+    ++counts[k];
   }
-  edgesBuilt = edges.Build(boxes, headCount);
-  QP_Free(boxes);
+  int64_t cells = 0;
+  for (int32_t k = 0; k < kSizeClasses; ++k) {
+    if (counts[k] == 0) continue;
+    ClassCells& cc = classes[k];
+    cc.origin = lowest[k];
+    cc.highest = highest[k];
+    cc.step = k <= 3 ? 1 : int64_t{1} << (k - 3);
+    const int64_t cap = 4 * static_cast<int64_t>(counts[k]) + 64;
+    while ((highest[k] - lowest[k]) / cc.step + 1 > cap) cc.step *= 2;
+    cc.base = static_cast<int32_t>(cells);
+    cc.cells = static_cast<int32_t>((highest[k] - lowest[k]) / cc.step + 1);
+    cells += cc.cells;
+  }
+  slots = QP_AllocRecords<Slot>(headCount);
+  cellFirst = QP_AllocRecords<int32_t>(cells + 1);
+  cellWide = QP_AllocRecords<int32_t>(cells);
+  cellReach = QP_AllocRecords<int64_t>(cells);
+  int64_t* extents = QP_AllocRecords<int64_t>(headCount);
+  if (slots == nullptr || cellFirst == nullptr || cellWide == nullptr || cellReach == nullptr ||
+      extents == nullptr) {
+    if (extents != nullptr) QP_Free(extents);
+    ReleaseEdges();
+    return;
+  }
+  for (int64_t c = 0; c <= cells; ++c) cellFirst[c] = 0;
+  for (int64_t c = 0; c < cells; ++c) cellReach[c] = 0;
+  auto cellOf = [&](const Member& m) {
+    return classes[SizeClass(int64_t{m.tail} - m.head)].Cell(m.head);
+  };
+  // Counts per cell (shifted by one), their running sums, then the fill,
+  // which leaves every start at the next cell's: shifted back after.
+  for (int32_t i = 0; i < headCount; ++i) ++cellFirst[cellOf(byHead[i]) + 1];
+  for (int64_t c = 0; c < cells; ++c) cellFirst[c + 1] += cellFirst[c];
+  for (int32_t i = 0; i < headCount; ++i) {
+    const int32_t c = cellOf(byHead[i]);
+    slots[cellFirst[c]++] = Slot{byHead[i].crossHead, i};
+  }
+  for (int64_t c = cells; c > 0; --c) cellFirst[c] = cellFirst[c - 1];
+  cellFirst[0] = 0;
+  auto extent = [&](const Slot& k) {
+    return int64_t{byHead[k.index].crossTail} - byHead[k.index].crossHead;
+  };
+  // Narrow: at most twice the cell's median extent across and under a
+  // quarter of the span of its columns, so that a few far wider columns
+  // do not widen every slice by near edge.
+  for (int64_t c = 0; c < cells; ++c) {
+    Slot* first = slots + cellFirst[c];
+    Slot* last = slots + cellFirst[c + 1];
+    if (first == last) {
+      cellWide[c] = cellFirst[c];
+      continue;
+    }
+    int64_t low = first->key, high = byHead[first->index].crossTail;
+    int32_t n = 0;
+    for (const Slot* k = first; k < last; ++k) {
+      low = std::min(low, k->key);
+      high = std::max<int64_t>(high, byHead[k->index].crossTail);
+      extents[n++] = extent(*k);
+    }
+    std::nth_element(extents, extents + n / 2, extents + n);
+    const int64_t bound = std::min(2 * extents[n / 2], (high - low + 3) / 4 - 1);
+    Slot* wide = std::partition(first, last, [&](const Slot& k) { return extent(k) <= bound; });
+    cellWide[c] = static_cast<int32_t>(wide - slots);
+    cellReach[c] = 0;
+    for (const Slot* k = first; k < wide; ++k) cellReach[c] = std::max(cellReach[c], extent(*k));
+    for (Slot* k = wide; k < last; ++k)
+      k->key = int64_t{byHead[k->index].tail} - byHead[k->index].head;
+    std::sort(first, wide, [](const Slot& a, const Slot& b) { return a.key < b.key; });
+    std::sort(wide, last, [](const Slot& a, const Slot& b) { return a.key < b.key; });
+  }
+  QP_Free(extents);
+  edgesBuilt = true;
 }
 
 int32_t ColumnSetCandidates::OnEnterNode(uint16_t id) {
@@ -145,8 +243,37 @@ int32_t ColumnSetCandidates::FirstFitting(const LTree* sld, const ColumnSetDraft
     return false;
   };
   if (edgesBuilt) {
-    edges.AnyMeeting(
-        CornerGrid::Box{far, far + mean * 3 / 5, far + mean / 2 + 1, far + mean * 7 / 5 + 1}, offer);
+    const int64_t headEnd = far + mean / 2 + 1, tailFirst = far + mean * 3 / 5,
+                  tailEnd = far + mean * 7 / 5 + 1;
+    const int64_t sizeFirst = std::max<int64_t>(0, mean - mean / 10 - 1),
+                  sizeLast = mean + mean / 10 + 1;
+    const int64_t crossHead = horizontal ? sr.top : sr.left;
+    const int64_t crossTail = horizontal ? sr.bottom : sr.right;
+    auto offerSlot = [&](const Slot& k) {
+      const Member& m = byHead[k.index];
+      const int64_t size = int64_t{m.tail} - m.head;
+      if (m.head >= far && m.head < headEnd && m.tail >= tailFirst && m.tail < tailEnd &&
+          size >= sizeFirst && size <= sizeLast && m.crossTail >= crossHead &&
+          m.crossHead <= crossTail)
+        offer(k.index);
+    };
+    for (int32_t k = SizeClass(sizeFirst); k <= SizeClass(sizeLast); ++k) {
+      const ClassCells& cc = classes[k];
+      // Cells clamp: a window beyond the class's near edges reads none.
+      if (cc.cells == 0 || far > cc.highest || headEnd <= cc.origin) continue;
+      for (int32_t c = cc.Cell(far), c1 = cc.Cell(headEnd - 1); c <= c1; ++c) {
+        // The narrow columns by near edge across, then the wide ones by size.
+        for (const bool wide : {false, true}) {
+          const Slot* first = slots + (wide ? cellWide[c] : cellFirst[c]);
+          const Slot* last = slots + (wide ? cellFirst[c + 1] : cellWide[c]);
+          const int64_t from = wide ? sizeFirst : crossHead - cellReach[c];
+          const int64_t to = wide ? sizeLast : crossTail;
+          const Slot* i = std::lower_bound(first, last, from,
+                                           [](const Slot& a, int64_t v) { return a.key < v; });
+          for (; i < last && i->key <= to; ++i) offerSlot(*i);
+        }
+      }
+    }
   } else {
     const Member* first = std::lower_bound(byHead, byHead + headCount, far,
                                            [](const Member& m, int64_t v) { return m.head < v; });

@@ -27,17 +27,27 @@
 // leave it. The tolerances, rounded in single precision, stay below 35 %
 // and 10.0001 % of the mean, and a fitting step cannot have wrapped, so
 // the column's far edge lies within 0.6 and 1.4 x mean after the set's
-// far edge and its near edge within half the mean plus 1. That window is
-// asked of a CornerGrid of the columns by near and far edge, so that
-// columns of other sizes at the same place (tall columns of many widths
-// side by side) are not tested; without the grid's storage the window of
-// near edges is read whole.
+// far edge and its near edge within half the mean plus 1; its size (far
+// edge - near edge, not wrapped) lies within a tenth of the mean plus 1 of
+// the mean. The columns are kept by size class (sizes of one bit width),
+// each class in cells of near edges a quarter of its least size wide, so
+// a query reads one or two classes and a few cells of each; columns of
+// other sizes at the same place (tall columns of many widths side by side)
+// are not read. A fitting column also overlaps or touches the set across,
+// so a cell keeps its narrow columns (across, at most twice the cell's
+// median and under a quarter of the span of all its columns) by near edge
+// across with the largest extent across among them: a narrow column that
+// can fit has its near edge across within [set's near edge - that extent,
+// set's far edge], a slice found by binary search, so that the columns of
+// the same row at other places across (the bands of a vertical page side
+// by side) are not read either. The cell keeps its wide columns by size,
+// and their slice is that of the sizes that can fit. Without the grid's
+// storage the window of near edges is read whole.
 #ifndef DOCSTRUCT_LAYOUT_COLUMNSETCANDIDATES_H_
 #define DOCSTRUCT_LAYOUT_COLUMNSETCANDIDATES_H_
 
 #include <cstdint>
 
-#include "layout/CornerGrid.h"
 #include "layout/GrowColumnSet.h"
 #include "layout/SLD.h"
 #include "tree/JTreeClient.h"
@@ -79,14 +89,37 @@ class ColumnSetCandidates : JTreeClient {
     uint16_t id;
   };
 
+  // A column in the grid: its key in its cell (near edge across, or size)
+  // and its index in `byHead`.
+  struct Slot {
+    int64_t key;
+    int32_t index;
+  };
+
   // The root column of least rank after `after` that fits the set now, or
   // -1 (an index into `byHead` or, from kOddBase on, into `odd`).
   int32_t FirstFitting(const LTree* sld, const ColumnSetDraft& set, int32_t after) const;
   bool Fits(const LTree* sld, const ColumnSetDraft& set, const Member& m, int32_t after) const;
-  // The grid of the columns by near and far edge (edgesBuilt false when
-  // its storage cannot be had).
+  // The grid of the columns by size class and near edge (edgesBuilt false
+  // when its storage cannot be had).
   void BuildEdges();
+  // Size class of a column: the bit width of its size (0 to 33).
+  static int32_t SizeClass(int64_t size);
+  static constexpr int32_t kSizeClasses = 34;
+  // Cells of one size class along the row: [base, base + cells) of the
+  // grid, the first from `origin`, each `step` wide, for the near edges
+  // [origin, highest].
+  struct ClassCells {
+    int64_t origin = 0, highest = 0, step = 1;
+    int32_t base = 0, cells = 0;
+    int32_t Cell(int64_t v) const {
+      if (v < origin) return base;
+      const int64_t i = (v - origin) / step;
+      return base + (i >= cells ? cells - 1 : static_cast<int32_t>(i));
+    }
+  };
   void Release();
+  void ReleaseEdges();
 
   LTree* tree = nullptr;
   bool horizontal = true;
@@ -97,7 +130,16 @@ class ColumnSetCandidates : JTreeClient {
   int32_t headCount = 0;
   Member* odd = nullptr;     // root columns with tail < head, by rank
   int32_t oddCount = 0;
-  CornerGrid edges;          // box i: byHead[i] as the point (head, tail)
+  // The grid: cell c holds the columns of byHead of its size class with
+  // their near edge in its span: the narrow ones as slots[cellFirst[c],
+  // cellWide[c]) by crossHead, with cellReach[c] the largest crossTail -
+  // crossHead among them (0 at least), the wide ones as
+  // slots[cellWide[c], cellFirst[c + 1]) by size.
+  ClassCells classes[kSizeClasses];
+  Slot* slots = nullptr;
+  int32_t* cellFirst = nullptr;
+  int32_t* cellWide = nullptr;
+  int64_t* cellReach = nullptr;
   bool edgesBuilt = false;
 };
 
