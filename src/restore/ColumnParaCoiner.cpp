@@ -105,7 +105,7 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
   node.setParaVertical(firstLine.kind() == LN_HLINE ? 0 : 1);
   if (first != last) {
     for (uint16_t id = tree_->GetNextId(first); tree_->IsLive(id); id = tree_->GetNextId(id)) {
-      const QP_RECT_T r = tree_->GetAt(id).rect();
+      const QP_RECT_T r = tree_->RecordAt(id).rect();
       rgW32_UnionRect(&rect, &rect, &r);
       if (id == last) break;
     }
@@ -147,8 +147,8 @@ uint16_t ColumnParaCoiner::AppendBelow(LNODE& node, uint16_t block) {
 }
 
 void ColumnParaCoiner::JudgeParaType(LNODE* node, uint16_t first, uint16_t last) {
-  const LNODE a = tree_->GetAt(first);
-  const LNODE b = tree_->GetAt(last);
+  const LNODE& a = tree_->RecordAt(first);
+  const LNODE& b = tree_->RecordAt(last);
   const QP_RECT_T p = node->rect();
   const QP_RECT_T ra = a.rect();
   const QP_RECT_T rb = b.rect();
@@ -259,10 +259,18 @@ uint16_t ParaEndLineFinder::ContinueFrom(const LineWalk& walk, const LTree* tree
 }
 
 bool ParaEndLineFinder::EndsWithCarriageReturn(const LTree* tree, uint16_t line) {
-  const uint16_t lastChar = tree->GetLastChildId(line);
-  if (!tree->IsLive(lastChar)) return false;
-  const LNODE c = tree->GetAt(lastChar);
-  return c.kind() == LN_CHAR && c.charCode() == kCarriageReturn;
+  // The last child as GetLastChildId finds it, following the chain in
+  // place: every line of the set is asked once, and its characters are
+  // the longest chains the pass follows. An id below the count is never
+  // 65535, so liveness is the count and the slot's firstChild.
+  if (!tree->IsLive(line)) return false;
+  const LTree::Slot* slots = tree->entries;
+  const int32_t count = tree->count;
+  uint16_t c = slots[line].firstChild;
+  if (c >= count || slots[c].firstChild == 0) return false;
+  for (uint16_t n = slots[c].next; n < count && slots[n].firstChild != 0; n = slots[n].next) c = n;
+  const LNODE& last = slots[c].record;
+  return last.kind() == LN_CHAR && last.charCode() == kCarriageReturn;
 }
 
 int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {
