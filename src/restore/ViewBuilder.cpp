@@ -50,8 +50,8 @@
 #include "restore/ViewBuilder.h"
 
 #include <algorithm>
+#include <climits>
 
-#include "pagenorm/XLBcalc.h"
 #include "restore/KoreanCharClass.h"
 #include "tree/PassForm.h"
 #include "tree/Wrap.h"
@@ -88,11 +88,55 @@ uint8_t HangulWordClass(uint16_t code) {
                               (IsOpenPunc(wc) ? kClassOpenPunc : 0));
 }
 
-// Inline for the default rules, whose test is a few comparisons.
-inline uint8_t WordClass(uint16_t code, bool korean) {
-  if (korean) return HangulWordClass(code);
-  return IsNumberLetter(static_cast<wchar_t>(code)) ? kClassNumberLetter : 0;
-}
+// The word rules of one rule set as the one-pass loop asks them.
+template <bool kKorean>
+struct WordRules {
+  static uint8_t Class(uint16_t code) {
+    if (kKorean) return HangulWordClass(code);
+    return IsNumberLetter(static_cast<wchar_t>(code)) ? kClassNumberLetter : 0;
+  }
+  // EnterChar's test for a character met inside a word.
+  static bool Ends(uint16_t code, uint8_t cls) {
+    if (kKorean) return code == kSpace || (cls & kClassOpenPunc) != 0 || (cls & kClassWordStart) == 0;
+    return (cls & kClassNumberLetter) == 0;
+  }
+  // EnterChar's test for a character met outside a word.
+  static bool Starts(uint8_t cls) {
+    if (kKorean) return (cls & (kClassWordStart | kClassOpenPunc)) != 0;
+    return (cls & kClassNumberLetter) != 0;
+  }
+  // InsertWord's test for a character after the word's first: the scan
+  // stops before it.
+  static bool StopsBefore(uint16_t code, uint8_t cls) {
+    if (kKorean) return code == kSpace || code == kCarriageReturn || (cls & kClassOpenPunc) != 0;
+    return (cls & kClassNumberLetter) == 0;
+  }
+  // ...or takes it as the word's last (a character that cannot start a
+  // word closes a Hangul word).
+  static bool StopsAfter(uint8_t cls) { return kKorean && (cls & kClassWordStart) == 0; }
+};
+
+// The union InsertWord forms of the rectangles of a word's characters
+// (empty ones ignored, all zero when every one is empty), kept from edges
+// that every rectangle passes: a non-empty rectangle has right > left, so
+// the edges have crossed exactly when one was taken.
+struct WordUnion {
+  int32_t left = INT32_MAX;
+  int32_t top = INT32_MAX;
+  int32_t right = INT32_MIN;
+  int32_t bottom = INT32_MIN;
+
+  void Add(const QP_RECT_T& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    left = std::min(left, r.left);
+    top = std::min(top, r.top);
+    right = std::max(right, r.right);
+    bottom = std::max(bottom, r.bottom);
+  }
+  QP_RECT_T Result() const {
+    return left < right ? QP_RECT_T{left, top, right, bottom} : QP_RECT_T{0, 0, 0, 0};
+  }
+};
 
 // A slot of the line's chain that is a character without children.
 bool IsLeafChar(const LTree::Slot* slots, int32_t count, const LTree::Slot& slot) {
@@ -265,13 +309,19 @@ int32_t ViewBuilder::EnterLineChildren(uint16_t id) {
 // whole line is written: a line with another child, or one the room does
 // not hold, leaves the array and the word state as they were.
 bool ViewBuilder::EnterLeafCharacters(uint16_t id) {
+  return (options & OPTION_KOREAN_WORDS) != 0 ? EnterLeafCharactersBy<true>(id)
+                                              : EnterLeafCharactersBy<false>(id);
+}
+
+template <bool kKorean>
+bool ViewBuilder::EnterLeafCharactersBy(uint16_t id) {
+  using Rules = WordRules<kKorean>;
   const LTree::Slot* slots = tree->entries;
   const int32_t count = tree->count;
   CSimpleArray<JNODE>& out = uda->nodes;
   if (out.data == nullptr) return false;
   JNODE* next = out.data + out.count;
   JNODE* const end = out.data + out.capacity;
-  const bool korean = (options & OPTION_KOREAN_WORDS) != 0;
   uint8_t state = wordState;
   uint16_t c = tree->GetFirstChildId(id);
   while (c < count && slots[c].firstChild != 0) {
@@ -280,49 +330,38 @@ bool ViewBuilder::EnterLeafCharacters(uint16_t id) {
     const uint16_t code = slot.record.charCode();
     c = slot.next;
     if (code == kCarriageReturn) continue;
-    const uint8_t cls = WordClass(code, korean);
-    if (state != kWordNone) {
-      const bool ends = korean ? code == kSpace || (cls & kClassOpenPunc) != 0 ||
-                                     (cls & kClassWordStart) == 0
-                               : (cls & kClassNumberLetter) == 0;
-      if (ends) state = kWordNone;
-    }
-    const bool starts = state == kWordNone && (korean ? (cls & (kClassWordStart | kClassOpenPunc)) != 0
-                                                      : (cls & kClassNumberLetter) != 0);
-    if (!starts) {
+    const uint8_t cls = Rules::Class(code);
+    if (state != kWordNone && Rules::Ends(code, cls)) state = kWordNone;
+    if (state != kWordNone || !Rules::Starts(cls)) {
       if (next == end) return false;
       PutChar(next++, slot.record, code);
       continue;
     }
     // A word starts here; its first character is always taken.
-    state = korean ? kWordHangul : kWordNumberLetter;
+    state = kKorean ? kWordHangul : kWordNumberLetter;
     if (end - next < 2) return false;
     JNODE* const word = next++;
-    RectBound rect;  // united as InsertWord unites the word's rectangle
+    WordUnion rect;
     rect.Add(slot.record.charOrigRect());
-    uint32_t taken = 1;
     PutChar(next++, slot.record, code);
     while (c < count && slots[c].firstChild != 0) {
       const LTree::Slot& s = slots[c];
       if (!IsLeafChar(slots, count, s)) return false;
       const uint16_t code2 = s.record.charCode();
-      const uint8_t cls2 = WordClass(code2, korean);
-      if (korean ? code2 == kSpace || code2 == kCarriageReturn || (cls2 & kClassOpenPunc) != 0
-                 : (cls2 & kClassNumberLetter) == 0)
-        break;
+      const uint8_t cls2 = Rules::Class(code2);
+      if (Rules::StopsBefore(code2, cls2)) break;
       if (next == end) return false;
       rect.Add(s.record.charOrigRect());
-      ++taken;
       PutChar(next++, s.record, code2);
       c = s.next;
-      if (korean && (cls2 & kClassWordStart) == 0) {
-        state = kWordNone;
+      if (Rules::StopsAfter(cls2)) {
+        state = kWordNone;  // it cannot start a word, so it also ended the state
         break;
       }
     }
     *word = JNODE();
     word->setKind(NODE_WORD);
-    word->setCharCount(taken);
+    word->setCharCount(static_cast<uint32_t>(next - word - 1));  // one record per character taken
     word->setWordRect(rect.Result());
   }
   wordState = state;

@@ -86,6 +86,10 @@ class ViewBuilder : private JTreeClient {
   // False, with the array and the word state unchanged, for any other
   // line.
   bool EnterLeafCharacters(uint16_t id);
+  // EnterLeafCharacters under the Hangul (true) or the default word
+  // rules.
+  template <bool kKorean>
+  bool EnterLeafCharactersBy(uint16_t id);
 
   int32_t EnterTitle(const LNODE& node);
   int32_t EnterColumnSet(uint16_t id, const LNODE& node);
