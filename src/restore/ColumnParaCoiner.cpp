@@ -71,13 +71,9 @@ void ColumnParaCoiner::SetEndLineOfColumn() {
   for (uint16_t col = tree_->GetFirstChildId(columnSet_); tree_->IsLive(col);
        col = tree_->GetNextId(col)) {
     uint16_t b = tree_->GetLastChildId(col);
-    while (tree_->IsLive(b) && !IsTextBlock(tree_->GetAt(b).kind())) b = tree_->GetPrevId(b);
+    while (tree_->IsLive(b) && !IsTextBlock(tree_->RecordAt(b).kind())) b = tree_->GetPrevId(b);
     if (!tree_->IsLive(b)) continue;
-    const uint16_t last = tree_->GetLastChildId(b);
-    if (!tree_->IsLive(last)) continue;
-    LNODE n = tree_->GetAt(last);
-    n.setColumnEnd(1);
-    tree_->SetAt(last, n);
+    if (LNODE* last = tree_->RecordPtr(tree_->GetLastChildId(b))) last->setColumnEnd(1);
   }
 }
 
@@ -104,7 +100,7 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
   QP_RECT_T rect = firstLine.rect();
   node.setParaVertical(firstLine.kind() == LN_HLINE ? 0 : 1);
   if (first != last) {
-    for (uint16_t id = tree_->GetNextId(first); tree_->IsLive(id); id = tree_->GetNextId(id)) {
+    for (uint16_t id = tree_->GetNextId(first); tree_->IsLive(id); id = tree_->entries[id].next) {
       const QP_RECT_T r = tree_->RecordAt(id).rect();
       rgW32_UnionRect(&rect, &rect, &r);
       if (id == last) break;
@@ -127,7 +123,7 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
     const int ok = literal || moved == ds::kNoNode ? tree_->MoveLastBelow(x, para)
                                                     : tree_->MoveAfter(x, moved);
     moved = ok ? x : ds::kNoNode;
-    if (x == last || !tree_->IsLive(next) || !IsLine(tree_->GetAt(next).kind())) break;
+    if (x == last || !tree_->IsLive(next) || !IsLine(tree_->RecordAt(next).kind())) break;
     x = next;
   }
   return true;
@@ -207,9 +203,9 @@ void ColumnParaCoiner::ParaConsistencyCheck() {
        col = tree_->GetNextId(col)) {
     uint16_t prev = kNoPreviousType;
     for (uint16_t b = tree_->GetFirstChildId(col); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!IsTextBlock(tree_->GetAt(b).kind())) continue;
-      for (uint16_t p = tree_->GetFirstChildId(b); tree_->IsLive(p); p = tree_->GetNextId(p)) {
-        LNODE para = tree_->GetAt(p);
+      if (!IsTextBlock(tree_->RecordAt(b).kind())) continue;
+      for (uint16_t p = tree_->GetFirstChildId(b); tree_->IsLive(p); p = tree_->entries[p].next) {
+        LNODE& para = tree_->entries[p].record;  // live: changed in place
         if (para.kind() != LN_PARAGRAPH) continue;
         uint16_t t = para.paraType();
         if (prev == PARA_FIRST_PART || prev == PARA_MIDDLE_PART) {
@@ -220,7 +216,6 @@ void ColumnParaCoiner::ParaConsistencyCheck() {
           else if (t == PARA_MIDDLE_PART) t = PARA_FIRST_PART;
         }
         para.setParaType(t);
-        tree_->SetAt(p, para);
         prev = t;
       }
     }

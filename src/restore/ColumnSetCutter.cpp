@@ -168,7 +168,7 @@ bool ColumnSetCutter::CutParagraph(uint16_t line) {
   mark.setKind(LN_CHAR);
   mark.setCharCode(kRunEndCode);
   if (tree_->IsLive(lastId)) {
-    const QP_RECT_T r = tree_->GetAt(lastId).rect();
+    const QP_RECT_T r = tree_->RecordAt(lastId).rect();
     if (lineKind == LN_VLINE) {
       mark.setRect(QP_RECT_T{r.left, r.bottom, r.right, r.bottom});
     } else {
