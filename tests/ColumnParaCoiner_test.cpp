@@ -70,6 +70,27 @@ TEST(ColumnParaCoiner, CarriageReturnsAndBlockEndsCloseParagraphs) {
   EXPECT_EQ(p.At(l6).columnEnd(), 1u);
 }
 
+// Only a carriage return that is a line's very last child ends the
+// paragraph there: not one followed by another character or by a child of
+// another kind, and a line without children never ends one.
+TEST(ColumnParaCoiner, OnlyALastCarriageReturnEndsAParagraph) {
+  Page p;
+  const uint16_t b1 = p.Block(R(100, 0, 500, 100));
+  const uint16_t l1 = p.Line(b1, R(100, 0, 500, 12), true);
+  p.b.Char(l1, 'b', R(480, 0, 490, 12));                       // 'x', CR, 'b'
+  const uint16_t l2 = p.b.Line(b1, R(100, 20, 500, 32), 96, false);  // no children
+  const uint16_t l3 = p.Line(b1, R(100, 40, 500, 52), true);
+  p.b.Node(l3, LN_PICTURE, R(100, 40, 110, 52));               // 'x', CR, a picture
+  const uint16_t l4 = p.Line(b1, R(100, 60, 500, 72), true);   // 'x', CR
+  const uint16_t l5 = p.Line(b1, R(100, 80, 500, 92));
+  ASSERT_TRUE(p.b.ok());
+  EXPECT_EQ(ParaEndLineFinder::Continue(&p.t, p.set, l1), l4);
+  EXPECT_EQ(ParaEndLineFinder::Continue(&p.t, p.set, l2), l4);
+  EXPECT_EQ(ParaEndLineFinder::Continue(&p.t, p.set, l5), l5);
+  ParaEndLineFinder literal;
+  EXPECT_EQ(literal.Execute(&p.t, p.set, l1), l4);
+}
+
 TEST(ColumnParaCoiner, TypeFollowsFirstLineIndentAndLastLineShortfall) {
   // Lines of size 160 eighths (20 pixels): an indent counts when it is
   // more than 20 pixels.

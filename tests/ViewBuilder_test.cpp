@@ -16,6 +16,7 @@
 #include "restore/KoreanCharClass.h"
 #include "restore/Sld2Uda.h"
 #include "support/Fixtures.h"
+#include "support/RandomDraw.h"
 #include "tree/PassForm.h"
 
 namespace {
@@ -89,6 +90,30 @@ std::string Dump(const UDA& uda) {
     }
   }
   return s.str();
+}
+
+// The view of `sld` built with the literal forms `forms`, the
+// `failAfter`-th allocation refused (0: none): the stage's code and the
+// records written, in hex.
+struct FormRun {
+  int32_t code = -1;
+  int32_t records = 0;
+  std::string hex;
+};
+FormRun RunView(SLD& sld, uint16_t options, uint32_t forms, int32_t failAfter) {
+  UDA out;
+  Sld2Uda stage;
+  stage.options = options;
+  stage.literalForms = forms;
+  QP_ResetCounters();
+  if (failAfter > 0) QP_FailAfter(failAfter, true);
+  stage.BuildUda(&sld, &out);
+  QP_ClearFailure();
+  FormRun run;
+  run.code = stage.errorCode;
+  run.records = out.GetCount();
+  for (int32_t i = 0; i < out.GetCount(); ++i) run.hex += Hex(out[i].bytes_);
+  return run;
 }
 
 class ViewBuilderTest : public ::testing::Test {
@@ -566,23 +591,11 @@ TEST_F(ViewBuilderTest, OwnCharacterLoopAndTreeWalkAgree) {
   for (const uint16_t options : {uint16_t{0}, uint16_t{OPTION_KOREAN_WORDS}}) {
     for (const int32_t failAfter : {0, 2}) {
       SCOPED_TRACE(testing::Message() << "options " << options << " failing allocation " << failAfter);
-      std::string hex[2];
-      int32_t codes[2] = {-1, -1};
-      for (int form = 0; form < 2; ++form) {
-        UDA out;
-        Sld2Uda stage;
-        stage.options = options;
-        stage.literalForms = form == 0 ? uint32_t{ds::kLiteralOutputWalk} : 0u;
-        QP_ResetCounters();
-        if (failAfter > 0) QP_FailAfter(failAfter, true);
-        stage.BuildUda(&sld, &out);
-        QP_ClearFailure();
-        codes[form] = stage.errorCode;
-        for (int32_t i = 0; i < out.GetCount(); ++i) hex[form] += Hex(out[i].bytes_);
-      }
-      EXPECT_EQ(codes[1], codes[0]);
-      EXPECT_EQ(codes[0], failAfter > 0 ? 2 : 0);
-      EXPECT_EQ(hex[1], hex[0]);
+      const FormRun walk = RunView(sld, options, ds::kLiteralOutputWalk, failAfter);
+      const FormRun own = RunView(sld, options, 0, failAfter);
+      EXPECT_EQ(own.code, walk.code);
+      EXPECT_EQ(walk.code, failAfter > 0 ? 2 : 0);
+      EXPECT_EQ(own.hex, walk.hex);
     }
   }
 }
@@ -682,6 +695,65 @@ TEST_F(ViewBuilderTest, ConcreteCharactersSkipBlankOnes) {
   const uint16_t blank = AddLine(0, u"  \r");
   EXPECT_EQ(FindFirstConcreteChar(&sld.tree, blank), ds::kNoNode);
   EXPECT_EQ(FindLastConcreteChar(&sld.tree, blank), ds::kNoNode);
+}
+
+// The one-pass loop over a line's characters against the tree walk's
+// visit of each character, on random trees: lines of every character class
+// (letters, digits, full-width forms, Hangul, Hanja, tildes, opening marks,
+// spaces, carriage returns, other punctuation), empty and extreme
+// rectangles, lines that hold more than leaf characters, characters after
+// a line outside any line (the word state carries over to them), and an
+// array that runs out of room in the middle of a line; both rule sets,
+// with and without the room made up front, and with an allocation refused.
+TEST(ViewBuilderForms, OnePassLinesGiveTheTreeWalksRecords) {
+  constexpr uint16_t kCodes[] = {'a',    'Z',    '0',    '9',    '/',    '.',    ',',    ' ',
+                                 13,     '~',    0xFF10, 0xFF21, 0xFF5A, 0xFF5E, 0x223C, 0xAC00,
+                                 0xD7A3, 0x4E00, 0x9FA5, '(',    '"',    '\'',   0x300C, 0x300A,
+                                 0x2018, 0x3010, 0xFF08, 0xFF1C, 0xFF3B, 0x3002, 0x0080, 0};
+  constexpr int32_t kCodeCount = static_cast<int32_t>(sizeof kCodes / sizeof kCodes[0]);
+  constexpr uint16_t kOptions[] = {0, OPTION_KOREAN_WORDS, OPTION_KOREAN_WORDS | OPTION_KEEP_REGIONS};
+  dstest::RandomDraw draw(20261225);
+  int32_t grownInALine = 0;
+  for (int trial = 0; trial < 900; ++trial) {
+    SLD sld;
+    sld.pageWidth = 2400;
+    sld.pageHeight = 3200;
+    sld.resolution = 300;
+    LTree& t = sld.tree;
+    auto add = [&t](LNODE n, uint16_t parent) { return t.AddLastBelow(n, parent); };
+    LNODE root = LNode(LN_ROOT, R(0, 0, 2400, 3200));
+    t.AddRoot(root);
+    const int32_t lines = draw.OneIn(8) ? draw.Int(30, 60) : draw.Int(1, 8);
+    uint16_t block = ds::kNoNode;
+    for (int32_t l = 0; l < lines; ++l) {
+      if (block == ds::kNoNode || draw.OneIn(4)) {
+        block = add(LNode(draw.OneIn(2) ? LN_HTEXTBLOCK : LN_VTEXTBLOCK, R(0, 0, 900, 900)), 0);
+      }
+      const uint16_t line = add(LNode(draw.OneIn(3) ? LN_VLINE : LN_HLINE, R(0, 0, 900, 30)), block);
+      const int32_t chars = draw.Int(0, 40);
+      for (int32_t i = 0; i < chars; ++i) {
+        const uint16_t code = kCodes[draw.Int(0, kCodeCount - 1)];
+        QP_RECT_T r = draw.OneIn(5) ? draw.OddRect(true) : R(10 * i, 0, 10 * i + draw.Int(0, 9), draw.Int(0, 30));
+        LNODE c = dstest::LChar(code, r);
+        c.setCharInfoB(static_cast<uint16_t>(draw.Int(0, 65535)));
+        const uint16_t id = add(c, line);
+        if (draw.OneIn(60)) add(dstest::LChar('q', R(1, 2, 3, 4)), id);
+        if (draw.OneIn(150)) add(LNode(LN_PICTURE, R(0, 0, 5, 5)), line);
+      }
+      if (draw.OneIn(6)) add(dstest::LChar(kCodes[draw.Int(0, kCodeCount - 1)], R(1, 1, 5, 5)), block);
+    }
+    const uint16_t options = kOptions[draw.Int(0, 2)];
+    const uint32_t growth = draw.OneIn(2) ? uint32_t{ds::kLiteralTreeGrowth} : 0u;
+    const int32_t failAfter = draw.OneIn(4) ? draw.Int(1, 3) : 0;
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " options " << options << " growth " << growth
+                                    << " failing allocation " << failAfter);
+    const FormRun walk = RunView(sld, options, growth | ds::kLiteralOutputWalk, failAfter);
+    const FormRun own = RunView(sld, options, growth, failAfter);
+    ASSERT_EQ(own.code, walk.code);
+    ASSERT_EQ(own.hex, walk.hex);
+    if (growth != 0 && own.records > 1024) ++grownInALine;
+  }
+  EXPECT_GT(grownInALine, 0);  // the array did grow during some walks
 }
 
 }  // namespace

@@ -71,13 +71,9 @@ void ColumnParaCoiner::SetEndLineOfColumn() {
   for (uint16_t col = tree_->GetFirstChildId(columnSet_); tree_->IsLive(col);
        col = tree_->GetNextId(col)) {
     uint16_t b = tree_->GetLastChildId(col);
-    while (tree_->IsLive(b) && !IsTextBlock(tree_->GetAt(b).kind())) b = tree_->GetPrevId(b);
+    while (tree_->IsLive(b) && !IsTextBlock(tree_->RecordAt(b).kind())) b = tree_->GetPrevId(b);
     if (!tree_->IsLive(b)) continue;
-    const uint16_t last = tree_->GetLastChildId(b);
-    if (!tree_->IsLive(last)) continue;
-    LNODE n = tree_->GetAt(last);
-    n.setColumnEnd(1);
-    tree_->SetAt(last, n);
+    if (LNODE* last = tree_->RecordPtr(tree_->GetLastChildId(b))) last->setColumnEnd(1);
   }
 }
 
@@ -104,8 +100,8 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
   QP_RECT_T rect = firstLine.rect();
   node.setParaVertical(firstLine.kind() == LN_HLINE ? 0 : 1);
   if (first != last) {
-    for (uint16_t id = tree_->GetNextId(first); tree_->IsLive(id); id = tree_->GetNextId(id)) {
-      const QP_RECT_T r = tree_->GetAt(id).rect();
+    for (uint16_t id = tree_->GetNextId(first); tree_->IsLive(id); id = tree_->entries[id].next) {
+      const QP_RECT_T r = tree_->RecordAt(id).rect();
       rgW32_UnionRect(&rect, &rect, &r);
       if (id == last) break;
     }
@@ -127,7 +123,7 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
     const int ok = literal || moved == ds::kNoNode ? tree_->MoveLastBelow(x, para)
                                                     : tree_->MoveAfter(x, moved);
     moved = ok ? x : ds::kNoNode;
-    if (x == last || !tree_->IsLive(next) || !IsLine(tree_->GetAt(next).kind())) break;
+    if (x == last || !tree_->IsLive(next) || !IsLine(tree_->RecordAt(next).kind())) break;
     x = next;
   }
   return true;
@@ -147,8 +143,8 @@ uint16_t ColumnParaCoiner::AppendBelow(LNODE& node, uint16_t block) {
 }
 
 void ColumnParaCoiner::JudgeParaType(LNODE* node, uint16_t first, uint16_t last) {
-  const LNODE a = tree_->GetAt(first);
-  const LNODE b = tree_->GetAt(last);
+  const LNODE& a = tree_->RecordAt(first);
+  const LNODE& b = tree_->RecordAt(last);
   const QP_RECT_T p = node->rect();
   const QP_RECT_T ra = a.rect();
   const QP_RECT_T rb = b.rect();
@@ -207,9 +203,9 @@ void ColumnParaCoiner::ParaConsistencyCheck() {
        col = tree_->GetNextId(col)) {
     uint16_t prev = kNoPreviousType;
     for (uint16_t b = tree_->GetFirstChildId(col); tree_->IsLive(b); b = tree_->GetNextId(b)) {
-      if (!IsTextBlock(tree_->GetAt(b).kind())) continue;
-      for (uint16_t p = tree_->GetFirstChildId(b); tree_->IsLive(p); p = tree_->GetNextId(p)) {
-        LNODE para = tree_->GetAt(p);
+      if (!IsTextBlock(tree_->RecordAt(b).kind())) continue;
+      for (uint16_t p = tree_->GetFirstChildId(b); tree_->IsLive(p); p = tree_->entries[p].next) {
+        LNODE& para = tree_->entries[p].record;  // live: changed in place
         if (para.kind() != LN_PARAGRAPH) continue;
         uint16_t t = para.paraType();
         if (prev == PARA_FIRST_PART || prev == PARA_MIDDLE_PART) {
@@ -220,7 +216,6 @@ void ColumnParaCoiner::ParaConsistencyCheck() {
           else if (t == PARA_MIDDLE_PART) t = PARA_FIRST_PART;
         }
         para.setParaType(t);
-        tree_->SetAt(p, para);
         prev = t;
       }
     }
@@ -259,10 +254,18 @@ uint16_t ParaEndLineFinder::ContinueFrom(const LineWalk& walk, const LTree* tree
 }
 
 bool ParaEndLineFinder::EndsWithCarriageReturn(const LTree* tree, uint16_t line) {
-  const uint16_t lastChar = tree->GetLastChildId(line);
-  if (!tree->IsLive(lastChar)) return false;
-  const LNODE c = tree->GetAt(lastChar);
-  return c.kind() == LN_CHAR && c.charCode() == kCarriageReturn;
+  // The last child as GetLastChildId finds it, following the chain in
+  // place: every line of the set is asked once, and its characters are
+  // the longest chains the pass follows. An id below the count is never
+  // 65535, so liveness is the count and the slot's firstChild.
+  if (!tree->IsLive(line)) return false;
+  const LTree::Slot* slots = tree->entries;
+  const int32_t count = tree->count;
+  uint16_t c = slots[line].firstChild;
+  if (c >= count || slots[c].firstChild == 0) return false;
+  for (uint16_t n = slots[c].next; n < count && slots[n].firstChild != 0; n = slots[n].next) c = n;
+  const LNODE& last = slots[c].record;
+  return last.kind() == LN_CHAR && last.charCode() == kCarriageReturn;
 }
 
 int32_t ParaEndLineFinder::OnEnterNode(uint16_t id) {

@@ -56,7 +56,10 @@ int32_t CentreDistance(const LNODE& a, const LNODE& b) {
 
 }  // namespace
 
-LNODE ColumnSetCutter::At(uint16_t id) const { return tree_->IsLive(id) ? tree_->GetAt(id) : LNODE{}; }
+const LNODE& ColumnSetCutter::At(uint16_t id) const {
+  static const LNODE kNoRecord{};
+  return tree_->IsLive(id) ? tree_->entries[id].record : kNoRecord;
+}
 
 int ColumnSetCutter::EdgeLetter(int32_t ea, int32_t eb, int32_t unit) {
   if (IsSimilar(ds::Add32(ds::Sub32(ea, eb), unit), unit, thJPattern)) return 'c';
@@ -159,14 +162,14 @@ uint16_t ColumnSetCutter::RC_cut(uint16_t a, uint16_t b) {
 }
 
 bool ColumnSetCutter::CutParagraph(uint16_t line) {
-  const LNODE ln = At(line);
+  const uint16_t lineKind = At(line).kind();
   const uint16_t lastId = tree_->GetLastChildId(line);
   LNODE mark;
   mark.setKind(LN_CHAR);
   mark.setCharCode(kRunEndCode);
   if (tree_->IsLive(lastId)) {
-    const QP_RECT_T r = tree_->GetAt(lastId).rect();
-    if (ln.kind() == LN_VLINE) {
+    const QP_RECT_T r = tree_->RecordAt(lastId).rect();
+    if (lineKind == LN_VLINE) {
       mark.setRect(QP_RECT_T{r.left, r.bottom, r.right, r.bottom});
     } else {
       mark.setRect(QP_RECT_T{r.right, r.top, r.right, r.bottom});
@@ -178,8 +181,8 @@ bool ColumnSetCutter::CutParagraph(uint16_t line) {
 }
 
 bool HColumnSetCutter::HasAdjacentLineSpace(uint16_t a, uint16_t b) {
-  const LNODE la = At(a);
-  const LNODE lb = At(b);
+  const LNODE& la = At(a);
+  const LNODE& lb = At(b);
   const QP_RECT_T ra = la.rect();
   const QP_RECT_T rb = lb.rect();
   const int32_t m = ds::Sar32(ds::Add32(ds::Sub32(ra.bottom, ra.top), ds::Sub32(rb.bottom, rb.top)), 1);
@@ -187,8 +190,8 @@ bool HColumnSetCutter::HasAdjacentLineSpace(uint16_t a, uint16_t b) {
 }
 
 bool VColumnSetCutter::HasAdjacentLineSpace(uint16_t a, uint16_t b) {
-  const LNODE la = At(a);
-  const LNODE lb = At(b);
+  const LNODE& la = At(a);
+  const LNODE& lb = At(b);
   const QP_RECT_T ra = la.rect();
   const QP_RECT_T rb = lb.rect();
   const int32_t m = ds::Sar32(ds::Add32(ds::Sub32(ra.right, ra.left), ds::Sub32(rb.right, rb.left)), 1);
@@ -198,7 +201,7 @@ bool VColumnSetCutter::HasAdjacentLineSpace(uint16_t a, uint16_t b) {
 int HColumnSetCutter::CalcJPattern(uint16_t a, uint16_t b) {
   const QP_RECT_T ra = At(a).rect();
   const QP_RECT_T rb = At(b).rect();
-  const LNODE blockA = At(tree_->GetParentId(a));
+  const LNODE& blockA = At(tree_->GetParentId(a));
   const int32_t ca = At(tree_->GetParentId(tree_->GetParentId(a))).rect().left;
   const int32_t cb = At(tree_->GetParentId(tree_->GetParentId(b))).rect().left;
   const int32_t unit = blockA.fontSize() >> 3;
@@ -210,7 +213,7 @@ int HColumnSetCutter::CalcJPattern(uint16_t a, uint16_t b) {
 int VColumnSetCutter::CalcJPattern(uint16_t a, uint16_t b) {
   const QP_RECT_T ra = At(a).rect();
   const QP_RECT_T rb = At(b).rect();
-  const LNODE blockA = At(tree_->GetParentId(a));
+  const LNODE& blockA = At(tree_->GetParentId(a));
   const int32_t ca = At(tree_->GetParentId(tree_->GetParentId(a))).rect().top;
   const int32_t cb = At(tree_->GetParentId(tree_->GetParentId(b))).rect().top;
   const int32_t unit = blockA.fontSize() >> 3;

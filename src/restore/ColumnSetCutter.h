@@ -65,8 +65,10 @@ class ColumnSetCutter {
   ColumnSetCutter() = default;
   ~ColumnSetCutter() = default;
 
-  // The record of `id`, or an all-zero record when the id is not live.
-  LNODE At(uint16_t id) const;
+  // The record of `id` in place, or an all-zero record when the id is not
+  // live: the cut reads a few fields of a line, its block and its column
+  // for every pair, so no record is copied. Valid until the tree changes.
+  const LNODE& At(uint16_t id) const;
   // Head and tail letters: 'c' when the two edge offsets (relative to
   // their columns) lie within thJPattern of the character size `unit`,
   // else 'l' when b's is at or before a's, else 'r'.

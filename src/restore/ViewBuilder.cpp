@@ -38,11 +38,19 @@
 // the state, so the characters after it continue the word without a new
 // record.
 //
+// A line whose children are all plain characters is written in one pass
+// over them (EnterLeafCharacters): each character is read and classed
+// once, and a word's count and rectangle are gathered as its characters
+// are written, into a record kept before them, instead of by a scan ahead
+// and a second visit. Any other line, or one the array's free room does
+// not hold, takes the visit of each character.
+//
 // Every append that fails sets errorCode 2 and stops the walk; the UDA
 // keeps what was written so far.
 #include "restore/ViewBuilder.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "restore/KoreanCharClass.h"
 #include "tree/PassForm.h"
@@ -67,6 +75,83 @@ constexpr uint16_t kSpace = 0x0020;
 constexpr uint8_t kWordNone = 0;
 constexpr uint8_t kWordNumberLetter = 1;
 constexpr uint8_t kWordHangul = 2;
+
+// What the word rules ask of a character, taken once per character by the
+// one-pass line loop.
+constexpr uint8_t kClassNumberLetter = 1;  // default rules: IsNumberLetter
+constexpr uint8_t kClassWordStart = 2;     // Hangul rules: IsHangulWordStart
+constexpr uint8_t kClassOpenPunc = 4;      // Hangul rules: IsOpenPunc
+
+uint8_t HangulWordClass(uint16_t code) {
+  const wchar_t wc = static_cast<wchar_t>(code);
+  return static_cast<uint8_t>((IsHangulWordStart(wc) ? kClassWordStart : 0) |
+                              (IsOpenPunc(wc) ? kClassOpenPunc : 0));
+}
+
+// The word rules of one rule set as the one-pass loop asks them.
+template <bool kKorean>
+struct WordRules {
+  static uint8_t Class(uint16_t code) {
+    if (kKorean) return HangulWordClass(code);
+    return IsNumberLetter(static_cast<wchar_t>(code)) ? kClassNumberLetter : 0;
+  }
+  // EnterChar's test for a character met inside a word.
+  static bool Ends(uint16_t code, uint8_t cls) {
+    if (kKorean) return code == kSpace || (cls & kClassOpenPunc) != 0 || (cls & kClassWordStart) == 0;
+    return (cls & kClassNumberLetter) == 0;
+  }
+  // EnterChar's test for a character met outside a word.
+  static bool Starts(uint8_t cls) {
+    if (kKorean) return (cls & (kClassWordStart | kClassOpenPunc)) != 0;
+    return (cls & kClassNumberLetter) != 0;
+  }
+  // InsertWord's test for a character after the word's first: the scan
+  // stops before it.
+  static bool StopsBefore(uint16_t code, uint8_t cls) {
+    if (kKorean) return code == kSpace || code == kCarriageReturn || (cls & kClassOpenPunc) != 0;
+    return (cls & kClassNumberLetter) == 0;
+  }
+  // ...or takes it as the word's last (a character that cannot start a
+  // word closes a Hangul word).
+  static bool StopsAfter(uint8_t cls) { return kKorean && (cls & kClassWordStart) == 0; }
+};
+
+// The union InsertWord forms of the rectangles of a word's characters
+// (empty ones ignored, all zero when every one is empty), kept from edges
+// that every rectangle passes: a non-empty rectangle has right > left, so
+// the edges have crossed exactly when one was taken.
+struct WordUnion {
+  int32_t left = INT32_MAX;
+  int32_t top = INT32_MAX;
+  int32_t right = INT32_MIN;
+  int32_t bottom = INT32_MIN;
+
+  void Add(const QP_RECT_T& r) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    left = std::min(left, r.left);
+    top = std::min(top, r.top);
+    right = std::max(right, r.right);
+    bottom = std::max(bottom, r.bottom);
+  }
+  QP_RECT_T Result() const {
+    return left < right ? QP_RECT_T{left, top, right, bottom} : QP_RECT_T{0, 0, 0, 0};
+  }
+};
+
+// A slot of the line's chain that is a character without children.
+bool IsLeafChar(const LTree::Slot* slots, int32_t count, const LTree::Slot& slot) {
+  return slot.record.kind() == LN_CHAR &&
+         (slot.firstChild >= count || slots[slot.firstChild].firstChild == 0);
+}
+
+// The record EnterChar writes for character `ch`.
+void PutChar(JNODE* out, const LNODE& ch, uint16_t code) {
+  *out = JNODE();
+  out->setKind(NODE_CHAR);
+  out->setCharCode(code);
+  out->setCharRect(ch.charOrigRect());
+  out->setCharInfoB(ch.charInfoB());
+}
 
 int32_t Width(const QP_RECT_T& r) { return ds::Sub32(r.right, r.left); }
 int32_t Height(const QP_RECT_T& r) { return ds::Sub32(r.bottom, r.top); }
@@ -197,6 +282,7 @@ int32_t ViewBuilder::OnEnterNode(uint16_t id) {
 // that is not a leaf character is handed to the tree walk, which visits it
 // as it would have.
 int32_t ViewBuilder::EnterLineChildren(uint16_t id) {
+  if (EnterLeafCharacters(id)) return WALK_SKIP;
   uint16_t c = tree->GetFirstChildId(id);
   while (tree->IsLive(c)) {
     const LTree::Slot& slot = tree->entries[c];
@@ -209,6 +295,78 @@ int32_t ViewBuilder::EnterLineChildren(uint16_t id) {
     c = next;
   }
   return WALK_SKIP;
+}
+
+// The records EnterChar and InsertWord give, in one pass. When a word
+// starts, the characters InsertWord's scan would take are written right
+// after it, its rectangle united on the way, and its record (kept in the
+// array before them) is filled in at the first character the scan would
+// not take, which the loop then treats as any other. A character the word
+// takes never ends the word state, except under the Hangul rules the one
+// that cannot start a word, which is the word's last; so the state a
+// character meets is the one the visit of each character would give.
+// Records go into the array's free room and are counted only when the
+// whole line is written: a line with another child, or one the room does
+// not hold, leaves the array and the word state as they were.
+bool ViewBuilder::EnterLeafCharacters(uint16_t id) {
+  return (options & OPTION_KOREAN_WORDS) != 0 ? EnterLeafCharactersBy<true>(id)
+                                              : EnterLeafCharactersBy<false>(id);
+}
+
+template <bool kKorean>
+bool ViewBuilder::EnterLeafCharactersBy(uint16_t id) {
+  using Rules = WordRules<kKorean>;
+  const LTree::Slot* slots = tree->entries;
+  const int32_t count = tree->count;
+  CSimpleArray<JNODE>& out = uda->nodes;
+  if (out.data == nullptr) return false;
+  JNODE* next = out.data + out.count;
+  JNODE* const end = out.data + out.capacity;
+  uint8_t state = wordState;
+  uint16_t c = tree->GetFirstChildId(id);
+  while (c < count && slots[c].firstChild != 0) {
+    const LTree::Slot& slot = slots[c];
+    if (!IsLeafChar(slots, count, slot)) return false;
+    const uint16_t code = slot.record.charCode();
+    c = slot.next;
+    if (code == kCarriageReturn) continue;
+    const uint8_t cls = Rules::Class(code);
+    if (state != kWordNone && Rules::Ends(code, cls)) state = kWordNone;
+    if (state != kWordNone || !Rules::Starts(cls)) {
+      if (next == end) return false;
+      PutChar(next++, slot.record, code);
+      continue;
+    }
+    // A word starts here; its first character is always taken.
+    state = kKorean ? kWordHangul : kWordNumberLetter;
+    if (end - next < 2) return false;
+    JNODE* const word = next++;
+    WordUnion rect;
+    rect.Add(slot.record.charOrigRect());
+    PutChar(next++, slot.record, code);
+    while (c < count && slots[c].firstChild != 0) {
+      const LTree::Slot& s = slots[c];
+      if (!IsLeafChar(slots, count, s)) return false;
+      const uint16_t code2 = s.record.charCode();
+      const uint8_t cls2 = Rules::Class(code2);
+      if (Rules::StopsBefore(code2, cls2)) break;
+      if (next == end) return false;
+      rect.Add(s.record.charOrigRect());
+      PutChar(next++, s.record, code2);
+      c = s.next;
+      if (Rules::StopsAfter(cls2)) {
+        state = kWordNone;  // it cannot start a word, so it also ended the state
+        break;
+      }
+    }
+    *word = JNODE();
+    word->setKind(NODE_WORD);
+    word->setCharCount(static_cast<uint32_t>(next - word - 1));  // one record per character taken
+    word->setWordRect(rect.Result());
+  }
+  wordState = state;
+  out.count = static_cast<int32_t>(next - out.data);
+  return true;
 }
 
 int32_t ViewBuilder::OnLeaveNode(uint16_t id) {

@@ -78,6 +78,18 @@ class ViewBuilder : private JTreeClient {
   // other child by the tree walk. WALK_SKIP (the children are done), or
   // WALK_STOP after a failed append.
   int32_t EnterLineChildren(uint16_t id);
+  // EnterLineChildren in one pass for a line whose children are all
+  // characters without children, when the array's free room holds its
+  // records: each character is read and classed once, and a word's count
+  // and rectangle are gathered while its characters are written. The
+  // same records and the same word state as the visit of each character.
+  // False, with the array and the word state unchanged, for any other
+  // line.
+  bool EnterLeafCharacters(uint16_t id);
+  // EnterLeafCharacters under the Hangul (true) or the default word
+  // rules.
+  template <bool kKorean>
+  bool EnterLeafCharactersBy(uint16_t id);
 
   int32_t EnterTitle(const LNODE& node);
   int32_t EnterColumnSet(uint16_t id, const LNODE& node);
