@@ -11,15 +11,19 @@
 // lines) into a plain list while it holds few, and all of them into the
 // coarse grid once it holds more (whose cells are twice the largest size
 // the other two hold and which covers the same range); when the sample
-// plans neither of the first two grids they all stay in the list. A query
-// visits only the cells where a rectangle meeting the span can start,
-// plus the list. Cell
-// positions are clamped to the covered range, so rectangles and spans
-// anywhere in the 32-bit plane are answered exactly; far outliers only
-// make cells coarser. Empty rectangles meet nothing and are not stored.
-// A query reaches back from the span only as far as the widest and
-// highest rectangle its grid actually holds, and passes over a grid that
-// holds none.
+// plans neither of the first two grids they all stay in the list. When
+// the sample's rectangles of one shape fit the limits of the other grid
+// (lines about as high as wide, single characters beside short lines),
+// that grid alone holds both, so that a query reads one grid's cells; a
+// shape of which the sample holds only a few gets no grid of its own (its
+// rectangles go to the other grid when they fit it, else to the list). A
+// query visits only the cells where a rectangle meeting the span can
+// start, plus the list. Cell positions are clamped to the covered range,
+// so rectangles and spans anywhere in the 32-bit plane are answered
+// exactly; far outliers only make cells coarser. Empty rectangles meet
+// nothing and are not stored. A query reaches back from the span only as
+// far as the widest and highest rectangle its grid actually holds, and
+// passes over a grid that holds none.
 // For sparse sets (most cells a query crosses are empty) the two line
 // grids may instead have cells twice as large and link a rectangle into
 // every cell it covers (at most two by two): a query then reads only the
@@ -138,6 +142,11 @@ class RectBuckets {
     int64_t widest = 0, highest = 0;  // greatest width and height it holds
     int32_t stored = 0;               // rectangles stored (gone ones included)
     int32_t nx = 0, ny = 0;
+    // What Plan found: sample rectangles of its shape, the range of their
+    // corners and the cell size before Lay doubled it.
+    int32_t sampled = 0;
+    int64_t cornerX0 = 0, cornerX1 = 0, cornerY0 = 0, cornerY1 = 0;
+    int64_t cellX = 1, cellY = 1;
     bool spread = false;  // links every cell a rectangle covers (line grids only)
     CSimpleArray<int32_t> heads{1024, 1};  // first item (link, when spread) of each cell
 
@@ -156,6 +165,12 @@ class RectBuckets {
     // Cells of the chosen steps over corners [x0, x1] x [y0, y1], the
     // steps doubled (the longer side first) until at most maxCells.
     bool Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t maxCells);
+    // Takes over the rectangles `other` was planned for (each fits this
+    // grid's limits), laid again over both ranges of corners; `other` is
+    // left without cells.
+    bool Absorb(Grid& other, int32_t maxCells);
+    // No cells: the grid holds nothing.
+    void Unlay();
     bool Holds(int64_t w, int64_t h) const { return nx > 0 && w <= limitX && h <= limitY; }
   };
 
