@@ -156,6 +156,7 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
   large = -1;
   largeCount = 0;
   coarseOpen = false;
+  holding = 0;
   bounds = QP_RECT_T{0, 0, 0, 0};
   if (capacity < 1) capacity = 1;
   if (!items.Reserve(capacity)) return false;
@@ -226,6 +227,7 @@ void RectBuckets::Clear() {
   large = -1;
   largeCount = 0;
   coarseOpen = false;
+  holding = 0;
   for (Grid* g : {&flat, &narrow, &coarse}) {
     g->stored = 0;
     g->widest = 0;
@@ -250,7 +252,7 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
     *head = at;
   }
   if (g != nullptr) {
-    ++g->stored;
+    if (g->stored++ == 0) Holding(g);
     g->widest = std::max(g->widest, w);
     g->highest = std::max(g->highest, h);
   }
@@ -286,6 +288,13 @@ bool RectBuckets::LinkCovered(Grid& g, const QP_RECT_T& rect, int32_t at) {
   return true;
 }
 
+void RectBuckets::Holding(Grid* g) {
+  holding = 0;
+  for (Grid* h : {&flat, &narrow, &coarse}) {
+    if (h->nx > 0 && (h->stored > 0 || h == g)) holders[holding++] = h;
+  }
+}
+
 void RectBuckets::OpenCoarse() {
   coarseOpen = true;
   int32_t at = large;
@@ -295,7 +304,7 @@ void RectBuckets::OpenCoarse() {
     const int32_t next = it.next;
     const int64_t w = static_cast<int64_t>(it.rect.right) - it.rect.left;
     const int64_t h = static_cast<int64_t>(it.rect.bottom) - it.rect.top;
-    ++coarse.stored;
+    if (coarse.stored++ == 0) Holding(&coarse);
     coarse.widest = std::max(coarse.widest, w);
     coarse.highest = std::max(coarse.highest, h);
     int32_t* head = &coarse.heads[coarse.Row(it.rect.top) * coarse.nx + coarse.Col(it.rect.left)];

@@ -106,8 +106,8 @@ class RectBuckets {
     const int64_t midY = (static_cast<int64_t>(span.top) + span.bottom) / 2;
     const bool fromRight = near.left > midX;
     const bool fromBottom = near.top > midY;
-    for (Grid* g : {&flat, &narrow, &coarse}) {
-      if (g->nx == 0 || g->stored == 0) continue;
+    for (int32_t k = 0; k < holding; ++k) {
+      Grid* g = holders[k];
       const int32_t x1 = g->Col(static_cast<int64_t>(span.right) - 1);
       const int32_t y1 = g->Row(static_cast<int64_t>(span.bottom) - 1);
       const int32_t cx = g->Col(span.left);
@@ -267,6 +267,12 @@ class RectBuckets {
   void OpenCoarse();
 
   Grid coarse;  // larger than either holds, once the list has overflowed
+  // The grids with cells that hold a rectangle, in the order flat, narrow,
+  // coarse: the ones a query reads.
+  Grid* holders[3] = {nullptr, nullptr, nullptr};
+  int32_t holding = 0;
+  // Notes that `g` holds a rectangle now.
+  void Holding(Grid* g);
   bool coarseOpen = false;
   int32_t large = -1;  // larger than flat and narrow hold, while few
   int32_t largeCount = 0;
