@@ -69,6 +69,11 @@ class RectBuckets {
   // What the caller's test says of an item meeting the span.
   enum Verdict { kPass, kHit, kGone };
 
+  RectBuckets() = default;
+  // Not copied or moved: it keeps pointers to its own grids.
+  RectBuckets(const RectBuckets&) = delete;
+  RectBuckets& operator=(const RectBuckets&) = delete;
+
   // Chooses the cell sizes from `sample` (typical rectangles, e.g. the
   // page's lines) and makes room for `capacity` items; false when storage
   // is lacking.
