@@ -219,6 +219,72 @@ TEST(RectBuckets, LargeRectanglesAreMetWhereverTheyLie) {
   }
 }
 
+// Lines about as high as wide fall on both sides of the flat/narrow split;
+// when one side's rectangles fit the other grid's limits (here single
+// characters, 3 by 12, beside lines of three, about 15 by 13, twice as
+// many of the former), one grid holds both. Every query must still meet
+// exactly what a plain scan meets, with items leaving during the queries,
+// in both linkings, also with the two shapes in separate places (the grid
+// is laid again over both ranges of corners) and far out in the plane.
+TEST(RectBuckets, LinesOfBothShapesInOneGridAreMetExactly) {
+  struct Layout {
+    const char* name;
+    int64_t narrowShiftX;  // where the single characters lie against the lines
+    int64_t base;          // origin of the whole set
+  };
+  const Layout layouts[] = {{"mixed", 0, 0},
+                            {"side by side", 5000, 0},
+                            {"near the 32-bit end", 0, INT32_MAX - 9000}};
+  for (RectBuckets::Linking linking : kLinkings) {
+    SCOPED_TRACE(LinkingName(linking));
+    for (const Layout& layout : layouts) {
+      SCOPED_TRACE(layout.name);
+      std::mt19937 rng(3012);
+      for (int set = 0; set < 40; ++set) {
+        std::vector<QP_RECT_T> rects;
+        for (int i = 0; i < 150; ++i) {
+          const bool single = i % 3 != 0;
+          const int64_t x = layout.base + (single ? layout.narrowShiftX : 0) + rng() % 3000;
+          const int64_t y = layout.base + rng() % 3000;
+          const int64_t w = single ? 2 + rng() % 3 : 13 + rng() % 5;
+          const int64_t h = single ? 11 + rng() % 3 : 12 + rng() % 3;
+          rects.push_back(QP_RECT_T{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                                    static_cast<int32_t>(x + w), static_cast<int32_t>(y + h)});
+        }
+        const int n = static_cast<int>(rects.size());
+        RectBuckets buckets;
+        ASSERT_TRUE(buckets.Init(rects.data(), n, n, linking));
+        for (int i = 0; i < n; ++i)
+          ASSERT_TRUE(buckets.Add(rects[i], static_cast<uint16_t>(i), 65535));
+        std::vector<bool> gone(n, false);
+        for (int q = 0; q < 60; ++q) {
+          const int64_t x = layout.base + rng() % (3000 + layout.narrowShiftX);
+          const int64_t y = layout.base + rng() % 3000;
+          const QP_RECT_T span{static_cast<int32_t>(x), static_cast<int32_t>(y),
+                               static_cast<int32_t>(x + 1 + rng() % 80),
+                               static_cast<int32_t>(y + 1 + rng() % 80)};
+          std::vector<int> met;
+          buckets.AnyMeeting(span, span, [&](const RectBuckets::Item& it) {
+            EXPECT_FALSE(gone[it.id]) << "item " << it.id << " visited after it left";
+            met.push_back(it.id);
+            if (rng() % 6 == 0) {
+              gone[it.id] = true;
+              return RectBuckets::kGone;
+            }
+            return RectBuckets::kPass;
+          });
+          std::sort(met.begin(), met.end());
+          std::vector<int> expected;
+          for (int i = 0; i < n; ++i)
+            if (RectsMeet(rects[i], span) && (!gone[i] || std::count(met.begin(), met.end(), i)))
+              expected.push_back(i);
+          ASSERT_EQ(met, expected) << "set " << set << " query " << q;
+        }
+      }
+    }
+  }
+}
+
 // A grid linking every covered cell takes more links as rectangles come:
 // when they cannot be had, Add refuses the rectangle whole (no query meets
 // it, none of its cells holds part of it) and later ones are stored as

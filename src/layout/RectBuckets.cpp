@@ -37,6 +37,10 @@ int64_t Median(int64_t* v, int32_t n) {
 
 bool IsFlat(int64_t w, int64_t h) { return h <= w; }
 
+// A line grid takes over the other's rectangles only when it was planned
+// from at least a quarter as many sample rectangles as the other.
+constexpr int64_t kFairShare = 4;
+
 // Links first reserved per item of a spread grid: a rectangle lies in one
 // to four cells; more are taken as needed, doubling.
 constexpr int32_t kLinksPerSpreadItem = 2;
@@ -47,6 +51,7 @@ bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
                              int64_t cellFactor) {
   nx = ny = 0;
   stored = 0;
+  sampled = 0;
   widest = highest = 0;
   CSimpleArray<int64_t> widths{1024, 1};
   CSimpleArray<int64_t> heights{1024, 1};
@@ -65,14 +70,37 @@ bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape,
     widths.Add(w);
     heights.Add(h);
   }
+  sampled = widths.count;
   if (widths.count == 0) return true;
   const int64_t typicalW = Median(widths.GetData(), widths.count);
   const int64_t typicalH = Median(heights.GetData(), heights.count);
-  stepX = typicalW * cellFactor;
-  stepY = typicalH * cellFactor;
+  cellX = stepX = typicalW * cellFactor;
+  cellY = stepY = typicalH * cellFactor;
   limitX = typicalW * kExtentFactor;
   limitY = typicalH * kExtentFactor;
+  cornerX0 = x0;
+  cornerX1 = x1;
+  cornerY0 = y0;
+  cornerY1 = y1;
   return Lay(x0, x1, y0, y1, maxCells);
+}
+
+void RectBuckets::Grid::Unlay() {
+  nx = ny = 0;
+  sampled = 0;
+  heads.RemoveAll();
+}
+
+bool RectBuckets::Grid::Absorb(Grid& other, int32_t maxCells) {
+  cornerX0 = std::min(cornerX0, other.cornerX0);
+  cornerX1 = std::max(cornerX1, other.cornerX1);
+  cornerY0 = std::min(cornerY0, other.cornerY0);
+  cornerY1 = std::max(cornerY1, other.cornerY1);
+  sampled += other.sampled;
+  other.Unlay();
+  stepX = cellX;
+  stepY = cellY;
+  return Lay(cornerX0, cornerX1, cornerY0, cornerY1, maxCells);
 }
 
 bool RectBuckets::Grid::PlanCoarse(const Grid& a, const Grid& b, int32_t maxCells) {
@@ -128,6 +156,7 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
   large = -1;
   largeCount = 0;
   coarseOpen = false;
+  holding = 0;
   bounds = QP_RECT_T{0, 0, 0, 0};
   if (capacity < 1) capacity = 1;
   if (!items.Reserve(capacity)) return false;
@@ -139,9 +168,27 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
   const int32_t maxCells = 4 * capacity + 64;
   const int64_t cellFactor = spread ? kSpreadCellFactor : kCellFactor;
   if (!flat.Plan(sample, sampleCount, true, maxCells, cellFactor) ||
-      !narrow.Plan(sample, sampleCount, false, maxCells, cellFactor) ||
-      !coarse.PlanCoarse(flat, narrow, maxCells))
+      !narrow.Plan(sample, sampleCount, false, maxCells, cellFactor))
     return false;
+  // Lines about as high as wide (and lines of one or two characters) fall
+  // on both sides of the split between the two line grids. When the
+  // rectangles of one fit the limits of the other, and the other's typical
+  // size stands for a fair share of the sample, that grid holds them all:
+  // every query reads the cells of one grid instead of two, at the cost of
+  // a few more items in each.
+  if (flat.nx > 0 && narrow.nx > 0) {
+    Grid* keep = narrow.limitX <= flat.limitX && narrow.limitY <= flat.limitY ? &flat : &narrow;
+    Grid* other = keep == &flat ? &narrow : &flat;
+    if (other->limitX <= keep->limitX && other->limitY <= keep->limitY &&
+        int64_t{keep->sampled} * kFairShare >= other->sampled && !keep->Absorb(*other, maxCells))
+      return false;
+  }
+  // A shape of which the sample holds only a few is read faster from the
+  // list than from a grid of its own that every query visits.
+  for (Grid* g : {&flat, &narrow}) {
+    if (g->nx > 0 && g->sampled < kListMost) g->Unlay();
+  }
+  if (!coarse.PlanCoarse(flat, narrow, maxCells)) return false;
   flat.spread = narrow.spread = spread;
   linkMode = linking;
   return true;
@@ -180,6 +227,7 @@ void RectBuckets::Clear() {
   large = -1;
   largeCount = 0;
   coarseOpen = false;
+  holding = 0;
   for (Grid* g : {&flat, &narrow, &coarse}) {
     g->stored = 0;
     g->widest = 0;
@@ -204,7 +252,7 @@ bool RectBuckets::Add(const QP_RECT_T& rect, uint16_t id, uint16_t gate) {
     *head = at;
   }
   if (g != nullptr) {
-    ++g->stored;
+    if (g->stored++ == 0) Holding(g);
     g->widest = std::max(g->widest, w);
     g->highest = std::max(g->highest, h);
   }
@@ -240,6 +288,13 @@ bool RectBuckets::LinkCovered(Grid& g, const QP_RECT_T& rect, int32_t at) {
   return true;
 }
 
+void RectBuckets::Holding(Grid* g) {
+  holding = 0;
+  for (Grid* h : {&flat, &narrow, &coarse}) {
+    if (h->nx > 0 && (h->stored > 0 || h == g)) holders[holding++] = h;
+  }
+}
+
 void RectBuckets::OpenCoarse() {
   coarseOpen = true;
   int32_t at = large;
@@ -249,7 +304,7 @@ void RectBuckets::OpenCoarse() {
     const int32_t next = it.next;
     const int64_t w = static_cast<int64_t>(it.rect.right) - it.rect.left;
     const int64_t h = static_cast<int64_t>(it.rect.bottom) - it.rect.top;
-    ++coarse.stored;
+    if (coarse.stored++ == 0) Holding(&coarse);
     coarse.widest = std::max(coarse.widest, w);
     coarse.highest = std::max(coarse.highest, h);
     int32_t* head = &coarse.heads[coarse.Row(it.rect.top) * coarse.nx + coarse.Col(it.rect.left)];

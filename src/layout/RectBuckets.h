@@ -11,15 +11,19 @@
 // lines) into a plain list while it holds few, and all of them into the
 // coarse grid once it holds more (whose cells are twice the largest size
 // the other two hold and which covers the same range); when the sample
-// plans neither of the first two grids they all stay in the list. A query
-// visits only the cells where a rectangle meeting the span can start,
-// plus the list. Cell
-// positions are clamped to the covered range, so rectangles and spans
-// anywhere in the 32-bit plane are answered exactly; far outliers only
-// make cells coarser. Empty rectangles meet nothing and are not stored.
-// A query reaches back from the span only as far as the widest and
-// highest rectangle its grid actually holds, and passes over a grid that
-// holds none.
+// plans neither of the first two grids they all stay in the list. When
+// the sample's rectangles of one shape fit the limits of the other grid
+// (lines about as high as wide, single characters beside short lines),
+// that grid alone holds both, so that a query reads one grid's cells; a
+// shape of which the sample holds only a few gets no grid of its own (its
+// rectangles go to the other grid when they fit it, else to the list). A
+// query visits only the cells where a rectangle meeting the span can
+// start, plus the list. Cell positions are clamped to the covered range,
+// so rectangles and spans anywhere in the 32-bit plane are answered
+// exactly; far outliers only make cells coarser. Empty rectangles meet
+// nothing and are not stored. A query reaches back from the span only as
+// far as the widest and highest rectangle its grid actually holds, and
+// passes over a grid that holds none.
 // For sparse sets (most cells a query crosses are empty) the two line
 // grids may instead have cells twice as large and link a rectangle into
 // every cell it covers (at most two by two): a query then reads only the
@@ -65,6 +69,11 @@ class RectBuckets {
   // What the caller's test says of an item meeting the span.
   enum Verdict { kPass, kHit, kGone };
 
+  RectBuckets() = default;
+  // Not copied or moved: it keeps pointers to its own grids.
+  RectBuckets(const RectBuckets&) = delete;
+  RectBuckets& operator=(const RectBuckets&) = delete;
+
   // Chooses the cell sizes from `sample` (typical rectangles, e.g. the
   // page's lines) and makes room for `capacity` items; false when storage
   // is lacking.
@@ -102,8 +111,8 @@ class RectBuckets {
     const int64_t midY = (static_cast<int64_t>(span.top) + span.bottom) / 2;
     const bool fromRight = near.left > midX;
     const bool fromBottom = near.top > midY;
-    for (Grid* g : {&flat, &narrow, &coarse}) {
-      if (g->nx == 0 || g->stored == 0) continue;
+    for (int32_t k = 0; k < holding; ++k) {
+      Grid* g = holders[k];
       const int32_t x1 = g->Col(static_cast<int64_t>(span.right) - 1);
       const int32_t y1 = g->Row(static_cast<int64_t>(span.bottom) - 1);
       const int32_t cx = g->Col(span.left);
@@ -138,6 +147,11 @@ class RectBuckets {
     int64_t widest = 0, highest = 0;  // greatest width and height it holds
     int32_t stored = 0;               // rectangles stored (gone ones included)
     int32_t nx = 0, ny = 0;
+    // What Plan found: sample rectangles of its shape, the range of their
+    // corners and the cell size before Lay doubled it.
+    int32_t sampled = 0;
+    int64_t cornerX0 = 0, cornerX1 = 0, cornerY0 = 0, cornerY1 = 0;
+    int64_t cellX = 1, cellY = 1;
     bool spread = false;  // links every cell a rectangle covers (line grids only)
     CSimpleArray<int32_t> heads{1024, 1};  // first item (link, when spread) of each cell
 
@@ -156,6 +170,12 @@ class RectBuckets {
     // Cells of the chosen steps over corners [x0, x1] x [y0, y1], the
     // steps doubled (the longer side first) until at most maxCells.
     bool Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int32_t maxCells);
+    // Takes over the rectangles `other` was planned for (each fits this
+    // grid's limits), laid again over both ranges of corners; `other` is
+    // left without cells.
+    bool Absorb(Grid& other, int32_t maxCells);
+    // No cells: the grid holds nothing.
+    void Unlay();
     bool Holds(int64_t w, int64_t h) const { return nx > 0 && w <= limitX && h <= limitY; }
   };
 
@@ -252,6 +272,12 @@ class RectBuckets {
   void OpenCoarse();
 
   Grid coarse;  // larger than either holds, once the list has overflowed
+  // The grids with cells that hold a rectangle, in the order flat, narrow,
+  // coarse: the ones a query reads.
+  Grid* holders[3] = {nullptr, nullptr, nullptr};
+  int32_t holding = 0;
+  // Notes that `g` holds a rectangle now.
+  void Holding(Grid* g);
   bool coarseOpen = false;
   int32_t large = -1;  // larger than flat and narrow hold, while few
   int32_t largeCount = 0;
