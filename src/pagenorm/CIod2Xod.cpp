@@ -20,7 +20,9 @@
 // region bounds again). On a level page (slope 0, either sign)
 // the shear moves no rectangle, as every move rounds to 0: then the shear
 // is not walked, step 5 is left out (it would store the bounds step 4 has
-// stored) and the attributes have a walk of their own.
+// stored) and the attributes have a walk of their own. On any other page
+// the region bounds of step 4 are left out instead: nothing before step 5
+// reads them, and step 5 stores them anew for every text region.
 //
 // BuildXod reads the nodes once, first to last, with three cursors (the
 // current region, cell and line) and a table flag:
@@ -81,8 +83,9 @@ uint16_t RegionKindOf(uint8_t regionKind) {
 
 // Appends `record` as the last child of `parent`, whose current last child
 // is `last` (kNoNode when it has none). The new id, or kNoNode.
+// The build frees no slot, so a remembered last child is always live.
 uint16_t AppendChild(XTree& tree, XNODE& record, uint16_t parent, uint16_t last) {
-  if (last != ds::kNoNode && tree.IsLive(last)) return tree.AddAfter(record, last);
+  if (last != ds::kNoNode) return tree.AddAfter(record, last);
   return tree.AddFirstBelow(record, parent);
 }
 
@@ -111,34 +114,39 @@ class TwoLinePasses : public XnodeHandler {
 // line's characters when the line is entered gives what the shear's own
 // walk, which enters them one by one after the line, gives. For the same
 // reason each character joins the line's bound (XLBcalc's union, in child
-// order) as soon as it is moved, in the loop that moves them.
+// order) as soon as it is moved, in the loop that moves them, and is handed
+// to the attributes: what they read of a character is its own rectangle
+// and its previous sibling's, both moved by then.
 class ShearAndMeasure : public XnodeHandler {
  public:
-  ShearAndMeasure(Shifter* shifter, XnodeHandler* attributes)
+  ShearAndMeasure(Shifter* shifter, XLAcalc* attributes)
       : shifter_(shifter), attributes_(attributes) {}
   int32_t OnEnterNode(uint16_t id) override {
     const uint16_t kind = xod->RecordAt(id).kind();
     if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
+    const bool horizontal = kind == XN_HLINE;
     // Nothing in the loop adds or frees a slot, so the slot array and its
     // size are read once, like the shear's figures (see Shifter::Shear).
     XTree::Slot* const slots = xod->entries;
     const int32_t count = xod->count;
     const Shifter::Shear shear = shifter_->Figures();
     RectBound bound;
+    attributes_->StartLine();
     for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
          c = slots[c].next) {
       XNODE& ch = slots[c].record;
       shear.Move(ch);
       bound.AddInk(ch);
+      attributes_->AddCharacter(xod, c, horizontal);
     }
     if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
-    attributes_->OnEnterNode(id);
+    attributes_->FinishLine(id);
     return WALK_SKIP;
   }
 
  private:
   Shifter* shifter_;
-  XnodeHandler* attributes_;
+  XLAcalc* attributes_;
 };
 
 }  // namespace
@@ -163,11 +171,10 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
   RunWalk(tree, &boundsAndSlope, 0);
   slopeCalc.Finish();
   XRBcalc regions;
-  regions.Execute(tree);
-
   XLAcalc attributes;
   attributes.Attach(tree);
   if (slopeCalc.slope == 0.0) {
+    regions.Execute(tree);
     RunWalk(tree, &attributes, 0);
     return true;
   }

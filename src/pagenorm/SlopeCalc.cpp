@@ -71,8 +71,12 @@ int32_t SlopeCalc::OnEnterNode(uint16_t id) {
   if (lineExtent == 0) return WALK_SKIP;  // zero height: no sample can be placed
 
   LineFit fit;
-  for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-    const XNODE& ch = xod->RecordAt(c);
+  // The loop only reads: the slots and their number are taken once.
+  const XTree::Slot* const slots = xod->entries;
+  const int32_t count = xod->count;
+  for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+       c = slots[c].next) {
+    const XNODE& ch = slots[c].record;
     if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
     const QP_RECT_T r = ch.rect();
     const int32_t x2 = ds::Add32(r.left, r.right);
