@@ -52,6 +52,7 @@
 #include "pagenorm/Shifter.h"
 #include "pagenorm/XLAcalc.h"
 #include "pagenorm/XLBcalc.h"
+#include "tree/CSimpleArray.h"
 #include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
@@ -89,23 +90,53 @@ uint16_t AppendChild(XTree& tree, XNODE& record, uint16_t parent, uint16_t last)
   return tree.AddFirstBelow(record, parent);
 }
 
-// Runs two line passes in one walk: on every node the walk enters, the
-// first pass's step and then the second's. Both passes skip the children
-// of every line and enter every other node (a picture, which one of them
-// may skip, has no children), so the walk enters the same nodes as a walk
-// of either pass.
-class TwoLinePasses : public XnodeHandler {
+// The line bounds and the slope in one walk. The slope judges a line's
+// characters against the line's bound, so it needs a loop of its own
+// after the bound's; the loop that takes the bound therefore keeps the
+// doubled centres of the characters it unites (those other than spaces,
+// the ones the slope looks at) in a table, and the slope reads them from
+// there instead of from the characters. A line whose table cannot grow
+// is measured by the two passes themselves. Every other node is entered
+// by both passes (a picture, which one of them may skip, has no
+// children).
+class BoundsAndSlope : public XnodeHandler {
  public:
-  TwoLinePasses(XnodeHandler* first, XnodeHandler* second) : first_(first), second_(second) {}
+  BoundsAndSlope(XLBcalc* bounds, SlopeCalc* slope) : bounds_(bounds), slope_(slope) {}
   int32_t OnEnterNode(uint16_t id) override {
-    const int32_t a = first_->OnEnterNode(id);
-    const int32_t b = second_->OnEnterNode(id);
-    return a == WALK_SKIP && b == WALK_SKIP ? WALK_SKIP : WALK_CONTINUE;
+    const uint16_t kind = xod->RecordAt(id).kind();
+    if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+    if (!MeasureFromCentres(id)) {
+      bounds_->OnEnterNode(id);
+      slope_->OnEnterNode(id);
+    }
+    return WALK_SKIP;
   }
 
  private:
-  XnodeHandler* first_;
-  XnodeHandler* second_;
+  // Bound and slope of the line `id` from one loop over its characters;
+  // false (nothing stored) when the table cannot grow.
+  bool MeasureFromCentres(uint16_t id) {
+    const XTree::Slot* const slots = xod->entries;
+    const int32_t count = xod->count;
+    centres_.count = 0;
+    RectBound bound;
+    for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+         c = slots[c].next) {
+      const XNODE& ch = slots[c].record;
+      if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
+      const QP_RECT_T r = ch.rect();
+      bound.Add(r);
+      if (centres_.Add(SlopeCalc::Centre{ds::Add32(r.left, r.right), ds::Add32(r.top, r.bottom)}) < 0)
+        return false;
+    }
+    if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
+    slope_->AddLine(id, centres_.data, centres_.count);
+    return true;
+  }
+
+  XLBcalc* bounds_;
+  SlopeCalc* slope_;
+  CSimpleArray<SlopeCalc::Centre> centres_{256, 256};
 };
 
 // The walk after the shear: every line has its characters moved, then its
@@ -167,7 +198,8 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
   bounds.Attach(tree);
   SlopeCalc slopeCalc;
   slopeCalc.Begin(tree);
-  TwoLinePasses boundsAndSlope(&bounds, &slopeCalc);
+  BoundsAndSlope boundsAndSlope(&bounds, &slopeCalc);
+  boundsAndSlope.Attach(tree);
   RunWalk(tree, &boundsAndSlope, 0);
   slopeCalc.Finish();
   XRBcalc regions;

@@ -31,6 +31,8 @@
 // store the same values again.
 #include "pagenorm/XLAcalc.h"
 
+#include <cmath>
+
 #include "pagenorm/CIod2Xod.h"
 #include "tree/IsSimilar.h"
 #include "tree/Wrap.h"
@@ -188,7 +190,7 @@ bool XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
 XLAcalc::Sample XLAcalc::MakeSample(const QP_RECT_T& r, const XNODE* prev, bool horizontal) {
   const int32_t w8 = ds::Mul32(ds::Sub32(r.right, r.left), 8);
   const int32_t h8 = ds::Mul32(ds::Sub32(r.bottom, r.top), 8);
-  Sample sample{w8 > h8 ? w8 : h8, 0, 0, horizontal ? h8 : w8, false};
+  Sample sample{w8 > h8 ? w8 : h8, 0, 0, static_cast<float>(horizontal ? h8 : w8), false};
   if (prev != nullptr) {
     const QP_RECT_T pr = prev->rect();
     if (pr.right != 0) {
@@ -204,20 +206,29 @@ XLAcalc::Sample XLAcalc::MakeSample(const QP_RECT_T& r, const XNODE* prev, bool 
   return sample;
 }
 
+// The tests of CalcLineAttribute on the stored samples. IsSimilar(v,
+// size, ratio) is |v - size| < size x ratio in single precision, and
+// false for any v against a size of 0 (where the limit is 0 as well): so
+// the limit is formed once per round and compared with each sample.
 void XLAcalc::SampleRound(uint16_t line, float ratio) {
   XNODE* node = xod->RecordPtr(line);
   if (node == nullptr) return;
   const int32_t center = node->centerLine();
   const int32_t size = node->fontSize();
+  const float sizeLimit = static_cast<float>(size) * ratio;
   SeededMean centers(center);
   SeededMean sizes(size);
-  for (int32_t i = 0; i < samples_.count; ++i) {
-    const Sample& s = samples_[i];
-    if (IsSimilar(s.extent, size, ratio)) sizes.Add(s.extent);
-    if (s.hasPitch && s.pitch > size && IsSimilar(s.pitch, size, ratio)) sizes.Add(s.pitch);
-    if (s.thickness8 != 0) {
+  const Sample* const samples = samples_.data;
+  const int32_t count = samples_.count;
+  for (int32_t i = 0; i < count; ++i) {
+    const Sample& s = samples[i];
+    if (sizeLimit > std::fabs(static_cast<float>(ds::Sub32(s.extent, size)))) sizes.Add(s.extent);
+    if (s.hasPitch && s.pitch > size &&
+        sizeLimit > std::fabs(static_cast<float>(ds::Sub32(s.pitch, size))))
+      sizes.Add(s.pitch);
+    if (s.thickness != 0.0f) {
       const float offset = static_cast<float>(ds::Abs32(ds::Sub32(s.across8, center)));
-      if (offset / static_cast<float>(s.thickness8) < ratio) centers.Add(s.across8);
+      if (offset / s.thickness < ratio) centers.Add(s.across8);
     }
   }
   node->setFontSize(ds::Lo16(sizes.Result()));

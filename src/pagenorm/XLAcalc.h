@@ -66,7 +66,7 @@ class XLAcalc : public XnodeHandler {
     int32_t extent;      // larger of width and height, 1/8 pixel
     int32_t pitch;       // distance from the previous character's centre along the line, 1/8 pixel
     int32_t across8;     // centre across the line, 1/8 pixel
-    int32_t thickness8;  // extent across the line, 1/8 pixel
+    float thickness;     // extent across the line, 1/8 pixel (converted once for the rounds)
     bool hasPitch;       // the previous character has a rectangle (right edge not 0)
   };
   static Sample MakeSample(const QP_RECT_T& r, const XNODE* prev, bool horizontal);
