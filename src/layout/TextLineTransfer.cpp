@@ -71,8 +71,15 @@ bool AddCharsAfterLast(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
   uint16_t c = xod->GetFirstChildId(xLine);
   if (xod->IsLive(c)) {
     LNODE chr = MakeCharNode(xod->RecordAt(c));
+    // A line without children (as every new line) takes its first
+    // character as its first child, which is where the lookup of its end
+    // would put it.
     uint16_t last = ds::kNoNode;
-    if (sld->AddLastBelowAfter(chr, lLine, &last) == ds::kNoNode) return false;
+    const uint16_t first = sld->GetFirstChildId(lLine) == ds::kNoNode
+                               ? sld->AddFirstBelow(chr, lLine)
+                               : sld->AddLastBelowAfter(chr, lLine, &last);
+    if (first == ds::kNoNode) return false;
+    last = first;
     xLast = c;
     // A character appended after `last` takes over its next link. When
     // that link is 65535 (as at the end of every chain these operations
