@@ -113,11 +113,18 @@ bool XLAcalc::StartValues(uint16_t id, bool* horizontal) {
 
 void XLAcalc::Rounds(uint16_t line, bool horizontal) {
   if (!samplesLost_) {
-    SampleRound(line, thRound1);
-    if (samples_.count > 0) {
-      SampleRound(line, thRound2);
-      SampleRound(line, thRound3);
+    if (samples_.count == 0) {
+      // A round without samples keeps the start values and counts the
+      // seed alone in each average.
+      if (XNODE* node = xod->RecordPtr(line)) {
+        node->setCenterSamples(1);
+        node->setSizeSamples(1);
+      }
+      return;
     }
+    SampleRound(line, thRound1);
+    SampleRound(line, thRound2);
+    SampleRound(line, thRound3);
     return;
   }
   if (CalcLineAttribute(xod, line, thRound1, horizontal)) {
