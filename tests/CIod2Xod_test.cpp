@@ -360,6 +360,8 @@ TEST(CIod2Xod, SharedWalksGiveTheTreeOfOneWalkPerStep) {
   dstest::RandomDraw rnd(20261225);
   int32_t levelPages = 0;
   int32_t tiltedPages = 0;
+  int32_t nothingRemoved = 0;
+  int32_t somethingRemoved = 0;
   for (int32_t i = 0; i < 3000; ++i) {
     SCOPED_TRACE(i);
     const bool level = i % 2 == 0;
@@ -374,9 +376,13 @@ TEST(CIod2Xod, SharedWalksGiveTheTreeOfOneWalkPerStep) {
     SlopeCalc slope;
     slope.Execute(&fast.tree);
     ++(slope.slope == 0.0 ? levelPages : tiltedPages);
+    // Only the removals free slots.
+    ++(full.tree.freeHead == ds::kNoNode ? nothingRemoved : somethingRemoved);
   }
   EXPECT_GT(levelPages, 1000);
   EXPECT_GT(tiltedPages, 1000);
+  EXPECT_GT(nothingRemoved, 300);
+  EXPECT_GT(somethingRemoved, 300);
 }
 
 // Whether the tree holds a line without children: what the empty-line

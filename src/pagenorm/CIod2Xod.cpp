@@ -5,7 +5,9 @@
 //     the order rules enforced (errors 2, 3, 5);
 //  2. the page's resolution, width and height are copied into the XOD;
 //  3. RemoveEmptyLine, then RemoveEmptyTextRegion (error 2 when its list
-//     cannot grow);
+//     cannot grow); both are left out when the build has made no line
+//     without a character and no text region without a line, as they
+//     would find nothing;
 //  4. DeScrew: bounds, page slope, shear correction;
 //  5. CalcRgnLineBound again, now from the corrected characters;
 //  6. CalcLineAttribute.
@@ -188,10 +190,15 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
   xod->pageWidth = iod->pageWidth;
   xod->pageHeight = iod->pageHeight;
 
-  RemoveEmptyLine(&xod->tree);
-  if (!RemoveEmptyTextRegion(&xod->tree)) {
-    errorCode = DS_ERR_NO_MEMORY;
-    return false;
+  // When every line has a character and every text region a line (the
+  // build counts both), the removals would find nothing to list, allocate
+  // nothing and change nothing: they are left out.
+  if (!nothingEmpty_) {
+    RemoveEmptyLine(&xod->tree);
+    if (!RemoveEmptyTextRegion(&xod->tree)) {
+      errorCode = DS_ERR_NO_MEMORY;
+      return false;
+    }
   }
   XTree* tree = &xod->tree;
   XLBcalc bounds;
@@ -226,6 +233,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
   }
   XTree& tree = xod->tree;
   tree.Reset();
+  nothingEmpty_ = false;
 
   XNODE page;
   page.setKind(XN_PAGE);
@@ -257,6 +265,12 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
   uint16_t lastCell = ds::kNoNode;
   uint16_t lastLine = ds::kNoNode;
   uint16_t lastChar = ds::kNoNode;
+  // Lines made and lines that received a character; text regions made and
+  // text regions that received a line.
+  int32_t lines = 0;
+  int32_t linesWithChars = 0;
+  int32_t textRegions = 0;
+  int32_t textRegionsWithLines = 0;
 
   auto fail = [&](int32_t code) {
     if (code != DS_ERR_NO_MEMORY) tree.Reset();
@@ -292,6 +306,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         region = id;
         lastRegion = id;
         regionCounter = ds::Add32(regionCounter, 1);
+        if (kind == XN_HREGION || kind == XN_VREGION) ++textRegions;
         line = ds::kNoNode;
         lastLine = ds::kNoNode;
         if (kind == XN_TABLE) {
@@ -338,6 +353,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
             return fail(DS_ERR_BAD_ORDER);  // a picture region holds no lines
           }
           parent = region;
+          if (lastLine == ds::kNoNode) ++textRegionsWithLines;
         }
         rec.setLineInfoA(in.u.line.lineInfoA);
         rec.setLineInfoB(in.u.line.lineInfoB);
@@ -347,6 +363,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         line = id;
         lastLine = id;
         lastChar = ds::kNoNode;
+        ++lines;
         break;
       }
       case NODE_CHAR: {
@@ -364,6 +381,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         const uint16_t id =
             lastChar != ds::kNoNode ? tree.AddAfter(rec, lastChar) : tree.AddFirstBelow(rec, line);
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        if (lastChar == ds::kNoNode) ++linesWithChars;
         lastChar = id;
         break;
       }
@@ -371,6 +389,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         break;
     }
   }
+  nothingEmpty_ = lines == linesWithChars && textRegions == textRegionsWithLines;
   return true;
 }
 

@@ -104,6 +104,8 @@ int32_t SlopeCalc::OnEnterNode(uint16_t id) {
 }
 
 void SlopeCalc::AddLine(uint16_t id, const Centre* centres, int32_t count) {
+  // One sample or none leaves the fit's denominator 0: no estimate.
+  if (count < 2) return;
   const LineAxis axis(xod->RecordAt(id));
   if (axis.extent == 0) return;
   LineFit fit;
