@@ -378,8 +378,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
           rec.setRect(in.u.chr.rect);
           rec.setOrigRect(in.u.chr.rect);
         }
-        const uint16_t id =
-            lastChar != ds::kNoNode ? tree.AddAfter(rec, lastChar) : tree.AddFirstBelow(rec, line);
+        const uint16_t id = AppendChild(tree, rec, line, lastChar);
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
         if (lastChar == ds::kNoNode) ++linesWithChars;
         lastChar = id;
