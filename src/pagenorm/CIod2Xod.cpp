@@ -265,12 +265,14 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
   uint16_t lastCell = ds::kNoNode;
   uint16_t lastLine = ds::kNoNode;
   uint16_t lastChar = ds::kNoNode;
-  // Lines made and lines that received a character; text regions made and
-  // text regions that received a line.
-  int32_t lines = 0;
-  int32_t linesWithChars = 0;
-  int32_t textRegions = 0;
-  int32_t textRegionsWithLines = 0;
+  // Whether a line was closed without a character, or a text region
+  // without a line; each is judged when the next line or region (or cell)
+  // opens and at the end, so the characters cost nothing more.
+  bool textRegionOpen = false;
+  bool emptyMade = false;
+  auto closeLine = [&] {
+    if (line != ds::kNoNode && lastChar == ds::kNoNode) emptyMade = true;
+  };
 
   auto fail = [&](int32_t code) {
     if (code != DS_ERR_NO_MEMORY) tree.Reset();
@@ -306,7 +308,9 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         region = id;
         lastRegion = id;
         regionCounter = ds::Add32(regionCounter, 1);
-        if (kind == XN_HREGION || kind == XN_VREGION) ++textRegions;
+        closeLine();
+        if (textRegionOpen && lastLine == ds::kNoNode) emptyMade = true;
+        textRegionOpen = kind == XN_HREGION || kind == XN_VREGION;
         line = ds::kNoNode;
         lastLine = ds::kNoNode;
         if (kind == XN_TABLE) {
@@ -328,6 +332,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
         cell = id;
         lastCell = id;
+        closeLine();
         line = ds::kNoNode;
         lastLine = ds::kNoNode;
         break;
@@ -353,17 +358,16 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
             return fail(DS_ERR_BAD_ORDER);  // a picture region holds no lines
           }
           parent = region;
-          if (lastLine == ds::kNoNode) ++textRegionsWithLines;
         }
         rec.setLineInfoA(in.u.line.lineInfoA);
         rec.setLineInfoB(in.u.line.lineInfoB);
         rec.setLineInfoC(in.u.line.lineInfoC);
         const uint16_t id = AppendChild(tree, rec, parent, lastLine);
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        closeLine();
         line = id;
         lastLine = id;
         lastChar = ds::kNoNode;
-        ++lines;
         break;
       }
       case NODE_CHAR: {
@@ -380,7 +384,6 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         }
         const uint16_t id = AppendChild(tree, rec, line, lastChar);
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
-        if (lastChar == ds::kNoNode) ++linesWithChars;
         lastChar = id;
         break;
       }
@@ -388,7 +391,9 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         break;
     }
   }
-  nothingEmpty_ = lines == linesWithChars && textRegions == textRegionsWithLines;
+  closeLine();
+  if (textRegionOpen && lastLine == ds::kNoNode) emptyMade = true;
+  nothingEmpty_ = !emptyMade;
   return true;
 }
 
