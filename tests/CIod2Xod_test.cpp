@@ -9,11 +9,13 @@
 
 #include "pagenorm/Shifter.h"
 #include "pagenorm/SlopeCalc.h"
+#include "pagenorm/XLAcalc.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
 #include "support/PageNormFixtures.h"
 #include "support/RandomDraw.h"
 #include "support/SlotCompare.h"
+#include "tree/Wrap.h"
 
 namespace {
 
@@ -261,8 +263,35 @@ TEST(CIod2Xod, NoBlockOutlivesTheStageOnAnyPath) {
       << "the tree and the removal lists allocate";
 }
 
-// The stage with every step run in full: the shear and the second bound
-// pass whatever the slope.
+// The line attributes one round at a time on the characters themselves:
+// the start values from the line's rect, then up to three rounds.
+class AttributesByRounds : public XnodeHandler {
+ public:
+  int32_t OnEnterNode(uint16_t id) override {
+    XNODE line = xod->GetAt(id);
+    const QP_RECT_T r = line.rect();
+    const uint16_t kind = line.kind();
+    if (kind == XN_PICTURE) return WALK_SKIP;
+    if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+    const bool horizontal = kind == XN_HLINE;
+    const int32_t lo = horizontal ? r.top : r.left;
+    const int32_t hi = horizontal ? r.bottom : r.right;
+    line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(hi, lo), 4)));
+    line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(hi, lo), 8)));
+    xod->SetAt(id, line);
+    XLAcalc rounds;
+    for (const float ratio : {0.4f, 0.2f, 0.1f}) {
+      const bool measured = horizontal ? rounds.CalcHLineAttribute(xod, id, ratio)
+                                       : rounds.CalcVLineAttribute(xod, id, ratio);
+      if (!measured) break;
+    }
+    return WALK_SKIP;
+  }
+};
+
+// The stage with every step run in full and a walk of its own: the shear
+// and the second bound pass whatever the slope, the attributes round by
+// round.
 bool ExecuteEveryStep(const tagIOD& iod, XOD& xod) {
   CIod2Xod stage;
   if (!stage.BuildXod(&iod, &xod)) return false;
@@ -277,7 +306,8 @@ bool ExecuteEveryStep(const tagIOD& iod, XOD& xod) {
   Shifter shifter;
   shifter.Execute(&xod, slope.slope);
   stage.CalcRgnLineBound(&xod.tree);
-  stage.CalcLineAttribute(&xod.tree);
+  AttributesByRounds attributes;
+  attributes.Execute(&xod.tree);
   return true;
 }
 
@@ -330,6 +360,8 @@ TEST(CIod2Xod, SharedWalksGiveTheTreeOfOneWalkPerStep) {
   dstest::RandomDraw rnd(20261225);
   int32_t levelPages = 0;
   int32_t tiltedPages = 0;
+  int32_t nothingRemoved = 0;
+  int32_t somethingRemoved = 0;
   for (int32_t i = 0; i < 3000; ++i) {
     SCOPED_TRACE(i);
     const bool level = i % 2 == 0;
@@ -344,9 +376,60 @@ TEST(CIod2Xod, SharedWalksGiveTheTreeOfOneWalkPerStep) {
     SlopeCalc slope;
     slope.Execute(&fast.tree);
     ++(slope.slope == 0.0 ? levelPages : tiltedPages);
+    // Only the removals free slots.
+    ++(full.tree.freeHead == ds::kNoNode ? nothingRemoved : somethingRemoved);
   }
   EXPECT_GT(levelPages, 1000);
   EXPECT_GT(tiltedPages, 1000);
+  EXPECT_GT(nothingRemoved, 300);
+  EXPECT_GT(somethingRemoved, 300);
+}
+
+// Whether the tree holds a line without children: what the empty-line
+// pass leaves behind when its list cannot grow.
+bool HoldsEmptyLine(const XTree& tree) {
+  for (int32_t id = 0; id < tree.count; ++id) {
+    const uint16_t kind = tree.entries[id].record.kind();
+    if (tree.IsLive(static_cast<uint16_t>(id)) && (kind == XN_HLINE || kind == XN_VLINE) &&
+        tree.entries[id].firstChild == ds::kNoNode)
+      return true;
+  }
+  return false;
+}
+
+// With any one storage request refused, the stage either reports the
+// lack of storage or ends with the tree of an undisturbed run (unless the
+// empty-line pass could not list every empty line, which then stays):
+// the line attributes, which keep their samples in storage of their own,
+// measure the characters directly instead.
+TEST(CIod2Xod, RefusedStorageGivesTheSameTreeOrFails) {
+  dstest::RandomDraw rnd(1225);
+  int32_t completed = 0;
+  for (int32_t i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    PageBuilder b = RandomStagePage(rnd, i % 2 == 0);
+    for (int32_t c = rnd.Int(200, 400); c > 0; --c) b.Char(0xAC00, R(c, 10, c + 20, 30));
+    const tagIOD iod = Iod(b, rnd.Int(0, 2000), rnd.Int(0, 2000));
+    XOD reference;
+    ASSERT_TRUE(ExecuteEveryStep(iod, reference));
+    for (int32_t n = 1;; ++n) {
+      XOD xod;
+      CIod2Xod stage;
+      QP_ResetCounters();
+      QP_FailAfter(n, false);
+      const bool ok = stage.Execute(&iod, &xod);
+      const bool refused = QP_FailedCount() > 0;
+      QP_ClearFailure();
+      if (!ok) {
+        ASSERT_EQ(stage.errorCode, DS_ERR_NO_MEMORY);
+      } else if (!HoldsEmptyLine(xod.tree)) {
+        ASSERT_EQ(dstest::CompareSlots(reference.tree, xod.tree), "") << "request " << n;
+        if (refused) ++completed;
+      }
+      if (!refused) break;
+    }
+  }
+  EXPECT_GT(completed, 100) << "runs that met a refusal and still completed";
 }
 
 }  // namespace

@@ -71,12 +71,24 @@ bool AddCharsAfterLast(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
   uint16_t c = xod->GetFirstChildId(xLine);
   if (xod->IsLive(c)) {
     LNODE chr = MakeCharNode(xod->RecordAt(c));
+    // A line without children (as every new line) takes its first
+    // character as its first child, which is where the lookup of its end
+    // would put it.
     uint16_t last = ds::kNoNode;
-    if (sld->AddLastBelowAfter(chr, lLine, &last) == ds::kNoNode) return false;
+    const uint16_t first = sld->GetFirstChildId(lLine) == ds::kNoNode
+                               ? sld->AddFirstBelow(chr, lLine)
+                               : sld->AddLastBelowAfter(chr, lLine, &last);
+    if (first == ds::kNoNode) return false;
+    last = first;
     xLast = c;
+    // A character appended after `last` takes over its next link. When
+    // that link is 65535 (as at the end of every chain these operations
+    // build), every later append gets it too, so none of them can find a
+    // live node after the end: the test is made only otherwise.
+    const bool openEnd = sld->entries[last].next == ds::kNoNode;
     for (c = xod->entries[c].next; xod->IsLive(c); c = xod->entries[c].next) {
       FillCharNode(chr, xod->entries[c].record);
-      if (sld->IsLive(sld->entries[last].next)) {
+      if (!openEnd && sld->IsLive(sld->entries[last].next)) {
         if (sld->AddLastBelowAfter(chr, lLine, &last) == ds::kNoNode) return false;
       } else {
         last = sld->AddAfter(chr, last);
@@ -137,11 +149,12 @@ void TBStats::AddChildren(const LTree* sld, uint16_t block) {
 }
 
 void TBStats::StoreInto(LTree* sld, uint16_t block) const {
-  LNODE b = sld->GetAt(block);
-  if (samples != 0) b.setFontSize(ds::Lo16(ds::Div32(weighted, samples)));
-  b.setSizeSamples(samples);
-  b.setRect(box);
-  sld->SetAt(block, b);
+  // Three fields written in place: a block that is not live is left alone.
+  LNODE* b = sld->RecordPtr(block);
+  if (b == nullptr) return;
+  if (samples != 0) b->setFontSize(ds::Lo16(ds::Div32(weighted, samples)));
+  b->setSizeSamples(samples);
+  b->setRect(box);
 }
 
 TBLineAppender::TBLineAppender(XTree* xod, LTree* sld, uint16_t block, uint32_t literalForms)

@@ -5,7 +5,9 @@
 //     the order rules enforced (errors 2, 3, 5);
 //  2. the page's resolution, width and height are copied into the XOD;
 //  3. RemoveEmptyLine, then RemoveEmptyTextRegion (error 2 when its list
-//     cannot grow);
+//     cannot grow); both are left out when the build has made no line
+//     without a character and no text region without a line, as they
+//     would find nothing;
 //  4. DeScrew: bounds, page slope, shear correction;
 //  5. CalcRgnLineBound again, now from the corrected characters;
 //  6. CalcLineAttribute.
@@ -20,7 +22,9 @@
 // region bounds again). On a level page (slope 0, either sign)
 // the shear moves no rectangle, as every move rounds to 0: then the shear
 // is not walked, step 5 is left out (it would store the bounds step 4 has
-// stored) and the attributes have a walk of their own.
+// stored) and the attributes have a walk of their own. On any other page
+// the region bounds of step 4 are left out instead: nothing before step 5
+// reads them, and step 5 stores them anew for every text region.
 //
 // BuildXod reads the nodes once, first to last, with three cursors (the
 // current region, cell and line) and a table flag:
@@ -50,6 +54,7 @@
 #include "pagenorm/Shifter.h"
 #include "pagenorm/XLAcalc.h"
 #include "pagenorm/XLBcalc.h"
+#include "tree/CSimpleArray.h"
 #include "tree/PassForm.h"
 #include "tree/Wrap.h"
 
@@ -81,28 +86,59 @@ uint16_t RegionKindOf(uint8_t regionKind) {
 
 // Appends `record` as the last child of `parent`, whose current last child
 // is `last` (kNoNode when it has none). The new id, or kNoNode.
+// The build frees no slot, so a remembered last child is always live.
 uint16_t AppendChild(XTree& tree, XNODE& record, uint16_t parent, uint16_t last) {
-  if (last != ds::kNoNode && tree.IsLive(last)) return tree.AddAfter(record, last);
+  if (last != ds::kNoNode) return tree.AddAfter(record, last);
   return tree.AddFirstBelow(record, parent);
 }
 
-// Runs two line passes in one walk: on every node the walk enters, the
-// first pass's step and then the second's. Both passes skip the children
-// of every line and enter every other node (a picture, which one of them
-// may skip, has no children), so the walk enters the same nodes as a walk
-// of either pass.
-class TwoLinePasses : public XnodeHandler {
+// The line bounds and the slope in one walk. The slope judges a line's
+// characters against the line's bound, so it needs a loop of its own
+// after the bound's; the loop that takes the bound therefore keeps the
+// doubled centres of the characters it unites (those other than spaces,
+// the ones the slope looks at) in a table, and the slope reads them from
+// there instead of from the characters. A line whose table cannot grow
+// is measured by the two passes themselves. Every other node is entered
+// by both passes (a picture, which one of them may skip, has no
+// children).
+class BoundsAndSlope : public XnodeHandler {
  public:
-  TwoLinePasses(XnodeHandler* first, XnodeHandler* second) : first_(first), second_(second) {}
+  BoundsAndSlope(XLBcalc* bounds, SlopeCalc* slope) : bounds_(bounds), slope_(slope) {}
   int32_t OnEnterNode(uint16_t id) override {
-    const int32_t a = first_->OnEnterNode(id);
-    const int32_t b = second_->OnEnterNode(id);
-    return a == WALK_SKIP && b == WALK_SKIP ? WALK_SKIP : WALK_CONTINUE;
+    const uint16_t kind = xod->RecordAt(id).kind();
+    if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+    if (!MeasureFromCentres(id)) {
+      bounds_->OnEnterNode(id);
+      slope_->OnEnterNode(id);
+    }
+    return WALK_SKIP;
   }
 
  private:
-  XnodeHandler* first_;
-  XnodeHandler* second_;
+  // Bound and slope of the line `id` from one loop over its characters;
+  // false (nothing stored) when the table cannot grow.
+  bool MeasureFromCentres(uint16_t id) {
+    const XTree::Slot* const slots = xod->entries;
+    const int32_t count = xod->count;
+    centres_.count = 0;
+    RectBound bound;
+    for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+         c = slots[c].next) {
+      const XNODE& ch = slots[c].record;
+      if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
+      const QP_RECT_T r = ch.rect();
+      bound.Add(r);
+      if (centres_.Add(SlopeCalc::Centre{ds::Add32(r.left, r.right), ds::Add32(r.top, r.bottom)}) < 0)
+        return false;
+    }
+    if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
+    slope_->AddLine(id, centres_.data, centres_.count);
+    return true;
+  }
+
+  XLBcalc* bounds_;
+  SlopeCalc* slope_;
+  CSimpleArray<SlopeCalc::Centre> centres_{256, 256};
 };
 
 // The walk after the shear: every line has its characters moved, then its
@@ -111,34 +147,39 @@ class TwoLinePasses : public XnodeHandler {
 // line's characters when the line is entered gives what the shear's own
 // walk, which enters them one by one after the line, gives. For the same
 // reason each character joins the line's bound (XLBcalc's union, in child
-// order) as soon as it is moved, in the loop that moves them.
+// order) as soon as it is moved, in the loop that moves them, and is handed
+// to the attributes: what they read of a character is its own rectangle
+// and its previous sibling's, both moved by then.
 class ShearAndMeasure : public XnodeHandler {
  public:
-  ShearAndMeasure(Shifter* shifter, XnodeHandler* attributes)
+  ShearAndMeasure(Shifter* shifter, XLAcalc* attributes)
       : shifter_(shifter), attributes_(attributes) {}
   int32_t OnEnterNode(uint16_t id) override {
     const uint16_t kind = xod->RecordAt(id).kind();
     if (kind != XN_HLINE && kind != XN_VLINE) return shifter_->OnEnterNode(id);
+    const bool horizontal = kind == XN_HLINE;
     // Nothing in the loop adds or frees a slot, so the slot array and its
     // size are read once, like the shear's figures (see Shifter::Shear).
     XTree::Slot* const slots = xod->entries;
     const int32_t count = xod->count;
     const Shifter::Shear shear = shifter_->Figures();
     RectBound bound;
+    attributes_->StartLine();
     for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
          c = slots[c].next) {
       XNODE& ch = slots[c].record;
       shear.Move(ch);
       bound.AddInk(ch);
+      attributes_->AddCharacter(xod, c, horizontal);
     }
     if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
-    attributes_->OnEnterNode(id);
+    attributes_->FinishLine(id);
     return WALK_SKIP;
   }
 
  private:
   Shifter* shifter_;
-  XnodeHandler* attributes_;
+  XLAcalc* attributes_;
 };
 
 }  // namespace
@@ -149,25 +190,30 @@ bool CIod2Xod::Execute(const tagIOD* iod, XOD* xod) {
   xod->pageWidth = iod->pageWidth;
   xod->pageHeight = iod->pageHeight;
 
-  RemoveEmptyLine(&xod->tree);
-  if (!RemoveEmptyTextRegion(&xod->tree)) {
-    errorCode = DS_ERR_NO_MEMORY;
-    return false;
+  // When every line has a character and every text region a line (the
+  // build counts both), the removals would find nothing to list, allocate
+  // nothing and change nothing: they are left out.
+  if (!nothingEmpty_) {
+    RemoveEmptyLine(&xod->tree);
+    if (!RemoveEmptyTextRegion(&xod->tree)) {
+      errorCode = DS_ERR_NO_MEMORY;
+      return false;
+    }
   }
   XTree* tree = &xod->tree;
   XLBcalc bounds;
   bounds.Attach(tree);
   SlopeCalc slopeCalc;
   slopeCalc.Begin(tree);
-  TwoLinePasses boundsAndSlope(&bounds, &slopeCalc);
+  BoundsAndSlope boundsAndSlope(&bounds, &slopeCalc);
+  boundsAndSlope.Attach(tree);
   RunWalk(tree, &boundsAndSlope, 0);
   slopeCalc.Finish();
   XRBcalc regions;
-  regions.Execute(tree);
-
   XLAcalc attributes;
   attributes.Attach(tree);
   if (slopeCalc.slope == 0.0) {
+    regions.Execute(tree);
     RunWalk(tree, &attributes, 0);
     return true;
   }
@@ -187,6 +233,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
   }
   XTree& tree = xod->tree;
   tree.Reset();
+  nothingEmpty_ = false;
 
   XNODE page;
   page.setKind(XN_PAGE);
@@ -218,6 +265,14 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
   uint16_t lastCell = ds::kNoNode;
   uint16_t lastLine = ds::kNoNode;
   uint16_t lastChar = ds::kNoNode;
+  // Whether a line was closed without a character, or a text region
+  // without a line; each is judged when the next line or region (or cell)
+  // opens and at the end, so the characters cost nothing more.
+  bool textRegionOpen = false;
+  bool emptyMade = false;
+  auto closeLine = [&] {
+    if (line != ds::kNoNode && lastChar == ds::kNoNode) emptyMade = true;
+  };
 
   auto fail = [&](int32_t code) {
     if (code != DS_ERR_NO_MEMORY) tree.Reset();
@@ -253,6 +308,9 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         region = id;
         lastRegion = id;
         regionCounter = ds::Add32(regionCounter, 1);
+        closeLine();
+        if (textRegionOpen && lastLine == ds::kNoNode) emptyMade = true;
+        textRegionOpen = kind == XN_HREGION || kind == XN_VREGION;
         line = ds::kNoNode;
         lastLine = ds::kNoNode;
         if (kind == XN_TABLE) {
@@ -274,6 +332,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
         cell = id;
         lastCell = id;
+        closeLine();
         line = ds::kNoNode;
         lastLine = ds::kNoNode;
         break;
@@ -305,6 +364,7 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         rec.setLineInfoC(in.u.line.lineInfoC);
         const uint16_t id = AppendChild(tree, rec, parent, lastLine);
         if (id == ds::kNoNode) return fail(DS_ERR_NO_MEMORY);
+        closeLine();
         line = id;
         lastLine = id;
         lastChar = ds::kNoNode;
@@ -331,6 +391,9 @@ bool CIod2Xod::BuildXod(const tagIOD* iod, XOD* xod) {
         break;
     }
   }
+  closeLine();
+  if (textRegionOpen && lastLine == ds::kNoNode) emptyMade = true;
+  nothingEmpty_ = !emptyMade;
   return true;
 }
 

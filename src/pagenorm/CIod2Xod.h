@@ -35,6 +35,11 @@ class CIod2Xod {
   int32_t errorCode = 0;
   uint16_t options = 0;  // the call's option word; no stage-1 pass reads it
   uint32_t literalForms = 0;  // ds::LiteralForm bits: searches run literally
+
+ private:
+  // Set by a successful BuildXod when every line it made has a character
+  // and every text region a line: then no line or region is empty.
+  bool nothingEmpty_ = false;
 };
 
 #endif  // DOCSTRUCT_PAGENORM_CIOD2XOD_H_

@@ -54,48 +54,73 @@ struct LineFit {
   }
 };
 
-}  // namespace
+// What a line's samples are judged against: its doubled centre and its
+// extent across the writing direction.
+struct LineAxis {
+  bool horizontal;
+  int32_t center2;
+  int32_t extent;
 
-int32_t SlopeCalc::OnEnterNode(uint16_t id) {
-  const XNODE& line = xod->RecordAt(id);
-  const uint16_t kind = line.kind();
-  if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
-  const bool horizontal = kind == XN_HLINE;
-
-  const QP_RECT_T lr = line.rect();
-  // The line's doubled centre and its extent across the writing direction.
-  const int32_t lineCenter2 =
-      horizontal ? ds::Add32(lr.top, lr.bottom) : ds::Add32(lr.left, lr.right);
-  const int32_t lineExtent =
-      horizontal ? ds::Sub32(lr.bottom, lr.top) : ds::Sub32(lr.right, lr.left);
-  if (lineExtent == 0) return WALK_SKIP;  // zero height: no sample can be placed
-
-  LineFit fit;
-  for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c)) {
-    const XNODE& ch = xod->RecordAt(c);
-    if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
-    const QP_RECT_T r = ch.rect();
-    const int32_t x2 = ds::Add32(r.left, r.right);
-    const int32_t y2 = ds::Add32(r.top, r.bottom);
+  explicit LineAxis(const XNODE& line) : horizontal(line.kind() == XN_HLINE) {
+    const QP_RECT_T lr = line.rect();
+    center2 = horizontal ? ds::Add32(lr.top, lr.bottom) : ds::Add32(lr.left, lr.right);
+    extent = horizontal ? ds::Sub32(lr.bottom, lr.top) : ds::Sub32(lr.right, lr.left);
+  }
+  // Adds the character of doubled centre (x2, y2) when it is a sample.
+  void Sample(int32_t x2, int32_t y2, LineFit& fit) const {
     const int32_t across = horizontal ? y2 : x2;
-    const float f =
-        static_cast<float>(ds::Sub32(across, lineCenter2)) / static_cast<float>(lineExtent);
-    if (!(f > -thCenterOffset && f < thCenterOffset)) continue;
+    const float f = static_cast<float>(ds::Sub32(across, center2)) / static_cast<float>(extent);
+    if (!(f > -thCenterOffset && f < thCenterOffset)) return;
     if (horizontal) {
       fit.Add(x2, y2);
     } else {
       fit.Add(y2, x2);
     }
   }
+};
 
-  const int64_t denominator = static_cast<int64_t>(fit.n * fit.sqq - fit.sq * fit.sq);
-  if (denominator == 0) return WALK_SKIP;
-  const int64_t numerator = static_cast<int64_t>(fit.n * fit.sqs - fit.sq * fit.ss);
-  const double lineSlope = static_cast<double>(numerator) / static_cast<double>(denominator);
-  const int32_t n = static_cast<int32_t>(fit.n);
-  slopeSum += static_cast<double>(n) * lineSlope;
-  sampleCount = ds::Add32(sampleCount, n);
+}  // namespace
+
+int32_t SlopeCalc::OnEnterNode(uint16_t id) {
+  const XNODE& line = xod->RecordAt(id);
+  const uint16_t kind = line.kind();
+  if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+  const LineAxis axis(line);
+  if (axis.extent == 0) return WALK_SKIP;  // zero height: no sample can be placed
+
+  LineFit fit;
+  // The loop only reads: the slots and their number are taken once.
+  const XTree::Slot* const slots = xod->entries;
+  const int32_t count = xod->count;
+  for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+       c = slots[c].next) {
+    const XNODE& ch = slots[c].record;
+    if (ch.kind() != XN_CHAR || ch.charCode() == kSpace) continue;
+    const QP_RECT_T r = ch.rect();
+    axis.Sample(ds::Add32(r.left, r.right), ds::Add32(r.top, r.bottom), fit);
+  }
+  AddFit(fit.n, fit.sq, fit.sqq, fit.ss, fit.sqs);
   return WALK_SKIP;
+}
+
+void SlopeCalc::AddLine(uint16_t id, const Centre* centres, int32_t count) {
+  // One sample or none leaves the fit's denominator 0: no estimate.
+  if (count < 2) return;
+  const LineAxis axis(xod->RecordAt(id));
+  if (axis.extent == 0) return;
+  LineFit fit;
+  for (int32_t i = 0; i < count; ++i) axis.Sample(centres[i].x2, centres[i].y2, fit);
+  AddFit(fit.n, fit.sq, fit.sqq, fit.ss, fit.sqs);
+}
+
+void SlopeCalc::AddFit(uint64_t n, uint64_t sq, uint64_t sqq, uint64_t ss, uint64_t sqs) {
+  const int64_t denominator = static_cast<int64_t>(n * sqq - sq * sq);
+  if (denominator == 0) return;
+  const int64_t numerator = static_cast<int64_t>(n * sqs - sq * ss);
+  const double lineSlope = static_cast<double>(numerator) / static_cast<double>(denominator);
+  const int32_t samples = static_cast<int32_t>(n);
+  slopeSum += static_cast<double>(samples) * lineSlope;
+  sampleCount = ds::Add32(sampleCount, samples);
 }
 
 void SlopeCalc::Begin(XTree* tree) {

@@ -24,9 +24,23 @@ class SlopeCalc : public XnodeHandler {
   void Begin(XTree* tree);
   void Finish();
 
+  // The doubled centre (l + r, t + b) of a character other than a space.
+  struct Centre {
+    int32_t x2;
+    int32_t y2;
+  };
+  // OnEnterNode on the line `id`, whose rect is stored already, from the
+  // doubled centres of its characters other than spaces, in child order,
+  // instead of from the characters.
+  void AddLine(uint16_t id, const Centre* centres, int32_t count);
+
   double slope = 0.0;       // the page slope
   int32_t sampleCount = 0;  // characters that entered the estimate
   double slopeSum = 0.0;    // sum over lines of line slope x line samples
+
+ private:
+  // The line's fit, once its samples are summed.
+  void AddFit(uint64_t n, uint64_t sq, uint64_t sqq, uint64_t ss, uint64_t sqs);
 };
 
 #endif  // DOCSTRUCT_PAGENORM_SLOPECALC_H_

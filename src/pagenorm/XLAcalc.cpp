@@ -31,15 +31,14 @@
 // store the same values again.
 #include "pagenorm/XLAcalc.h"
 
+#include <cmath>
+
 #include "pagenorm/CIod2Xod.h"
 #include "tree/IsSimilar.h"
 #include "tree/Wrap.h"
 
 namespace {
 
-// Printable ASCII, which never takes part in the measurement.
-constexpr uint16_t kFirstPrintable = 32;
-constexpr uint16_t kLastPrintable = 126;
 // Tolerances of the three refinement rounds: ratio of the sample's
 // difference to the current estimate (size: to fontSize; centre: to the
 // character's own height). Each round narrows the previous one.
@@ -71,33 +70,66 @@ struct SeededMean {
 }  // namespace
 
 int32_t XLAcalc::OnEnterNode(uint16_t id) {
-  XNODE line = xod->GetAt(id);
-  const QP_RECT_T r = line.rect();
-  switch (line.kind()) {
+  const uint16_t kind = xod->RecordAt(id).kind();
+  if (kind == XN_PICTURE) return WALK_SKIP;
+  if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
+  const bool horizontal = kind == XN_HLINE;
+  StartLine();
+  // Nothing in the loop changes the tree, so its slots and size are read
+  // once.
+  const XTree::Slot* const slots = xod->entries;
+  const int32_t count = xod->count;
+  for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+       c = slots[c].next)
+    AddCharacter(xod, c, horizontal);
+  FinishLine(id);
+  return WALK_SKIP;
+}
+
+void XLAcalc::FinishLine(uint16_t line) {
+  bool horizontal = true;
+  if (StartValues(line, &horizontal)) Rounds(line, horizontal);
+}
+
+bool XLAcalc::StartValues(uint16_t id, bool* horizontal) {
+  XNODE* line = xod->RecordPtr(id);
+  if (line == nullptr) return false;
+  const QP_RECT_T r = line->rect();
+  switch (line->kind()) {
     case XN_HLINE:
-      line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.bottom, r.top), 4)));
-      line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.bottom, r.top), 8)));
-      xod->SetAt(id, line);
-      if (MeasureFromSamples(id, true)) return WALK_SKIP;
-      if (CalcHLineAttribute(xod, id, thRound1)) {
-        CalcHLineAttribute(xod, id, thRound2);
-        CalcHLineAttribute(xod, id, thRound3);
-      }
-      return WALK_SKIP;
+      line->setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.bottom, r.top), 4)));
+      line->setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.bottom, r.top), 8)));
+      *horizontal = true;
+      return true;
     case XN_VLINE:
-      line.setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.right, r.left), 4)));
-      line.setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.right, r.left), 8)));
-      xod->SetAt(id, line);
-      if (MeasureFromSamples(id, false)) return WALK_SKIP;
-      if (CalcVLineAttribute(xod, id, thRound1)) {
-        CalcVLineAttribute(xod, id, thRound2);
-        CalcVLineAttribute(xod, id, thRound3);
-      }
-      return WALK_SKIP;
-    case XN_PICTURE:
-      return WALK_SKIP;
+      line->setCenterLine(ds::Lo16(ds::Mul32(ds::Add32(r.right, r.left), 4)));
+      line->setFontSize(ds::Lo16(ds::Mul32(ds::Sub32(r.right, r.left), 8)));
+      *horizontal = false;
+      return true;
     default:
-      return WALK_CONTINUE;
+      return false;
+  }
+}
+
+void XLAcalc::Rounds(uint16_t line, bool horizontal) {
+  if (!samplesLost_) {
+    if (samples_.count == 0) {
+      // A round without samples keeps the start values and counts the
+      // seed alone in each average.
+      if (XNODE* node = xod->RecordPtr(line)) {
+        node->setCenterSamples(1);
+        node->setSizeSamples(1);
+      }
+      return;
+    }
+    SampleRound(line, thRound1);
+    SampleRound(line, thRound2);
+    SampleRound(line, thRound3);
+    return;
+  }
+  if (CalcLineAttribute(xod, line, thRound1, horizontal)) {
+    CalcLineAttribute(xod, line, thRound2, horizontal);
+    CalcLineAttribute(xod, line, thRound3, horizontal);
   }
 }
 
@@ -162,53 +194,48 @@ bool XLAcalc::CalcLineAttribute(XTree* tree, uint16_t line, float ratio, bool ho
 // The values CalcLineAttribute computes per character, taken once: every
 // round reads the same characters with the same rectangles and differs
 // only in the line's reference values and the tolerance.
-bool XLAcalc::MeasureFromSamples(uint16_t line, bool horizontal) {
-  samples_.count = 0;
-  for (uint16_t c = xod->GetFirstChildId(line); xod->IsLive(c); c = xod->GetNextId(c)) {
-    const XNODE& ch = xod->RecordAt(c);
-    const uint16_t code = ch.charCode();
-    if (code >= kFirstPrintable && code <= kLastPrintable) continue;
-    const QP_RECT_T r = ch.rect();
-    const int32_t w8 = ds::Mul32(ds::Sub32(r.right, r.left), 8);
-    const int32_t h8 = ds::Mul32(ds::Sub32(r.bottom, r.top), 8);
-    Sample sample{w8 > h8 ? w8 : h8, 0, 0, horizontal ? h8 : w8, false};
-    const uint16_t p = xod->entries[c].prev;
-    if (p != ds::kNoNode && xod->IsLive(p)) {
-      const QP_RECT_T pr = xod->RecordAt(p).rect();
-      if (pr.right != 0) {
-        const int32_t along = horizontal ? ds::Add32(r.left, r.right) : ds::Add32(r.top, r.bottom);
-        const int32_t prevAlong =
-            horizontal ? ds::Add32(pr.left, pr.right) : ds::Add32(pr.top, pr.bottom);
-        sample.pitch = ds::Mul32(ds::Sub32(along, prevAlong), 4);
-        sample.hasPitch = true;
-      }
+XLAcalc::Sample XLAcalc::MakeSample(const QP_RECT_T& r, const XNODE* prev, bool horizontal) {
+  const int32_t w8 = ds::Mul32(ds::Sub32(r.right, r.left), 8);
+  const int32_t h8 = ds::Mul32(ds::Sub32(r.bottom, r.top), 8);
+  Sample sample{w8 > h8 ? w8 : h8, 0, 0, static_cast<float>(horizontal ? h8 : w8), false};
+  if (prev != nullptr) {
+    const QP_RECT_T pr = prev->rect();
+    if (pr.right != 0) {
+      const int32_t along = horizontal ? ds::Add32(r.left, r.right) : ds::Add32(r.top, r.bottom);
+      const int32_t prevAlong =
+          horizontal ? ds::Add32(pr.left, pr.right) : ds::Add32(pr.top, pr.bottom);
+      sample.pitch = ds::Mul32(ds::Sub32(along, prevAlong), 4);
+      sample.hasPitch = true;
     }
-    sample.across8 =
-        ds::Mul32(horizontal ? ds::Add32(r.top, r.bottom) : ds::Add32(r.left, r.right), 4);
-    if (samples_.Add(sample) < 0) return false;
   }
-  SampleRound(line, thRound1);
-  if (samples_.count > 0) {
-    SampleRound(line, thRound2);
-    SampleRound(line, thRound3);
-  }
-  return true;
+  sample.across8 =
+      ds::Mul32(horizontal ? ds::Add32(r.top, r.bottom) : ds::Add32(r.left, r.right), 4);
+  return sample;
 }
 
+// The tests of CalcLineAttribute on the stored samples. IsSimilar(v,
+// size, ratio) is |v - size| < size x ratio in single precision, and
+// false for any v against a size of 0 (where the limit is 0 as well): so
+// the limit is formed once per round and compared with each sample.
 void XLAcalc::SampleRound(uint16_t line, float ratio) {
   XNODE* node = xod->RecordPtr(line);
   if (node == nullptr) return;
   const int32_t center = node->centerLine();
   const int32_t size = node->fontSize();
+  const float sizeLimit = static_cast<float>(size) * ratio;
   SeededMean centers(center);
   SeededMean sizes(size);
-  for (int32_t i = 0; i < samples_.count; ++i) {
-    const Sample& s = samples_[i];
-    if (IsSimilar(s.extent, size, ratio)) sizes.Add(s.extent);
-    if (s.hasPitch && s.pitch > size && IsSimilar(s.pitch, size, ratio)) sizes.Add(s.pitch);
-    if (s.thickness8 != 0) {
+  const Sample* const samples = samples_.data;
+  const int32_t count = samples_.count;
+  for (int32_t i = 0; i < count; ++i) {
+    const Sample& s = samples[i];
+    if (sizeLimit > std::fabs(static_cast<float>(ds::Sub32(s.extent, size)))) sizes.Add(s.extent);
+    if (s.hasPitch && s.pitch > size &&
+        sizeLimit > std::fabs(static_cast<float>(ds::Sub32(s.pitch, size))))
+      sizes.Add(s.pitch);
+    if (s.thickness != 0.0f) {
       const float offset = static_cast<float>(ds::Abs32(ds::Sub32(s.across8, center)));
-      if (offset / static_cast<float>(s.thickness8) < ratio) centers.Add(s.across8);
+      if (offset / s.thickness < ratio) centers.Add(s.across8);
     }
   }
   node->setFontSize(ds::Lo16(sizes.Result()));

@@ -20,8 +20,12 @@ int32_t XLBcalc::OnEnterNode(uint16_t id) {
   const uint16_t kind = xod->RecordAt(id).kind();
   if (kind != XN_HLINE && kind != XN_VLINE) return WALK_CONTINUE;
   RectBound bound;
-  for (uint16_t c = xod->GetFirstChildId(id); xod->IsLive(c); c = xod->GetNextId(c))
-    bound.AddInk(xod->RecordAt(c));
+  // The loop only reads: the slots and their number are taken once.
+  const XTree::Slot* const slots = xod->entries;
+  const int32_t count = xod->count;
+  for (uint16_t c = xod->GetFirstChildId(id); c != ds::kNoNode && c < count && slots[c].firstChild != 0;
+       c = slots[c].next)
+    bound.AddInk(slots[c].record);
   if (XNODE* line = xod->RecordPtr(id)) line->setRect(bound.Result());
   return WALK_SKIP;
 }
