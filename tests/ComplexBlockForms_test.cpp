@@ -1,8 +1,9 @@
 // The complex-block passes from their index of the root's blocks, held
 // against the walking searches: the whole growth pass slot for slot on
 // random second trees (both directions, both complex passes), the same
-// with the index's storage refused, and whole pages of the shapes where
-// complex blocks are most numerous.
+// with the index's storage refused, the index kept from the strict pass
+// for the plain one against one built afresh, and whole pages of the
+// shapes where complex blocks are most numerous.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "layout/ComplexBlockIndex.h"
+#include "layout/ComplexTextBlock.h"
 #include "layout/NextSTBtoCTBfinder.h"
 #include "layout/SLD.h"
 #include "layout/TextLineTransfer.h"
@@ -350,6 +352,88 @@ TEST(ComplexBlockIndex, WalksWhenItsStorageCannotBeHad) {
           << "seed " << seed << ", request " << n;
     }
   }
+}
+
+int LineCount(const LTree& t, uint16_t block) {
+  int n = 0;
+  for (uint16_t l = t.GetFirstChildId(block); t.IsLive(l); l = t.GetNextId(l)) ++n;
+  return n;
+}
+
+// What an index gives a pass: its open blocks in the preferred order with
+// every field the tests read (not the ranks, whose values may differ while
+// ordering alike), then the blocks its start search returns, in turn
+// (closing each, which uses the index up).
+std::string Contents(ComplexBlockIndex& index, bool vertical) {
+  std::string out;
+  auto put = [&out](int64_t v) { out += std::to_string(v) + ","; };
+  index.FirstAcceptedNear(vertical ? INT32_MAX : INT32_MIN, INT32_MIN, INT32_MAX, INT32_MIN,
+                          INT32_MAX, [&](ComplexBlockIndex::Block& b) {
+                            for (const int64_t v :
+                                 {b.key, int64_t{b.id}, int64_t{b.lo}, int64_t{b.hi},
+                                  int64_t{b.firstLo}, int64_t{b.firstHi}, int64_t{b.fontSize},
+                                  int64_t{b.pitch}, int64_t{b.firstCentre}, int64_t{b.reachLo},
+                                  int64_t{b.reachHi}, int64_t{b.lineCount}, int64_t{b.lastLine},
+                                  int64_t{b.hasLine}})
+                              put(v);
+                            out += "\n";
+                            return false;
+                          });
+  out += "starts:";
+  for (uint16_t b = index.Start(nullptr); b != ds::kNoNode; b = index.Start(nullptr)) {
+    put(b);
+    index.Close(b);
+  }
+  return out;
+}
+
+// The index kept from the strict pass and reopened for the plain one holds
+// what one built afresh for the plain pass holds: the absorbed blocks gone,
+// the grown ones with their new extent, size, lines, pitch and reach, in
+// the same order. Now and then the last line of a grown block is moved to
+// another grown block behind the index's back: both must be taken from
+// their lines again.
+TEST(ComplexBlockIndex, ReopenedIndexHoldsWhatAFreshOneHolds) {
+  int grown = 0, moved = 0;
+  for (uint32_t seed = 1; seed <= 600; ++seed) {
+    SCOPED_TRACE(seed);
+    ComplexPage page(seed, seed % 3 == 0);
+    LTree& t = page.sld.tree;
+    for (const bool vertical : {false, true}) {
+      const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
+      std::vector<int> before(65536, -1);
+      for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c))
+        before[c] = LineCount(t, c);
+      ComplexBlockIndex kept;
+      if (!kept.Build(&t, vertical)) continue;
+      for (uint16_t b = kept.Start(&t); b != ds::kNoNode; b = kept.Start(&t)) {
+        if (vertical)
+          GrowComplexVTextBlock(&t, b, true, &kept);
+        else
+          GrowComplexHTextBlock(&t, b, true, &kept);
+      }
+      std::vector<uint16_t> grownIds;
+      for (uint16_t c = t.GetFirstChildId(0); t.IsLive(c); c = t.GetNextId(c)) {
+        LNODE n = t.GetAt(c);
+        if (n.kind() != kind) continue;
+        n.setMark(0);
+        t.SetAt(c, n);
+        if (LineCount(t, c) != before[c]) grownIds.push_back(c);
+      }
+      grown += static_cast<int>(grownIds.size());
+      if (grownIds.size() >= 2 && seed % 4 == 0) {
+        const uint16_t line = t.GetLastChildId(grownIds[0]);
+        if (t.GetFirstChildId(grownIds[0]) != line && t.MoveLastBelow(line, grownIds[1]) != 0)
+          ++moved;
+      }
+      ASSERT_TRUE(kept.Reopen(&t));
+      ComplexBlockIndex fresh;
+      ASSERT_TRUE(fresh.Build(&t, vertical));
+      ASSERT_EQ(Contents(kept, vertical), Contents(fresh, vertical)) << (vertical ? "vertical" : "");
+    }
+  }
+  EXPECT_GT(grown, 1000) << "blocks must absorb others";
+  EXPECT_GT(moved, 20) << "lines must be moved behind the index's back";
 }
 
 // Whole pages in grow mode: the benchmark's shapes with the most complex

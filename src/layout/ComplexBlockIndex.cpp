@@ -142,13 +142,61 @@ void Across(const QP_RECT_T& r, bool vertical, int32_t& lo, int32_t& hi) {
   hi = vertical ? r.bottom : r.right;
 }
 
+// The fields of block `c` that its record and its first line give.
+void TakeRecord(const LTree* sld, uint16_t c, bool vertical, ComplexBlockIndex::Block& e) {
+  const LNODE& b = sld->RecordAt(c);
+  const QP_RECT_T r = b.rect();
+  e.key = vertical ? -static_cast<int64_t>(r.right) : r.top;
+  Across(r, vertical, e.lo, e.hi);
+  e.fontSize = b.fontSize();
+  e.open = b.mark() == 0 ? 1 : 0;
+  const uint16_t first = sld->GetFirstChildId(c);
+  e.hasLine = sld->IsLive(first) ? 1 : 0;
+  if (e.hasLine == 0) return;
+  const LNODE& line = sld->RecordAt(first);
+  e.firstCentre = line.centerLine();
+  Across(line.rect(), vertical, e.firstLo, e.firstHi);
+}
+
+// The pitch (CalcHTBlinespace / CalcVTBlinespace) and the reach from the
+// first line's centre, the last one's and the number of lines.
+void TakePitch(int32_t lastCentre, bool vertical, ComplexBlockIndex::Block& e) {
+  e.reachLo = INT32_MAX;  // empty, and last in every list's reach order
+  e.reachHi = INT32_MIN;
+  if (e.hasLine == 0) return;
+  e.pitch = vertical ? VTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre)
+                     : HTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre);
+  OneLineReach(e.firstCentre, e.pitch, e.fontSize, vertical, e.reachLo, e.reachHi);
+}
+
+// What the tests read of the root block `c`, the `rank`-th root child.
+void TakeBlock(const LTree* sld, uint16_t c, int32_t rank, bool vertical,
+               ComplexBlockIndex::Block& e) {
+  e = ComplexBlockIndex::Block{};
+  e.rank = rank;
+  e.id = c;
+  e.lastLine = ds::kNoNode;
+  TakeRecord(sld, c, vertical, e);
+  // The last line and the count from one walk over the lines.
+  int32_t lastCentre = e.firstCentre;
+  for (uint16_t l = sld->GetFirstChildId(c); sld->IsLive(l); l = sld->GetNextId(l)) {
+    lastCentre = sld->RecordAt(l).centerLine();
+    e.lastLine = l;
+    ++e.lineCount;
+  }
+  TakePitch(lastCentre, vertical, e);
+}
+
+bool Preferred(const ComplexBlockIndex::Block& a, const ComplexBlockIndex::Block& b) {
+  return a.key != b.key ? a.key < b.key : a.rank > b.rank;
+}
+
 }  // namespace
 
 bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   isVertical = vertical;
-  startCursor = 0;
-  lastStart = lastFound = -1;
-  blocks.count = starts.count = 0;
+  built = false;
+  blocks.count = 0;
   if (!sld->IsLive(0)) return false;
   const uint16_t kind = vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
   int32_t n = 0;
@@ -158,43 +206,10 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
     if (k != kind) continue;
     ++n;
   }
-  if (n == 0) return true;  // nothing to start from: every search finds nothing
-  if (!blocks.Reserve(n) || !starts.Reserve(n)) return false;
+  if (n > 0 && !blocks.Reserve(n)) return false;
   int32_t rank = 0;
   for (uint16_t c = sld->GetFirstChildId(0); sld->IsLive(c); c = sld->GetNextId(c), ++rank) {
-    const LNODE b = sld->GetAt(c);
-    if (b.kind() != kind) continue;
-    Block e{};
-    const QP_RECT_T r = b.rect();
-    e.key = vertical ? -static_cast<int64_t>(r.right) : r.top;
-    e.rank = rank;
-    e.id = c;
-    Across(r, vertical, e.lo, e.hi);
-    e.fontSize = b.fontSize();
-    e.open = b.mark() == 0 ? 1 : 0;
-    const uint16_t first = sld->GetFirstChildId(c);
-    e.lastLine = ds::kNoNode;
-    if (sld->IsLive(first)) {
-      const LNODE& line = sld->RecordAt(first);
-      e.hasLine = 1;
-      e.firstCentre = line.centerLine();
-      Across(line.rect(), vertical, e.firstLo, e.firstHi);
-      // The pitch of CalcHTBlinespace / CalcVTBlinespace from the same
-      // walk over the lines that finds the last one.
-      int32_t lastCentre = e.firstCentre;
-      for (uint16_t l = first; sld->IsLive(l); l = sld->GetNextId(l)) {
-        lastCentre = sld->RecordAt(l).centerLine();
-        e.lastLine = l;
-        ++e.lineCount;
-      }
-      e.pitch = vertical ? VTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre)
-                         : HTBlinespaceOf(e.lineCount, e.firstCentre, lastCentre);
-    }
-    e.reachLo = INT32_MAX;  // empty, and last in every list's reach order
-    e.reachHi = INT32_MIN;
-    if (e.hasLine != 0)
-      OneLineReach(e.firstCentre, e.pitch, e.fontSize, vertical, e.reachLo, e.reachHi);
-    blocks.Add(e);
+    if (sld->RecordAt(c).kind() == kind) TakeBlock(sld, c, rank, vertical, blocks[blocks.count++]);
   }
   // Ranks are unique, so the order is total and every way of sorting gives
   // the same array. Blocks are grown nearest first and each goes first
@@ -202,20 +217,66 @@ bool ComplexBlockIndex::Build(LTree* sld, bool vertical) {
   // backwards: then turning it round sorts it.
   Block* first = blocks.GetData();
   Block* last = first + blocks.count;
-  auto preferred = [](const Block& a, const Block& b) {
-    return a.key != b.key ? a.key < b.key : a.rank > b.rank;
-  };
-  if (std::is_sorted(first, last, [&](const Block& a, const Block& b) { return preferred(b, a); }))
+  if (std::is_sorted(first, last, [](const Block& a, const Block& b) { return Preferred(b, a); }))
     std::reverse(first, last);
   else
-    std::sort(first, last, preferred);
+    std::sort(first, last, Preferred);
+  built = Order();
+  return built;
+}
+
+// Between the passes blocks only left the root (which keeps the others'
+// sibling order, so the ranks still order them) and the blocks that
+// absorbed others changed: their lines only grew at the end, to the last
+// line and count the growth reported, which is checked to end the block
+// (else the lines are walked again); the marks are the tree's again.
+bool ComplexBlockIndex::Reopen(LTree* sld) {
+  if (!built) return false;
+  built = false;
+  const uint16_t kind = isVertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK;
+  int32_t kept = 0;
+  bool reordered = false;
+  for (int32_t i = 0; i < blocks.count; ++i) {
+    if (blocks[i].gone != 0) continue;
+    if (kept != i) blocks[kept] = blocks[i];
+    Block& e = blocks[kept++];
+    if (!sld->IsLive(e.id) || sld->GetParentId(e.id) != 0 || sld->RecordAt(e.id).kind() != kind)
+      return false;
+    if (e.grown != 0) {
+      const int64_t key = e.key;
+      const uint16_t lastLine = e.lastLine;
+      if (sld->IsLive(lastLine) && sld->GetParentId(lastLine) == e.id &&
+          !sld->IsLive(sld->GetNextId(lastLine))) {
+        TakeRecord(sld, e.id, isVertical, e);
+        TakePitch(sld->RecordAt(lastLine).centerLine(), isVertical, e);
+        e.grown = 0;
+      } else {
+        TakeBlock(sld, e.id, e.rank, isVertical, e);
+      }
+      reordered = reordered || e.key != key;
+    } else {
+      e.open = sld->RecordAt(e.id).mark() == 0 ? 1 : 0;
+    }
+  }
+  blocks.count = kept;
+  if (reordered) std::sort(blocks.GetData(), blocks.GetData() + blocks.count, Preferred);
+  built = Order();
+  return built;
+}
+
+bool ComplexBlockIndex::Order() {
+  startCursor = 0;
+  lastStart = lastFound = -1;
+  starts.count = 0;
+  if (blocks.count == 0) return true;  // nothing to start from: every search finds nothing
+  if (!starts.Reserve(blocks.count)) return false;
   // The start order is the same by key with ranks rising: each run of
   // equal keys taken backwards.
   for (int32_t run = 0; run < blocks.count;) {
     int32_t end = run + 1;
     while (end < blocks.count && blocks[end].key == blocks[run].key) ++end;
     const int64_t key = blocks[run].key;
-    const bool reachable = vertical ? key < 0 : key != INT32_MAX;  // right > 0; top < max
+    const bool reachable = isVertical ? key < 0 : key != INT32_MAX;  // right > 0; top < max
     for (int32_t i = end - 1; reachable && i >= run; --i) starts.Add(i);
     run = end;
   }
@@ -377,16 +438,19 @@ void ComplexBlockIndex::SortReaches(int32_t list) {
 
 // The pass closes the block a search has just returned: that one is
 // looked at first, any other is looked for.
-void ComplexBlockIndex::Close(uint16_t id) {
+int32_t ComplexBlockIndex::PositionOf(uint16_t id) const {
   for (const int32_t at : {lastStart, lastFound}) {
-    if (at >= 0 && at < blocks.count && blocks[at].id == id) {
-      blocks[at].open = 0;
-      return;
-    }
+    if (at >= 0 && at < blocks.count && blocks[at].id == id) return at;
   }
   for (int32_t i = 0; i < blocks.count; ++i) {
-    if (blocks[i].id == id) blocks[i].open = 0;
+    if (blocks[i].id == id) return i;
   }
+  return -1;
+}
+
+void ComplexBlockIndex::Close(uint16_t id) {
+  const int32_t at = PositionOf(id);
+  if (at >= 0) blocks[at].open = 0;
 }
 
 bool ComplexBlockIndex::StartLines(uint16_t id, uint16_t& lastLine, int32_t& lineCount) const {

@@ -65,13 +65,38 @@ class ComplexBlockIndex {
     uint16_t lastLine;     // its last line, 65535 without one
     uint8_t hasLine;       // it has a first child
     uint8_t open;          // still a root block of the direction with mark 0
+    uint8_t gone;          // absorbed: no longer in the tree
+    uint8_t grown;         // it absorbed blocks: its fields are out of date
   };
 
   bool Build(LTree* sld, bool vertical);
+  // The index for the next pass over the same blocks, once the marks are
+  // cleared: the absorbed blocks left out, the blocks that absorbed others
+  // taken again from the tree, every other one kept as it was (a block
+  // that takes part in a pass without absorbing only changes its mark).
+  // False, the index then unusable, when the last Build refused, when a
+  // block is not where the pass left it, or when storage is lacking.
+  bool Reopen(LTree* sld);
   uint16_t Start(const LTree* sld);
   // The block left the candidates: absorbed or marked. Cheapest for the
   // block the last Start or search returned; unknown ids are ignored.
   void Close(uint16_t id);
+  // `simple` was absorbed into `complex` (closing it as Close does), whose
+  // last line and number of lines are now `lastLine` and `lineCount`.
+  // Cheapest for the blocks the last search and the last Start returned.
+  void Absorbed(uint16_t simple, uint16_t complex, uint16_t lastLine, int32_t lineCount) {
+    const int32_t at = Found(lastFound, simple) ? lastFound : PositionOf(simple);
+    if (at >= 0) {
+      blocks[at].open = 0;
+      blocks[at].gone = 1;
+    }
+    const int32_t into = Found(lastStart, complex) ? lastStart : PositionOf(complex);
+    if (into >= 0) {
+      blocks[into].grown = 1;
+      blocks[into].lastLine = lastLine;
+      blocks[into].lineCount = lineCount;
+    }
+  }
   // The last line and the number of lines of the block the last Start
   // returned, as the index took them (a block's lines do not change while
   // it is open): false, with nothing written, for any other id.
@@ -222,6 +247,13 @@ class ComplexBlockIndex {
   }
 
   int64_t Key(int32_t edge) const { return isVertical ? -static_cast<int64_t>(edge) : edge; }
+  // The position of the block `id`, -1 when it is not there.
+  int32_t PositionOf(uint16_t id) const;
+  bool Found(int32_t at, uint16_t id) const {
+    return at >= 0 && at < blocks.count && blocks[at].id == id;
+  }
+  // The start order and the lists from the blocks in the preferred order.
+  bool Order();
   bool Bucketize();
   // A list's orders are filled from its members and sorted when a query
   // first reads them (many lists, the list of all blocks above all, are
@@ -258,6 +290,7 @@ class ComplexBlockIndex {
   static constexpr int32_t kQueryBuckets = 16;
 
   bool isVertical = false;
+  bool built = false;  // the last Build or Reopen succeeded
   CSimpleArray<Block> blocks{1024, 1};      // by key, later ranks first among equals
   CSimpleArray<int32_t> starts{1024, 1};    // positions by key, earlier ranks first
   int32_t startCursor = 0;                  // starts before it are closed

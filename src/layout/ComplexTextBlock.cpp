@@ -9,7 +9,9 @@
 // complex block while there is one; if a move is refused (it cannot be for
 // live blocks) the loop stops rather than spin.
 // With an index, the blocks that stop being candidates (the complex block
-// once marked, every absorbed block) are closed in it as they leave, and
+// once marked, every absorbed block) are closed in it as they leave (an
+// absorbed block also marks the complex block as changed for the next
+// pass over the same index), and
 // the absorption keeps the complex block's last line, line count and line
 // statistics as blocks join instead of walking its lines each time (the
 // same trees).
@@ -98,7 +100,7 @@ void GrowComplex(LTree* sld, uint16_t complexId, bool strict, ComplexBlockIndex*
        simple != ds::kNoNode;
        simple = finder.Execute(sld, complexId, strict, index, &absorber.Lines())) {
     absorber.Absorb(simple);
-    index->Close(simple);
+    index->Absorbed(simple, complexId, absorber.Lines().last, absorber.Lines().count);
   }
 }
 

@@ -29,8 +29,9 @@
 // Unless the literal line searches are asked for, the seed, next-line and
 // extension searches and their obstacle checks ask a growth index built as
 // the pass starts (every placed line is reported to it); the complex-block
-// passes likewise ask an index of the root's blocks. Where an index cannot
-// be had (storage) or cannot answer exactly, the walks run: same result.
+// passes likewise ask an index of the root's blocks, built for the strict
+// pass and kept for the plain one. Where an index cannot be had (storage)
+// or cannot answer exactly, the walks run: same result.
 #include "layout/ComplexBlockIndex.h"
 #include "layout/ComplexTextBlock.h"
 #include "layout/GrowthIndex.h"
@@ -145,15 +146,14 @@ void ClearRootBlockMarks(LTree* sld, uint16_t blockKind) {
 }
 
 // One complex-block pass: every block found in turn starts a complex block.
-// With `indexed`, an index of the root's blocks (rebuilt for the pass)
-// finds the starts and the blocks to absorb, when its storage can be had.
+// Given an index of the root's blocks (ready for the pass), it finds the
+// starts and the blocks to absorb; otherwise the walks do.
 template <typename Finder>
-void ComplexPass(LTree* sld, bool vertical, bool strict, bool indexed,
+void ComplexPass(LTree* sld, bool strict, ComplexBlockIndex* blocks,
                  void (*grow)(LTree*, uint16_t, bool, ComplexBlockIndex*)) {
-  ComplexBlockIndex blocks;
-  if (indexed && blocks.Build(sld, vertical)) {
-    for (uint16_t b = blocks.Start(sld); b != ds::kNoNode; b = blocks.Start(sld))
-      grow(sld, b, strict, &blocks);
+  if (blocks != nullptr) {
+    for (uint16_t b = blocks->Start(sld); b != ds::kNoNode; b = blocks->Start(sld))
+      grow(sld, b, strict, blocks);
     return;
   }
   Finder finder;
@@ -171,15 +171,21 @@ bool HasRootBlock(const LTree* sld, uint16_t blockKind) {
 // Both complex-block passes of one direction. A page without a block of
 // the direction at the root has nothing for them to find or mark (the
 // passes touch only blocks of their own direction), so the indexed form
-// leaves them out.
+// leaves them out. The index built for the strict pass serves the plain
+// pass too, brought up to date (Reopen); where it cannot be, a new one is
+// built, and without one the walks run.
 template <typename Finder>
 void GrowComplexBlocks(LTree* sld, uint16_t blockKind, bool indexed,
                        void (*grow)(LTree*, uint16_t, bool, ComplexBlockIndex*)) {
   if (indexed && !HasRootBlock(sld, blockKind)) return;
   const bool vertical = blockKind == LN_VTEXTBLOCK;
-  ComplexPass<Finder>(sld, vertical, true, indexed, grow);
+  ComplexBlockIndex blocks;
+  const bool strictIndexed = indexed && blocks.Build(sld, vertical);
+  ComplexPass<Finder>(sld, true, strictIndexed ? &blocks : nullptr, grow);
   ClearRootBlockMarks(sld, blockKind);
-  ComplexPass<Finder>(sld, vertical, false, indexed, grow);
+  const bool plainIndexed =
+      indexed && ((strictIndexed && blocks.Reopen(sld)) || blocks.Build(sld, vertical));
+  ComplexPass<Finder>(sld, false, plainIndexed ? &blocks : nullptr, grow);
 }
 
 }  // namespace
