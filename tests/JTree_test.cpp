@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "layout/SLD.h"
 #include "platform/QPMemory.h"
 #include "support/Fixtures.h"
+#include "support/LineEndFixtures.h"
 
 namespace {
 
@@ -313,6 +315,86 @@ TEST_F(JTreeTest, MovesIntoTheNodesOwnSubtreeAreRefused) {
   }
   EXPECT_EQ(t.MoveLastBelow(a1, b), 1) << "moving a descendant out is fine";
   EXPECT_EQ(DumpTree(t), "0#0{12#1 12#2{12#3{12#4}}}");
+}
+
+}  // namespace
+
+namespace {
+
+int Pick(std::mt19937& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+
+// A random tree of up to 40 nodes built by insertions at random places,
+// some removed again; now and then a parent or prev link is overwritten,
+// as a damaged tree would have it (a next link closing a loop would hold
+// up every search for a last child, moved node by node or not).
+void BuildRandomTree(LTree& t, std::mt19937& rng) {
+  LNODE root = N(LN_ROOT);
+  ASSERT_TRUE(t.AddRoot(root));
+  const int nodes = Pick(rng, 1, 40);
+  for (int i = 0; i < nodes; ++i) {
+    LNODE n = LNode(LN_HLINE, R(i, 0, i, 0));
+    const uint16_t at = static_cast<uint16_t>(Pick(rng, 0, t.count - 1));
+    const int how = Pick(rng, 0, 2);
+    if (how == 0) t.AddLastBelow(n, at);
+    else if (how == 1) t.AddFirstBelow(n, at);
+    else t.AddAfter(n, at);
+  }
+  const int removed = Pick(rng, 0, 2);
+  for (int i = 0; i < removed && t.count > 1; ++i) t._RemoveAt(static_cast<uint16_t>(Pick(rng, 1, t.count - 1)));
+  if (t.count > 1 && Pick(rng, 0, 3) == 0) {
+    auto& s = t.entries[Pick(rng, 1, t.count - 1)];
+    uint16_t* links[] = {&s.parent, &s.prev};
+    *links[Pick(rng, 0, 1)] = static_cast<uint16_t>(Pick(rng, 0, t.count));
+  }
+}
+
+// A run moved at once leaves the tree that moving its nodes one after the
+// other leaves (the first to the end of the destination, each further one
+// after the one before), or, when refused, the tree as it was.
+TEST(JTreeRun, MovingARunAtOnceEqualsMovingItNodeByNode) {
+  std::mt19937 rng(7);
+  int moved = 0, refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    SCOPED_TRACE(::testing::Message() << "tree " << i);
+    std::mt19937 again = rng;
+    LTree run, single;
+    BuildRandomTree(run, rng);
+    BuildRandomTree(single, again);
+    const uint16_t first = static_cast<uint16_t>(Pick(rng, 0, run.count));
+    // The run: up to six steps along next links; now and then an end
+    // that is not on the chain.
+    std::vector<uint16_t> chain = {first};
+    const int steps = Pick(rng, 0, 6);
+    while (static_cast<int>(chain.size()) <= steps && run.IsLive(chain.back()) &&
+           run.IsLive(run.entries[chain.back()].next))
+      chain.push_back(run.entries[chain.back()].next);
+    const uint16_t last =
+        Pick(rng, 0, 9) == 0 ? static_cast<uint16_t>(Pick(rng, 0, run.count)) : chain.back();
+    // The destination: anywhere, often the run's parent or next to it.
+    const int where = Pick(rng, 0, 3);
+    const uint16_t parent =
+        where == 0 && run.IsLive(first) ? run.entries[first].parent
+        : where == 1 && run.IsLive(first) && run.IsLive(run.entries[first].parent)
+            ? run.entries[run.entries[first].parent].next
+            : static_cast<uint16_t>(Pick(rng, 0, run.count));
+    const int32_t n = run.MoveRunLastBelow(first, last, parent);
+    if (n == 0) {
+      ++refused;
+      ASSERT_EQ(dstest::FirstTreeDifference(run, single), "");
+      continue;
+    }
+    ++moved;
+    chain.resize(1);  // the run as the tree links it
+    while (chain.back() != last && static_cast<int32_t>(chain.size()) < run.count)
+      chain.push_back(single.entries[chain.back()].next);
+    ASSERT_EQ(chain.back(), last);
+    ASSERT_EQ(n, static_cast<int32_t>(chain.size()));
+    ASSERT_EQ(single.MoveLastBelow(chain[0], parent), 1);
+    for (size_t k = 1; k < chain.size(); ++k) ASSERT_EQ(single.MoveAfter(chain[k], chain[k - 1]), 1);
+    ASSERT_EQ(dstest::FirstTreeDifference(run, single), "");
+  }
+  EXPECT_GT(moved, 5000);
+  EXPECT_GT(refused, 2000);
 }
 
 }  // namespace

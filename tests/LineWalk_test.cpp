@@ -2,7 +2,8 @@
 // the subtree's start: the same next line and the same paragraph end for
 // every query on random column sets (tables, pictures, paragraphs, lines
 // out of place, free slots), and the same tree after paragraph-end cutting
-// and paragraph formation in either form, also when memory runs out.
+// and paragraph formation in either form (lines moved as runs or one by
+// one), also when memory runs out.
 #include "restore/LineWalk.h"
 
 #include <gtest/gtest.h>
@@ -114,21 +115,27 @@ TEST(LineWalk, ContinuedWalksAnswerAsWalksFromTheStart) {
 }
 
 // Whole passes: cutting and paragraph formation leave the same tree and
-// give the same result whichever walk they use.
+// give the same result whichever walk they use, and whether the lines of
+// a paragraph move as one run or one by one.
 TEST(LineWalk, ParagraphPassesLeaveTheSameTree) {
+  const uint32_t literalForms[] = {ds::kLiteralNextLine,
+                                   ds::kLiteralNextLine | ds::kLiteralCharAppend};
   std::mt19937 rng(42);
   for (int i = 0; i < 2000; ++i) {
-    SCOPED_TRACE(::testing::Message() << "tree " << i);
-    std::mt19937 again = rng;
-    LTree continued, literal;
-    BuildRandomSets(continued, rng);
-    BuildRandomSets(literal, again);
-    Sld2Uda fast;
-    Sld2Uda slow;
-    slow.literalForms = ds::kLiteralNextLine;
-    ASSERT_EQ(fast.CutSection(&continued), slow.CutSection(&literal));
-    ASSERT_EQ(fast.CoinPara(&continued), slow.CoinPara(&literal));
-    ASSERT_EQ(dstest::FirstTreeDifference(continued, literal), "");
+    const uint32_t seed = static_cast<uint32_t>(rng());
+    for (uint32_t forms : literalForms) {
+      SCOPED_TRACE(::testing::Message() << "tree " << i << " forms " << forms);
+      LTree continued, literal;
+      std::mt19937 build(seed), again(seed);
+      BuildRandomSets(continued, build);
+      BuildRandomSets(literal, again);
+      Sld2Uda fast;
+      Sld2Uda slow;
+      slow.literalForms = forms;
+      ASSERT_EQ(fast.CutSection(&continued), slow.CutSection(&literal));
+      ASSERT_EQ(fast.CoinPara(&continued), slow.CoinPara(&literal));
+      ASSERT_EQ(dstest::FirstTreeDifference(continued, literal), "");
+    }
   }
 }
 
@@ -153,7 +160,7 @@ TEST(LineWalk, ParagraphPassesFailAlikeWithoutMemory) {
         }
         Sld2Uda fast;
         Sld2Uda slow;
-        slow.literalForms = ds::kLiteralNextLine;
+        slow.literalForms = ds::kLiteralNextLine | ds::kLiteralCharAppend;
         QP_FailAfter(n, false);
         const bool fastOk = fast.CutSection(&continued) && fast.CoinPara(&continued);
         QP_FailAfter(n, false);

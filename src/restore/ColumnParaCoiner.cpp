@@ -113,9 +113,19 @@ bool ColumnParaCoiner::ConstructPara(uint16_t first, uint16_t last) {
   JudgeParaAlign(&node, &block);
   const uint16_t para = AppendBelow(node, blockId);
   if (para == ds::kNoNode) return false;
-  // Each line goes to the end of the paragraph: straight after the line
-  // moved before it, which is the paragraph's last child.
+  // The lines move from first on, up to last or the first sibling that is
+  // not a live line. Two or more are moved as one run when the tree allows
+  // it; otherwise each line goes to the end of the paragraph: straight
+  // after the line moved before it, which is the paragraph's last child.
   const bool literal = ds::UseLiteral(literalForms, ds::kLiteralCharAppend);
+  if (!literal && first != last) {
+    uint16_t end = first;
+    for (uint16_t next = tree_->GetNextId(end);
+         end != last && tree_->IsLive(next) && IsLine(tree_->RecordAt(next).kind());
+         next = tree_->GetNextId(end))
+      end = next;
+    if (end != first && tree_->MoveRunLastBelow(first, end, para) > 0) return true;
+  }
   uint16_t moved = ds::kNoNode;
   uint16_t x = first;
   for (;;) {

@@ -184,16 +184,8 @@ class JTree {
     if (!InRange(parentId) || entries[parentId].firstChild == 0) return 0;
     if (!IsLive(node) || node == 0 || IsInSubtree(parentId, node)) return 0;
     Detach(node);
-    uint16_t last = GetLastChildId(parentId);
-    if (!IsLive(last)) last = kNone;
-    if (last == kNone) {
-      entries[parentId].firstChild = node;
-    } else {
-      entries[last].next = node;
-    }
+    LinkLast(node, node, parentId);
     entries[node].parent = parentId;
-    entries[node].prev = last;
-    entries[node].next = kNone;
     return 1;
   }
 
@@ -208,6 +200,53 @@ class JTree {
     entries[node].prev = siblingId;
     entries[node].next = n;
     return 1;
+  }
+
+  // Moves the run of siblings first..last (first and the nodes after it by
+  // their next links, up to and including last) to the end of parentId's
+  // children, keeping their order: the tree MoveLastBelow(first, parentId)
+  // and then MoveAfter(x, the node moved before x) for every further node
+  // of the run leave, with the checks made once for the whole run instead
+  // of a climb from the destination for every node. The run is moved only
+  // when it is a chain of live non-root siblings under a live parent, each
+  // linked back to the one before it, and parentId is live and lies in
+  // the subtree of none of them; otherwise nothing changes and 0 is
+  // returned (the caller may then move node by node). On success the
+  // number of nodes moved.
+  int32_t MoveRunLastBelow(uint16_t first, uint16_t last, uint16_t parentId) {
+    if (!IsLive(parentId) || !IsLive(first) || first == 0) return 0;
+    const uint16_t from = entries[first].parent;
+    if (!IsLive(from)) return 0;
+    if (first == parentId) return 0;
+    int32_t n = 1;
+    for (uint16_t x = first; x != last; ++n) {
+      const uint16_t next = entries[x].next;
+      if (n >= count || !IsLive(next) || next == 0 || next == first || next == parentId ||
+          entries[next].parent != from || entries[next].prev != x)
+        return 0;
+      x = next;
+    }
+    // The run's neighbours link to its ends, so neither is one of its nodes.
+    const uint16_t before = entries[first].prev;
+    const uint16_t after = entries[last].next;
+    if (IsLive(before) ? entries[before].next != first : entries[from].firstChild != first)
+      return 0;
+    if (after == first || (IsLive(after) && entries[after].prev != last)) return 0;
+    // The destination is none of them; every node of the run is a child of
+    // `from`, so the climb from the destination's parent can meet one of
+    // them only as a child of `from`.
+    uint16_t a = entries[parentId].parent;
+    for (int32_t steps = 0; IsLive(a) && steps < count; ++steps) {
+      if (entries[a].parent == from && RunHolds(first, last, a)) return 0;
+      a = entries[a].parent;
+    }
+    DetachRun(first, last);
+    LinkLast(first, last, parentId);
+    for (uint16_t x = first;; x = entries[x].next) {
+      entries[x].parent = parentId;
+      if (x == last) break;
+    }
+    return n;
   }
 
   // ---- Removal ----
@@ -297,6 +336,15 @@ class JTree {
     return false;
   }
 
+  // Whether `node` is one of the run first..last, a chain checked by
+  // MoveRunLastBelow.
+  bool RunHolds(uint16_t first, uint16_t last, uint16_t node) const {
+    for (uint16_t x = first;; x = entries[x].next) {
+      if (x == node) return true;
+      if (x == last) return false;
+    }
+  }
+
   // Takes a slot (free list first, else appended at `count`) and fills it.
   uint16_t TakeSlot(R record, uint16_t parent, uint16_t prev, uint16_t next, uint16_t firstChild) {
     uint16_t id;
@@ -331,19 +379,39 @@ class JTree {
   }
 
   // Unlinks a node from its siblings and parent; its own links stay.
-  void Detach(uint16_t id) {
-    const uint16_t p = entries[id].prev;
-    const uint16_t n = entries[id].next;
+  void Detach(uint16_t id) { DetachRun(id, id); }
+
+  // Unlinks the siblings first..last (a chain by next links) from the
+  // nodes around them and from their parent, as one node; their own links
+  // stay.
+  void DetachRun(uint16_t first, uint16_t last) {
+    const uint16_t p = entries[first].prev;
+    const uint16_t n = entries[last].next;
     if (IsLive(p)) {
       entries[p].next = n;
       if (IsLive(n)) entries[n].prev = p;
     } else {
-      const uint16_t parent = entries[id].parent;
+      const uint16_t parent = entries[first].parent;
       if (IsLive(parent)) {
         entries[parent].firstChild = n;
         if (IsLive(n)) entries[n].prev = kNone;
       }
     }
+  }
+
+  // Links the chain first..last after parentId's last child (first
+  // becomes its first child when it has none) and ends the chain there;
+  // the parent links of the chain are the caller's.
+  void LinkLast(uint16_t first, uint16_t last, uint16_t parentId) {
+    uint16_t tail = GetLastChildId(parentId);
+    if (!IsLive(tail)) tail = kNone;
+    if (tail == kNone) {
+      entries[parentId].firstChild = first;
+    } else {
+      entries[tail].next = first;
+    }
+    entries[first].prev = tail;
+    entries[last].next = kNone;
   }
 };
 
