@@ -328,6 +328,38 @@ TEST(GrowthIndex, WholePassMatchesTheWalksSlotForSlot) {
   }
 }
 
+// A region may hold a line of the other direction: the walks of each
+// direction pass over it, but every obstacle check still meets it; a
+// header band between the regions is never a seed. The indexed pass must
+// give the same trees.
+TEST(GrowthIndex, LinesOfTheOtherDirectionInARegion) {
+  Trees walked, indexed;
+  for (Trees* t : {&walked, &indexed}) {
+    dstest::XodBuilder xb(t->xod.tree);
+    dstest::SldBuilder sb(t->sld.tree);
+    const uint16_t band = xb.Region(XN_HREGION, R(0, 0, 400, 30), HF_MARK_HEADER);
+    xb.HLine(band, R(0, 0, 400, 20), 80, 80);
+    const uint16_t h = xb.Region(XN_HREGION, R(0, 40, 400, 400));
+    xb.HLine(h, R(0, 40, 400, 60), 400, 80);
+    xb.VLine(h, R(180, 70, 200, 200), 1520, 80);
+    xb.HLine(h, R(0, 80, 400, 100), 720, 80);
+    xb.HLine(h, R(0, 120, 400, 140), 1040, 80);
+    const uint16_t v = xb.Region(XN_VREGION, R(500, 40, 900, 400));
+    xb.VLine(v, R(880, 40, 900, 400), 7120, 80);
+    xb.HLine(v, R(500, 200, 800, 220), 1680, 80);
+    xb.VLine(v, R(840, 40, 860, 400), 6800, 80);
+    xb.VLine(v, R(800, 40, 820, 400), 6480, 80);
+  }
+  GrowthIndex index;
+  ASSERT_TRUE(index.Build(&indexed.xod.tree, &indexed.sld.tree));
+  EXPECT_EQ(HXLfinder().Execute(&indexed.xod.tree, &index), HXLfinder().Execute(&walked.xod.tree));
+  EXPECT_EQ(VXLfinder().Execute(&indexed.xod.tree, &index), VXLfinder().Execute(&walked.xod.tree));
+  ASSERT_TRUE(Grow(walked, kLiteral));
+  ASSERT_TRUE(Grow(indexed, 0));
+  EXPECT_EQ(dstest::FirstTreeDifference(walked.sld.tree, indexed.sld.tree), "");
+  EXPECT_EQ(FirstXodDifference(walked.xod.tree, indexed.xod.tree), "");
+}
+
 // Lines at the ends of the 32-bit range: the seed walks start from
 // INT32_MAX (least top) and INT32_MIN (greatest right edge) with strict
 // comparisons, so a line exactly there is never a seed; the index must

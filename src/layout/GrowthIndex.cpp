@@ -75,81 +75,77 @@ bool GrowthIndex::Build(const XTree* xod, const LTree* sld) {
   std::fill_n(owner.GetData(), xod->count, uint16_t{65535});
   owner.count = xod->count;
 
+  // One walk gives the obstacles in walk order (pictures, tables and the
+  // lines of text regions), their rectangles as the buckets' sample, and
+  // each direction's lines (those of its regions, of its kind).
   CSimpleArray<QP_RECT_T> sample{1024, 1};
-  int32_t others = 0;
+  CSimpleArray<uint16_t> order{1024, 1};
+  CSimpleArray<uint16_t> byDirection[2] = {CSimpleArray<uint16_t>{1024, 1},
+                                           CSimpleArray<uint16_t>{1024, 1}};
   for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
     const uint16_t kind = xod->GetAt(r).kind();
-    if (kind == XN_PICTURE || kind == XN_TABLE) ++others;
+    if ((kind == XN_PICTURE || kind == XN_TABLE) && order.Add(r) < 0) return false;
     if (!IsTextRegion(kind)) continue;
+    const uint16_t ownKind = kind == XN_VREGION ? XN_VLINE : XN_HLINE;
+    CSimpleArray<uint16_t>& own = byDirection[kind == XN_VREGION ? 1 : 0];
     for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
       const XNODE line = xod->GetAt(c);
       if (!IsXodLine(line.kind())) continue;
       owner[c] = r;
-      if (sample.Add(line.rect()) < 0) return false;
+      if (sample.Add(line.rect()) < 0 || order.Add(c) < 0) return false;
+      if (line.kind() == ownKind && own.Add(c) < 0) return false;
     }
   }
   const int32_t lines = sample.count;
-  if (!xodObstacles.Init(sample.GetData(), lines, lines + others)) return false;
+  RectBuckets::Sample measured;
+  if (!RectBuckets::Measure(sample.GetData(), lines, measured)) return false;
+  if (!xodObstacles.Init(measured, order.count)) return false;
   // The buckets offer the rectangles of a cell last added first: added
   // from the end of the walk back, they offer a region's lines from the top
   // down, and a search from a line's side meets the next line below it
   // before the lines beyond.
-  CSimpleArray<uint16_t> order{1024, 1};
-  if (!order.Reserve(lines + others)) return false;
-  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
-    const uint16_t kind = xod->GetAt(r).kind();
-    if (kind == XN_PICTURE || kind == XN_TABLE) order.Add(r);
-    if (!IsTextRegion(kind)) continue;
-    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
-      if (owner[c] == r) order.Add(c);
-  }
   for (int32_t i = order.count - 1; i >= 0; --i) {
     const uint16_t id = order[i];
     if (!xodObstacles.Add(xod->GetAt(id).rect(), id, owner[id])) return false;
   }
-  if (!BuildOrders(xod)) return false;
-  if (!BuildSldObstacles(sld, sample.GetData(), lines, lines)) return false;
+  if (!BuildOrders(xod, byDirection)) return false;
+  if (!BuildSldObstacles(sld, measured, lines)) return false;
   ready = true;
   return true;
 }
 
-bool GrowthIndex::BuildOrders(const XTree* xod) {
+bool GrowthIndex::BuildOrders(const XTree* xod, const CSimpleArray<uint16_t> byDirection[2]) {
   position.RemoveAll();
   if (!position.Reserve(xod->count > 0 ? xod->count : 1)) return false;
   std::fill_n(position.GetData(), xod->count, int32_t{-1});
   position.count = xod->count;
   for (int v = 0; v < 2; ++v) {
     const bool vertical = v == 1;
-    const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
-    const uint16_t lineKind = vertical ? XN_VLINE : XN_HLINE;
     Direction& d = dirs[v];
-    int32_t n = 0;
-    for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
-      if (xod->GetAt(r).kind() != regionKind) continue;
-      for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
-        if (xod->GetAt(c).kind() == lineKind) ++n;
-    }
+    const uint16_t* lines = byDirection[v].GetData();
+    const int32_t n = byDirection[v].count;
     d.offsideSized.RemoveAll();
     d.emptySized.RemoveAll();
-    if (!d.seeds.Build(xod, vertical) || !d.candidates.Reserve(n) ||
+    if (!d.seeds.Build(xod, vertical, lines, n, owner.GetData()) || !d.candidates.Reserve(n) ||
         !d.offsideSized.Reserve(n > 0 ? n : 1) || !d.emptySized.Reserve(n > 0 ? n : 1))
       return false;
-    int32_t rank = 0;
-    for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
-      const XNODE region = xod->GetAt(r);
-      if (region.kind() != regionKind) continue;
-      for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
-        const XNODE line = xod->GetAt(c);
-        if (line.kind() != lineKind) continue;
-        const Reading at = ReadLine(line.rect(), region.rect(), vertical);
-        // The searches this order serves never take a line of character
-        // size 0 (lines of blanks, which stay in the first document to the
-        // end): left out, they cost no query a step.
-        if (line.fontSize() != 0) d.candidates.Add(at.key, rank, c);
-        if (!at.inside && line.fontSize() != 0) d.offsideSized.Add(c);
-        if (line.fontSize() != 0 && RectEmpty(line.rect())) d.emptySized.Add(c);
-        ++rank;
+    uint16_t regionId = 65535;
+    QP_RECT_T regionRect{0, 0, 0, 0};
+    for (int32_t rank = 0; rank < n; ++rank) {
+      const uint16_t c = lines[rank];
+      if (owner[c] != regionId) {
+        regionId = owner[c];
+        regionRect = xod->GetAt(regionId).rect();
       }
+      const XNODE line = xod->GetAt(c);
+      const Reading at = ReadLine(line.rect(), regionRect, vertical);
+      // The searches this order serves never take a line of character
+      // size 0 (lines of blanks, which stay in the first document to the
+      // end): left out, they cost no query a step.
+      if (line.fontSize() == 0) continue;
+      d.candidates.Add(at.key, rank, c);
+      if (!at.inside) d.offsideSized.Add(c);
+      if (RectEmpty(line.rect())) d.emptySized.Add(c);
     }
     if (!d.candidates.Seal(true)) return false;
     d.lastTaken = -1;
@@ -177,7 +173,7 @@ bool GrowthIndex::BuildOrders(const XTree* xod) {
   return true;
 }
 
-bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
+bool GrowthIndex::BuildSldObstacles(const LTree* sld, const RectBuckets::Sample& sample,
                                     int32_t movable) {
   int32_t present = 0;
   bool plain = true;
@@ -189,7 +185,7 @@ bool GrowthIndex::BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, i
   // Placed lines are sparse where the checks look (below and beside the
   // blocks grown so far): their cells are mostly empty, read without any
   // reach back.
-  if (!sldObstacles.Init(sample, sampleCount, present + movable, RectBuckets::kInEveryCell))
+  if (!sldObstacles.Init(sample, present + movable, RectBuckets::kInEveryCell))
     return false;
   growing = Tail{};
   for (int32_t i = 0; i < sld->count; ++i) {

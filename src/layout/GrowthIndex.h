@@ -362,9 +362,11 @@ class GrowthIndex {
                           bool& soft);
   // The span proven free for `block` when it lies inside `span`, else null.
   const QP_RECT_T* ProvenInside(uint16_t block, const QP_RECT_T& span) const;
-  bool BuildOrders(const XTree* xod);
-  bool BuildSldObstacles(const LTree* sld, const QP_RECT_T* sample, int32_t sampleCount,
-                         int32_t movable);
+  // The orders of both directions from the lines of each (those of its
+  // regions, of its kind) in walk order.
+  bool BuildOrders(const XTree* xod, const CSimpleArray<uint16_t> byDirection[2]);
+  // `sample`: the first document's lines, measured; `movable`: how many.
+  bool BuildSldObstacles(const LTree* sld, const RectBuckets::Sample& sample, int32_t movable);
 
   bool ready = false;
   bool sldExact = false;

@@ -47,42 +47,55 @@ constexpr int32_t kLinksPerSpreadItem = 2;
 
 }  // namespace
 
-bool RectBuckets::Grid::Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells,
-                             int64_t cellFactor) {
-  nx = ny = 0;
-  stored = 0;
-  sampled = 0;
-  widest = highest = 0;
+bool RectBuckets::Measure(const QP_RECT_T* sample, int32_t n, Sample& out) {
+  out = Sample{};
+  // Widths and heights of the flat rectangles from the front, of the
+  // narrow ones from the back: one reading and one pair of arrays.
   CSimpleArray<int64_t> widths{1024, 1};
   CSimpleArray<int64_t> heights{1024, 1};
   if (!widths.Reserve(n > 0 ? n : 1) || !heights.Reserve(n > 0 ? n : 1)) return false;
-  int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  int64_t* w = widths.GetData();
+  int64_t* h = heights.GetData();
+  int32_t flatEnd = 0, narrowBegin = n;
   for (int32_t i = 0; i < n; ++i) {
     const QP_RECT_T& r = sample[i];
-    const int64_t w = static_cast<int64_t>(r.right) - r.left;
-    const int64_t h = static_cast<int64_t>(r.bottom) - r.top;
-    if (w <= 0 || h <= 0 || IsFlat(w, h) != flatShape) continue;
-    const bool first = widths.count == 0;
-    x0 = first ? r.left : std::min<int64_t>(x0, r.left);
-    x1 = first ? r.left : std::max<int64_t>(x1, r.left);
-    y0 = first ? r.top : std::min<int64_t>(y0, r.top);
-    y1 = first ? r.top : std::max<int64_t>(y1, r.top);
-    widths.Add(w);
-    heights.Add(h);
+    const int64_t rw = static_cast<int64_t>(r.right) - r.left;
+    const int64_t rh = static_cast<int64_t>(r.bottom) - r.top;
+    if (rw <= 0 || rh <= 0) continue;
+    const bool isFlat = IsFlat(rw, rh);
+    SampleShape& s = isFlat ? out.flat : out.narrow;
+    const bool first = s.count == 0;
+    s.x0 = first ? r.left : std::min<int64_t>(s.x0, r.left);
+    s.x1 = first ? r.left : std::max<int64_t>(s.x1, r.left);
+    s.y0 = first ? r.top : std::min<int64_t>(s.y0, r.top);
+    s.y1 = first ? r.top : std::max<int64_t>(s.y1, r.top);
+    ++s.count;
+    const int32_t at = isFlat ? flatEnd++ : --narrowBegin;
+    w[at] = rw;
+    h[at] = rh;
   }
-  sampled = widths.count;
-  if (widths.count == 0) return true;
-  const int64_t typicalW = Median(widths.GetData(), widths.count);
-  const int64_t typicalH = Median(heights.GetData(), heights.count);
-  cellX = stepX = typicalW * cellFactor;
-  cellY = stepY = typicalH * cellFactor;
-  limitX = typicalW * kExtentFactor;
-  limitY = typicalH * kExtentFactor;
-  cornerX0 = x0;
-  cornerX1 = x1;
-  cornerY0 = y0;
-  cornerY1 = y1;
-  return Lay(x0, x1, y0, y1, maxCells);
+  out.flat.typicalW = Median(w, flatEnd);
+  out.flat.typicalH = Median(h, flatEnd);
+  out.narrow.typicalW = Median(w + narrowBegin, n - narrowBegin);
+  out.narrow.typicalH = Median(h + narrowBegin, n - narrowBegin);
+  return true;
+}
+
+bool RectBuckets::Grid::Plan(const SampleShape& s, int32_t maxCells, int64_t cellFactor) {
+  nx = ny = 0;
+  stored = 0;
+  widest = highest = 0;
+  sampled = s.count;
+  if (s.count == 0) return true;
+  cellX = stepX = s.typicalW * cellFactor;
+  cellY = stepY = s.typicalH * cellFactor;
+  limitX = s.typicalW * kExtentFactor;
+  limitY = s.typicalH * kExtentFactor;
+  cornerX0 = s.x0;
+  cornerX1 = s.x1;
+  cornerY0 = s.y0;
+  cornerY1 = s.y1;
+  return Lay(s.x0, s.x1, s.y0, s.y1, maxCells);
 }
 
 void RectBuckets::Grid::Unlay() {
@@ -142,8 +155,10 @@ bool RectBuckets::Grid::Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int3
     }
   }
   heads.RemoveAll();
-  if (!heads.Reserve(static_cast<int32_t>(cx * cy))) return false;
-  for (int64_t i = 0; i < cx * cy; ++i) heads.Add(-1);
+  const int32_t cells = static_cast<int32_t>(cx * cy);
+  if (!heads.Reserve(cells)) return false;
+  std::fill_n(heads.GetData(), cells, int32_t{-1});
+  heads.count = cells;
   nx = static_cast<int32_t>(cx);
   ny = static_cast<int32_t>(cy);
   return true;
@@ -151,6 +166,11 @@ bool RectBuckets::Grid::Lay(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int3
 
 bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity,
                        Linking linking) {
+  Sample measured;
+  return Measure(sample, sampleCount, measured) && Init(measured, capacity, linking);
+}
+
+bool RectBuckets::Init(const Sample& sample, int32_t capacity, Linking linking) {
   items.RemoveAll();
   links.RemoveAll();
   large = -1;
@@ -167,8 +187,8 @@ bool RectBuckets::Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t cap
     return false;
   const int32_t maxCells = 4 * capacity + 64;
   const int64_t cellFactor = spread ? kSpreadCellFactor : kCellFactor;
-  if (!flat.Plan(sample, sampleCount, true, maxCells, cellFactor) ||
-      !narrow.Plan(sample, sampleCount, false, maxCells, cellFactor))
+  if (!flat.Plan(sample.flat, maxCells, cellFactor) ||
+      !narrow.Plan(sample.narrow, maxCells, cellFactor))
     return false;
   // Lines about as high as wide (and lines of one or two characters) fall
   // on both sides of the split between the two line grids. When the

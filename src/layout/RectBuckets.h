@@ -85,6 +85,23 @@ class RectBuckets {
   enum Linking { kAtCorner, kInEveryCell };
   bool Init(const QP_RECT_T* sample, int32_t sampleCount, int32_t capacity,
             Linking linking = kAtCorner);
+  // What Init reads of a sample, per shape (flat: wider than high, or as
+  // high as wide; narrow: higher than wide; empty rectangles left out):
+  // how many, the range of their top-left corners and their median width
+  // and height (at least 1).
+  struct SampleShape {
+    int32_t count = 0;
+    int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    int64_t typicalW = 1, typicalH = 1;
+  };
+  struct Sample {
+    SampleShape flat, narrow;
+  };
+  // Measures a sample once for several Inits; false when storage is
+  // lacking.
+  static bool Measure(const QP_RECT_T* sample, int32_t n, Sample& out);
+  // Init from a measured sample: the same cells as from the sample itself.
+  bool Init(const Sample& sample, int32_t capacity, Linking linking = kAtCorner);
   // Stores a rectangle; true also for an empty one (not stored), false
   // when the capacity is reached or the links cannot grow (nothing
   // stored then).
@@ -162,8 +179,9 @@ class RectBuckets {
     }
     int32_t Col(int64_t x) const { return Clamp(x, originX, stepX, nx); }
     int32_t Row(int64_t y) const { return Clamp(y, originY, stepY, ny); }
-    bool Plan(const QP_RECT_T* sample, int32_t n, bool flatShape, int32_t maxCells,
-              int64_t cellFactor);
+    // Cells of `cellFactor` times the typical size of the sample's
+    // rectangles of its shape, over the range of their corners.
+    bool Plan(const SampleShape& s, int32_t maxCells, int64_t cellFactor);
     // Cells twice the largest size `a` and `b` hold, over the range of
     // corners they cover, holding any size; no cells when neither has any.
     bool PlanCoarse(const Grid& a, const Grid& b, int32_t maxCells);

@@ -21,18 +21,41 @@ bool IsHeaderOrFooter(const XNODE& region) {
 }  // namespace
 
 bool SeedIndex::Build(const XTree* xod, bool vert) {
+  const uint16_t regionKind = vert ? XN_VREGION : XN_HREGION;
+  const uint16_t lineKind = vert ? XN_VLINE : XN_HLINE;
+  CSimpleArray<uint16_t> lines{1024, 1};
+  CSimpleArray<uint16_t> owner{1024, 1};
+  if (!owner.Reserve(xod->count > 0 ? xod->count : 1)) return false;
+  owner.count = xod->count;
+  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
+    if (xod->GetAt(r).kind() != regionKind) continue;
+    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
+      if (xod->GetAt(c).kind() != lineKind) continue;
+      owner[c] = r;
+      if (lines.Add(c) < 0) return false;
+    }
+  }
+  return Build(xod, vert, lines.GetData(), lines.count, owner.GetData());
+}
+
+bool SeedIndex::Build(const XTree* xod, bool vert, const uint16_t* lines, int32_t count,
+                      const uint16_t* owner) {
   vertical = vert;
-  const uint16_t regionKind = vertical ? XN_VREGION : XN_HREGION;
-  const uint16_t lineKind = vertical ? XN_VLINE : XN_HLINE;
   auto keyOf = [&](const QP_RECT_T& r) {
     return vertical ? -static_cast<int64_t>(r.right) : static_cast<int64_t>(r.top);
   };
+  // The lines of one region stand together, so a region begins where the
+  // owner changes.
+  auto regionEnd = [&](int32_t i) {
+    const uint16_t r = owner[lines[i]];
+    while (i < count && owner[lines[i]] == r) ++i;
+    return i;
+  };
   int32_t n = 0;
-  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
-    const XNODE region = xod->GetAt(r);
-    if (region.kind() != regionKind || IsHeaderOrFooter(region)) continue;
-    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c))
-      if (xod->GetAt(c).kind() == lineKind) ++n;
+  for (int32_t i = 0; i < count;) {
+    const int32_t end = regionEnd(i);
+    if (!IsHeaderOrFooter(xod->GetAt(owner[lines[i]]))) n += end - i;
+    i = end;
   }
   rankId.RemoveAll();
   offside.RemoveAll();
@@ -44,26 +67,27 @@ bool SeedIndex::Build(const XTree* xod, bool vert) {
   if (!inside.Reserve(n) || !outside.Reserve(0) || !rankId.Reserve(n > 0 ? n : 1) ||
       !byKey.Reserve(n > 0 ? n : 1))
     return false;
-  for (uint16_t r = xod->GetFirstChildId(0); xod->IsLive(r); r = xod->GetNextId(r)) {
-    const XNODE region = xod->GetAt(r);
-    if (region.kind() != regionKind || IsHeaderOrFooter(region)) continue;
+  for (int32_t i = 0; i < count;) {
+    const int32_t regionLinesEnd = regionEnd(i);
+    const XNODE region = xod->GetAt(owner[lines[i]]);
+    const int32_t from = i;
+    i = regionLinesEnd;
+    if (IsHeaderOrFooter(region)) continue;
     const int64_t regionKey = keyOf(region.rect());
     const int32_t first = rankId.count;
     bool nearer = false;
-    for (uint16_t c = xod->GetFirstChildId(r); xod->IsLive(c); c = xod->GetNextId(c)) {
-      const XNODE line = xod->GetAt(c);
-      if (line.kind() != lineKind) continue;
-      if (keyOf(line.rect()) < regionKey) nearer = true;
-      rankId.Add(c);
+    for (int32_t k = from; k < regionLinesEnd; ++k) {
+      if (keyOf(xod->GetAt(lines[k]).rect()) < regionKey) nearer = true;
+      rankId.Add(lines[k]);
     }
     const int32_t end = rankId.count;
     if (nearer && !anyOffside) {
       if (!outside.Reserve(n)) return false;
       anyOffside = true;
     }
-    RankMinTree& lines = nearer ? outside : inside;
+    RankMinTree& tree = nearer ? outside : inside;
     for (int32_t rank = first; rank < end; ++rank) {
-      lines.Set(rank, keyOf(xod->GetAt(rankId[rank]).rect()));
+      tree.Set(rank, keyOf(xod->GetAt(rankId[rank]).rect()));
       if (!nearer) byKey.Add(rank);
     }
     if (nearer && offside.Add(Offside{first, end, regionKey}) < 0) return false;

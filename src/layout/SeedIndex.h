@@ -46,6 +46,11 @@
 class SeedIndex {
  public:
   bool Build(const XTree* xod, bool vertical);
+  // The same from the lines of the direction's regions already gathered:
+  // `lines` (`count` of them) in walk order, the region of each line by
+  // its id in `owner`.
+  bool Build(const XTree* xod, bool vertical, const uint16_t* lines, int32_t count,
+             const uint16_t* owner);
   // The seed line, or 65535 when none: the walk's answer.
   uint16_t Seed(const XTree* xod);
 
