@@ -318,6 +318,10 @@ class RowIndex {
     int32_t width = 0;             // wrapped width along the row
     Spans spans{};
   };
+  struct Run {
+    int32_t reach = 0;  // greatest crossHi
+    int32_t minWidth = 0, maxWidth = 0;
+  };
   // Entries [begin, end) of one band of far edges and one class of
   // extents across, sorted by spans.crossLo, their far edges within
   // [minHi, maxHi] and the band's within [bandLo, bandHi]; their runs are
@@ -328,10 +332,7 @@ class RowIndex {
     int32_t minHi = 0, maxHi = 0;
     int32_t bandLo = 0, bandHi = 0;
     int64_t widest = 0;  // the widest span across of the slice, at least 0
-  };
-  struct Run {
-    int32_t reach = 0;  // greatest crossHi
-    int32_t minWidth = 0, maxWidth = 0;
+    Run whole;           // the figures of all its runs together
   };
   // One block's search: its spans, the window of far edges and widths
   // that can qualify (reach < 0: every far edge and width), and what it
@@ -407,6 +408,8 @@ class RowIndex {
     slice.end = end;
     slice.firstRun = runs_.GetSize();
     slice.minHi = slice.maxHi = all[begin].spans.hi;
+    slice.whole.reach = all[begin].spans.crossHi;
+    slice.whole.minWidth = slice.whole.maxWidth = all[begin].width;
     slice.bandLo = bandLo;
     slice.bandHi = bandHi;
     for (int32_t i = begin; i < end; i += kRun) {
@@ -423,6 +426,9 @@ class RowIndex {
         slice.widest = std::max(slice.widest, extent);
       }
       if (runs_.Add(run) < 0) return false;
+      slice.whole.reach = std::max(slice.whole.reach, run.reach);
+      slice.whole.minWidth = std::min(slice.whole.minWidth, run.minWidth);
+      slice.whole.maxWidth = std::max(slice.whole.maxWidth, run.maxWidth);
     }
     return slices_.Add(slice) >= 0;
   }
@@ -447,9 +453,19 @@ class RowIndex {
       const Slice* s = std::lower_bound(slices, end, from,
                                         [](const Slice& x, int64_t v) { return x.bandHi < v; });
       for (; s != end && s->bandLo <= to; ++s) {
-        if (s->maxHi >= from && s->minHi <= to && !q->InHole(s->minHi, s->maxHi)) Search(*s, q);
+        if (s->maxHi >= from && s->minHi <= to && !q->InHole(s->minHi, s->maxHi) &&
+            Admits(*s, *q))
+          Search(*s, q);
       }
     }
+  }
+
+  // Whether some entry of the slice can pass (c) and (e) and start
+  // across before B's span ends, by its figures as a whole.
+  bool Admits(const Slice& slice, const Query& q) const {
+    return slice.whole.reach >= q.bs.crossLo &&
+           entries_[slice.begin].spans.crossLo <= q.bs.crossHi &&
+           q.MeetsWidths(slice.whole.minWidth, slice.whole.maxWidth);
   }
 
   void Search(const Slice& slice, Query* q) const {
