@@ -20,6 +20,16 @@ namespace {
 
 using dstest::R;
 
+// A text block at the root with one line of its own rectangle and a drawn
+// centre line.
+void AddOneLineBlock(LTree& t, bool vertical, const QP_RECT_T& r, dstest::RandomDraw& d) {
+  LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
+  const uint16_t id = t.AddLastBelow(b, 0);
+  LNODE l = dstest::LLine(vertical ? LN_VLINE : LN_HLINE, r,
+                          static_cast<uint16_t>(d.Int(0, 65535)), 80);
+  t.AddLastBelow(l, id);
+}
+
 // Rows of blocks of one width at a regular pitch; rows `rowStep` apart
 // across and `rowDepth` deep, so with rowStep == rowDepth neighbouring
 // rows touch.
@@ -101,11 +111,7 @@ void EdgePage(LTree& t, uint32_t seed) {
     QP_RECT_T r = vertical ? R(across, along, acrossEnd, alongEnd)
                            : R(along, across, alongEnd, acrossEnd);
     if (d.OneIn(50)) r = d.OddRect(true);
-    LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
-    const uint16_t id = t.AddLastBelow(b, 0);
-    LNODE l = dstest::LLine(vertical ? LN_VLINE : LN_HLINE, r,
-                            static_cast<uint16_t>(d.Int(0, 65535)), 80);
-    t.AddLastBelow(l, id);
+    AddOneLineBlock(t, vertical, r, d);
   }
 }
 
@@ -134,16 +140,47 @@ void TallColumnsPage(LTree& t, uint32_t seed) {
     const int32_t depth = d.Int(5, 40);
     const QP_RECT_T r = vertical ? R(across, along, across + depth, along + w)
                                  : R(along, across, along + w, across + depth);
-    LNODE b = dstest::LNode(vertical ? LN_VTEXTBLOCK : LN_HTEXTBLOCK, r);
-    const uint16_t id = t.AddLastBelow(b, 0);
-    LNODE l = dstest::LLine(vertical ? LN_VLINE : LN_HLINE, r,
-                            static_cast<uint16_t>(d.Int(0, 65535)), 80);
-    t.AddLastBelow(l, id);
+    AddOneLineBlock(t, vertical, r, d);
   }
 }
 
 TEST(FindRootBlockNeighbors, TallColumnsGiveTheRowsOfTheScan) {
   ExpectRowsOfTheScan(TallColumnsPage, 200);
+}
+
+// Columns of blocks whose spans across overlap at every scale, from a
+// pixel to most of the 32-bit range, so the slices of one band hold
+// extents of many classes; column pitches from touching to well apart,
+// so bands end at the gaps between columns or run across them; a few
+// blocks with their far edges between the columns. The origin near
+// either end of the range runs some columns round its end, so the window
+// of far edges meets bands at both ends.
+void OverlappingColumnsPage(LTree& t, uint32_t seed) {
+  dstest::RandomDraw d(seed);
+  LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
+  t.AddRoot(root);
+  const int32_t width = d.Int(6, 120);
+  const int32_t pitch = width + d.Int(0, 2 * width);
+  const int32_t columns = d.Int(2, 6);
+  const int32_t origins[] = {0, -300, INT32_MAX - 2 * 120, INT32_MIN + 5};
+  const int32_t origin = origins[d.Int(0, 3)];
+  for (int n = d.Int(300, 800); n > 0; --n) {
+    const bool vertical = d.OneIn(5);
+    int32_t along = ds::Add32(origin, d.Int(0, columns - 1) * pitch + d.Int(-1, 1));
+    if (d.OneIn(15)) along = ds::Add32(along, d.Int(1, pitch));  // between the columns
+    const int32_t w = width + d.Int(-width / 9, width / 9);
+    const int32_t across = d.Int(-2000, 20000);
+    const int32_t depth = d.OneIn(8) ? d.Int(0, 1 << d.Int(0, 30)) : d.Int(1, 30);
+    const int32_t acrossEnd = ds::Add32(across, depth);
+    const int32_t alongEnd = ds::Add32(along, w);
+    const QP_RECT_T r = vertical ? R(across, along, acrossEnd, alongEnd)
+                                 : R(along, across, alongEnd, acrossEnd);
+    AddOneLineBlock(t, vertical, r, d);
+  }
+}
+
+TEST(FindRootBlockNeighbors, OverlappingColumnsGiveTheRowsOfTheScan) {
+  ExpectRowsOfTheScan(OverlappingColumnsPage, 200);
 }
 
 }  // namespace

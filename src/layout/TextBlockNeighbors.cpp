@@ -36,6 +36,8 @@
 #include "layout/TextBlockNeighbors.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 
 #include "tree/CSimpleArray.h"
 #include "tree/IsSimilar.h"
@@ -187,14 +189,17 @@ void FindNeighbors(LTree* sld, uint16_t block, const Axis& axis) {
 // + 1 of w. A block of width 0 or less has no row; a wider one is tested
 // against every block.
 //
-// The blocks are sorted by far edge and cut into slices; each slice is
-// sorted by the start of its spans across and taken in runs of kRun, each
-// run with the greatest end of its spans across and the least and greatest
-// width. A search looks only into the slices whose far edges meet the
-// window, in each only from the first span across that can touch B's, and
-// passes over a run whose spans all end before B's starts or whose widths
-// all miss. A page of one band of many columns thus costs a few slices,
-// and a page of one tall column a binary search per slice.
+// The blocks are sorted by far edge and cut into bands (BandEnd: at most
+// a slice size, ended early at a wide gap between far edges); each band
+// is split by the class of the blocks' extents across (ExtentClass) into
+// slices. Each slice is sorted by the start of its spans across and taken
+// in runs of kRun, each run with the greatest end of its spans across and
+// the least and greatest width. A search finds the bands that meet the
+// window by a binary search, looks only into their slices whose far edges
+// meet the window, in each only from the first span across that can
+// touch B's, and passes over a run whose spans all end before B's starts
+// or whose widths all miss. A page of one band of many columns thus costs
+// a few slices, and a page of one tall column a binary search per slice.
 //
 // Test (e) is asked first, as the exact window of widths it lets pass
 // (WidthTolerance), both of whole runs and of each block.
@@ -225,6 +230,7 @@ class RowIndex {
       e.rank = rank;
       e.spans = SpansOf(cn.rect(), axis_);
       e.width = ds::Sub32(e.spans.hi, e.spans.lo);
+      e.extentClass = ExtentClass(e.spans);
       Ends ends;
       ends.id = c;
       ends.hasLines = LineEnds(sld, c, &ends.first, &ends.last);
@@ -240,29 +246,30 @@ class RowIndex {
     int32_t runsPerSlice = 1;
     while (runsPerSlice * runsPerSlice * kRun < n) ++runsPerSlice;
     const int32_t sliceSize = runsPerSlice * kRun;
-    for (int32_t s = 0; s < n; s += sliceSize) {
-      Slice slice;
-      slice.begin = s;
-      slice.end = std::min(n, s + sliceSize);
-      slice.minHi = all[slice.begin].spans.hi;
-      slice.maxHi = all[slice.end - 1].spans.hi;
-      std::sort(all + slice.begin, all + slice.end, [](const Entry& x, const Entry& y) {
-        return x.spans.crossLo < y.spans.crossLo;
+    for (int32_t s = 0; s < n;) {
+      const int32_t t = BandEnd(all, s, std::min(n, s + sliceSize));
+      const int32_t bandLo = all[s].spans.hi;
+      const int32_t bandHi = all[t - 1].spans.hi;
+      const bool oneClass = std::all_of(all + s, all + t, [&](const Entry& x) {
+        return x.extentClass == all[s].extentClass;
       });
-      for (int32_t i = slice.begin; i < slice.end; i += kRun) {
-        Run run;
-        run.reach = all[i].spans.crossHi;
-        run.minWidth = run.maxWidth = all[i].width;
-        for (int32_t k = i; k < std::min(i + kRun, slice.end); ++k) {
-          run.reach = std::max(run.reach, all[k].spans.crossHi);
-          run.minWidth = std::min(run.minWidth, all[k].width);
-          run.maxWidth = std::max(run.maxWidth, all[k].width);
-          const int64_t extent = static_cast<int64_t>(all[k].spans.crossHi) - all[k].spans.crossLo;
-          slice.widest = std::max(slice.widest, extent);
-        }
-        if (runs_.Add(run) < 0) return false;
+      if (oneClass) {  // the common case, sorted without comparing classes
+        std::sort(all + s, all + t, [](const Entry& x, const Entry& y) {
+          return x.spans.crossLo < y.spans.crossLo;
+        });
+      } else {
+        std::sort(all + s, all + t, [](const Entry& x, const Entry& y) {
+          if (x.extentClass != y.extentClass) return x.extentClass < y.extentClass;
+          return x.spans.crossLo < y.spans.crossLo;
+        });
       }
-      if (slices_.Add(slice) < 0) return false;
+      for (int32_t c = s; c < t;) {
+        int32_t d = c + 1;
+        while (d < t && all[d].extentClass == all[c].extentClass) ++d;
+        if (!AddSlice(all, c, d, bandLo, bandHi)) return false;
+        c = d;
+      }
+      s = t;
     }
     return true;
   }
@@ -291,11 +298,7 @@ class RowIndex {
         q.maxWidth = q.bWidth + m;
         if (q.bWidth >= kLeastHoled) q.hole = q.bWidth / 2;
       }
-      for (int32_t s = 0; s < slices_.GetSize(); ++s) {
-        const Slice& slice = slices_[s];
-        if (q.MeetsEdges(slice.minHi, slice.maxHi) && !q.InHole(slice.minHi, slice.maxHi))
-          Search(slice, &q);
-      }
+      SearchSlices(&q);
     }
     // The slots in the order the scan fills them; the figures at the end.
     for (const Entry* n : {q.prev, q.next}) {
@@ -310,20 +313,26 @@ class RowIndex {
   struct Entry {
     uint16_t id = 0;
     uint16_t first = 0, last = 0;  // centre lines of the first and last line
+    uint8_t extentClass = 0;       // ExtentClass of its span across
     int32_t rank = 0;              // position among the root's children
     int32_t width = 0;             // wrapped width along the row
     Spans spans{};
   };
-  // Entries [begin, end), sorted by spans.crossLo, their far edges within
-  // [minHi, maxHi]; their runs are runs_[begin / kRun ...].
-  struct Slice {
-    int32_t begin = 0, end = 0;
-    int32_t minHi = 0, maxHi = 0;
-    int64_t widest = 0;  // the widest span across of the slice, at least 0
-  };
   struct Run {
     int32_t reach = 0;  // greatest crossHi
     int32_t minWidth = 0, maxWidth = 0;
+  };
+  // Entries [begin, end) of one band of far edges and one class of
+  // extents across, sorted by spans.crossLo, their far edges within
+  // [minHi, maxHi] and the band's within [bandLo, bandHi]; their runs are
+  // runs_[firstRun ...], run i holding entries begin + i*kRun on.
+  struct Slice {
+    int32_t begin = 0, end = 0;
+    int32_t firstRun = 0;
+    int32_t minHi = 0, maxHi = 0;
+    int32_t bandLo = 0, bandHi = 0;
+    int64_t widest = 0;  // the widest span across of the slice, at least 0
+    Run whole;           // the figures of all its runs together
   };
   // One block's search: its spans, the window of far edges and widths
   // that can qualify (reach < 0: every far edge and width), and what it
@@ -345,18 +354,6 @@ class RowIndex {
                               static_cast<uint32_t>(reach);
       return offset <= static_cast<uint32_t>(2 * reach);
     }
-    // Whether some far edge in [lo, hi] is within the window: the window
-    // [bs.hi - reach, bs.hi + reach] and its copies one circle up and down.
-    bool MeetsEdges(int32_t lo, int32_t hi) const {
-      if (reach < 0) return true;
-      constexpr int64_t kCircle = int64_t{1} << 32;
-      for (const int64_t shift : {-kCircle, int64_t{0}, kCircle}) {
-        const int64_t from = static_cast<int64_t>(bs.hi) - reach + shift;
-        const int64_t to = static_cast<int64_t>(bs.hi) + reach + shift;
-        if (from <= hi && lo <= to) return true;
-      }
-      return false;
-    }
     // Whether every far edge in [lo, hi] lies in the hole round B's,
     // counted plainly (the hole is below 2^28, so a plain distance within
     // it is also the wrapped one).
@@ -376,6 +373,101 @@ class RowIndex {
   static constexpr int32_t kWideBlock = int32_t{1} << 29;
   static constexpr int32_t kLeastHoled = 8;  // least width whose window has a hole
 
+  // The class of an entry's extent across: a quarter of its bit length
+  // (0 for an empty or inverted span), so the extents of one class lie
+  // within a factor of 16. A slice holds one class, so a search starts at
+  // most 16 times the extent of its shortest entry before B's span, and a
+  // few blocks that reach far across do not widen the search of all the
+  // others.
+  static uint8_t ExtentClass(const Spans& x) {
+    const int64_t extent = static_cast<int64_t>(x.crossHi) - x.crossLo;
+    if (extent <= 0) return 0;
+    return static_cast<uint8_t>(std::bit_width(static_cast<uint64_t>(extent)) / 4);
+  }
+
+  // The end of the band of far edges that starts at entry `s` (sorted by
+  // far edge) and holds at most the entries before `limit`: the first gap
+  // after kRun entries wider than 4 pixels and than half the narrower
+  // width on either side, else `limit`. Far edges of neighbouring columns
+  // lie about a width apart, so columns of blocks fall into bands of
+  // their own, and the hole round a block's own column passes over whole
+  // bands without reaching into the next column's.
+  static int32_t BandEnd(const Entry* all, int32_t s, int32_t limit) {
+    for (int32_t i = s + kRun; i < limit; ++i) {
+      const int64_t gap = static_cast<int64_t>(all[i].spans.hi) - all[i - 1].spans.hi;
+      const int64_t narrower = std::max(0, std::min(all[i].width, all[i - 1].width));
+      if (gap > std::max<int64_t>(4, narrower / 2)) return i;
+    }
+    return limit;
+  }
+
+  // Slice and runs of entries [begin, end), of the band [bandLo, bandHi].
+  bool AddSlice(const Entry* all, int32_t begin, int32_t end, int32_t bandLo, int32_t bandHi) {
+    Slice slice;
+    slice.begin = begin;
+    slice.end = end;
+    slice.firstRun = runs_.GetSize();
+    slice.minHi = slice.maxHi = all[begin].spans.hi;
+    slice.whole.reach = all[begin].spans.crossHi;
+    slice.whole.minWidth = slice.whole.maxWidth = all[begin].width;
+    slice.bandLo = bandLo;
+    slice.bandHi = bandHi;
+    for (int32_t i = begin; i < end; i += kRun) {
+      Run run;
+      run.reach = all[i].spans.crossHi;
+      run.minWidth = run.maxWidth = all[i].width;
+      for (int32_t k = i; k < std::min(i + kRun, end); ++k) {
+        run.reach = std::max(run.reach, all[k].spans.crossHi);
+        run.minWidth = std::min(run.minWidth, all[k].width);
+        run.maxWidth = std::max(run.maxWidth, all[k].width);
+        slice.minHi = std::min(slice.minHi, all[k].spans.hi);
+        slice.maxHi = std::max(slice.maxHi, all[k].spans.hi);
+        const int64_t extent = static_cast<int64_t>(all[k].spans.crossHi) - all[k].spans.crossLo;
+        slice.widest = std::max(slice.widest, extent);
+      }
+      if (runs_.Add(run) < 0) return false;
+      slice.whole.reach = std::max(slice.whole.reach, run.reach);
+      slice.whole.minWidth = std::min(slice.whole.minWidth, run.minWidth);
+      slice.whole.maxWidth = std::max(slice.whole.maxWidth, run.maxWidth);
+    }
+    return slices_.Add(slice) >= 0;
+  }
+
+  // Searches every slice with a far edge in the window and not all in its
+  // hole. The bands stand in order of far edges, so a binary search finds
+  // the first that can meet each copy of the window round the 32-bit
+  // circle; the copies come in rising order, so no slice is searched
+  // twice.
+  void SearchSlices(Query* q) const {
+    const Slice* slices = slices_.GetData();
+    const Slice* end = slices + slices_.GetSize();
+    if (q->reach < 0) {
+      for (const Slice* s = slices; s != end; ++s) Search(*s, q);
+      return;
+    }
+    constexpr int64_t kCircle = int64_t{1} << 32;
+    for (const int64_t shift : {-kCircle, int64_t{0}, kCircle}) {
+      const int64_t from = static_cast<int64_t>(q->bs.hi) - q->reach + shift;
+      const int64_t to = static_cast<int64_t>(q->bs.hi) + q->reach + shift;
+      if (to < INT32_MIN || from > INT32_MAX) continue;  // no far edge there
+      const Slice* s = std::lower_bound(slices, end, from,
+                                        [](const Slice& x, int64_t v) { return x.bandHi < v; });
+      for (; s != end && s->bandLo <= to; ++s) {
+        if (s->maxHi >= from && s->minHi <= to && !q->InHole(s->minHi, s->maxHi) &&
+            Admits(*s, *q))
+          Search(*s, q);
+      }
+    }
+  }
+
+  // Whether some entry of the slice can pass (c) and (e) and start
+  // across before B's span ends, by its figures as a whole.
+  bool Admits(const Slice& slice, const Query& q) const {
+    return slice.whole.reach >= q.bs.crossLo &&
+           entries_[slice.begin].spans.crossLo <= q.bs.crossHi &&
+           q.MeetsWidths(slice.whole.minWidth, slice.whole.maxWidth);
+  }
+
   void Search(const Slice& slice, Query* q) const {
     const Entry* all = entries_.GetData();
     const Entry* begin = all + slice.begin;
@@ -385,9 +477,9 @@ class RowIndex {
       return x.spans.crossLo < v;
     });
     while (e != end && e->spans.crossLo <= q->bs.crossHi) {
-      const int32_t at = static_cast<int32_t>(e - all);
-      const Entry* runEnd = all + std::min(slice.end, (at / kRun + 1) * kRun);
-      const Run& run = runs_[at / kRun];
+      const int32_t at = static_cast<int32_t>(e - begin) / kRun;
+      const Entry* runEnd = std::min(end, begin + (at + 1) * kRun);
+      const Run& run = runs_[slice.firstRun + at];
       if (run.reach < q->bs.crossLo || !q->MeetsWidths(run.minWidth, run.maxWidth)) {
         e = runEnd;  // (c) or (e) for the whole run
         continue;
@@ -414,7 +506,7 @@ class RowIndex {
   CSimpleArray<Ends> ends_{256, 256};
   CSimpleArray<Entry> entries_{256, 256};
   CSimpleArray<Slice> slices_{16, 16};
-  CSimpleArray<Run> runs_{64, 64};  // run i: entries_[i*kRun ...] within one slice
+  CSimpleArray<Run> runs_{64, 64};
 };
 
 // Widens b's row figures over the chain that starts at `start` and goes on
