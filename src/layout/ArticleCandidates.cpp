@@ -39,7 +39,9 @@ void ArticleCandidates::Release() {
        {static_cast<void*>(titles_), static_cast<void*>(sets_), static_cast<void*>(downs_),
         static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(gridSides_),
         static_cast<void*>(scored_), static_cast<void*>(byName_), static_cast<void*>(runs_),
-        static_cast<void*>(cellAcross_)}) {
+        static_cast<void*>(cellAcross_), static_cast<void*>(peaks_),
+        static_cast<void*>(peakCount_), static_cast<void*>(cellQuarter_),
+        static_cast<void*>(seen_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
@@ -52,6 +54,12 @@ void ArticleCandidates::Release() {
   byName_ = nullptr;
   runs_ = nullptr;
   cellAcross_ = nullptr;
+  peaks_ = nullptr;
+  peakCount_ = nullptr;
+  cellQuarter_ = nullptr;
+  seen_ = nullptr;
+  peaksRefused_ = false;
+  search_ = 0;
   titleCount_ = setCount_ = farCount_ = scoredCount_ = 0;
 }
 
@@ -192,6 +200,20 @@ void ArticleCandidates::ScoreAll() {
   listed_ = true;
 }
 
+inline void ArticleCandidates::NoteAcross(int32_t across, int32_t k) {
+  if (across <= 0) return;
+  if (across < most_) {
+    nextMost_ = std::max(nextMost_, across);
+    return;
+  }
+  if (across > most_) {
+    nextMost_ = most_;
+    most_ = across;
+    runCount_ = 0;
+  }
+  runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+}
+
 void ArticleCandidates::Score(int32_t title) {
   title_ = title;
   givenCount_ = 0;
@@ -212,22 +234,91 @@ void ArticleCandidates::Score(int32_t title) {
       gridSides_[g] = TitleAcrossSides(sets_[gridSet_[g]].rect);
     }
   }
+  acrossNoted_ = false;
+  if (t.kind == LN_VTITLE && sidesKept_ && cellFirst_ < cellEnd_ &&
+      MostByPeaks(t, reaches_.CellAt(cx, cy)))
+    return;
+  acrossNoted_ = true;
   int32_t r = 0;
   for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
     const int32_t across = AcrossOf(t, k, cx);
     cellAcross_[r++] = across;
-    if (across <= 0) continue;
-    if (across < most_) {
-      nextMost_ = std::max(nextMost_, across);
-      continue;
-    }
-    if (across > most_) {
-      nextMost_ = most_;
-      most_ = across;
-      runCount_ = 0;
-    }
-    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+    NoteAcross(across, k);
   }
+}
+
+bool ArticleCandidates::ListPeaks(int64_t cell) {
+  if (peaksRefused_) return false;
+  if (peaks_ == nullptr) {
+    const int64_t cells = reaches_.CellCount();
+    peaks_ = QP_AllocRecords<Peak>(3 * int64_t{reaches_.CellFirst(cells)});
+    peakCount_ = QP_AllocRecords<int32_t>(cells);
+    cellQuarter_ = QP_AllocRecords<int32_t>(cells);
+    seen_ = QP_AllocRecords<int32_t>(setCount_);
+    if (peaks_ == nullptr || peakCount_ == nullptr || cellQuarter_ == nullptr ||
+        seen_ == nullptr) {
+      for (void* p : {static_cast<void*>(peaks_), static_cast<void*>(peakCount_),
+                      static_cast<void*>(cellQuarter_), static_cast<void*>(seen_)}) {
+        if (p != nullptr) QP_Free(p);
+      }
+      peaks_ = nullptr;
+      peakCount_ = cellQuarter_ = seen_ = nullptr;
+      peaksRefused_ = true;
+      return false;
+    }
+    for (int64_t c = 0; c < cells; ++c) peakCount_[c] = -1;
+    for (int32_t i = 0; i < setCount_; ++i) seen_[i] = 0;
+  }
+  if (peakCount_[cell] >= 0) return true;
+  // A run holds at least one listing, so three peaks per listing fit.
+  Peak* p = peaks_ + 3 * int64_t{reaches_.CellFirst(cell)};
+  int32_t n = 0, quarter = 1;
+  for (int32_t k = reaches_.CellFirst(cell); k < reaches_.CellFirst(cell + 1);
+       k = reaches_.RunEnd(k)) {
+    const AcrossSides& s = gridSides_[reaches_.Listed(k)];
+    p[n++] = Peak{s.left, k};
+    p[n++] = Peak{s.middlePeak, k};
+    p[n++] = Peak{s.right, k};
+    quarter = std::max(quarter, s.quarter);
+  }
+  std::sort(p, p + n, [](const Peak& a, const Peak& b) { return a.at < b.at; });
+  peakCount_[cell] = n;
+  cellQuarter_[cell] = quarter;
+  return true;
+}
+
+// The sets of a grid cell are near and not inverted, so their quarter
+// widths are at least 1 and the distances and bounds stay far inside 64
+// bits. A run is read once, at the first of its peaks met.
+bool ArticleCandidates::MostByPeaks(const Title& t, int64_t cell) {
+  if (!ListPeaks(cell)) return false;
+  const Peak* p = peaks_ + 3 * int64_t{reaches_.CellFirst(cell)};
+  const int32_t n = peakCount_[cell];
+  const int64_t quarter = cellQuarter_[cell];
+  const int64_t cx = CentreX(t.rect);
+  ++search_;
+  int32_t hi = static_cast<int32_t>(
+      std::lower_bound(p, p + n, cx, [](const Peak& a, int64_t x) { return a.at < x; }) - p);
+  int32_t lo = hi - 1;
+  while (lo >= 0 || hi < n) {
+    const int64_t toLo = lo >= 0 ? cx - p[lo].at : INT64_MAX;
+    const int64_t toHi = hi < n ? p[hi].at - cx : INT64_MAX;
+    const bool low = toLo <= toHi;
+    const int64_t d = low ? toLo : toHi;
+    // No run left to read has an across part above `bound`: once that is
+    // below the greatest part met under the greatest one (or 0), the
+    // greatest part, its runs and the next part stand.
+    if (d >= 2) {
+      const int64_t bound = 100 * (quarter + 2 - d) / quarter;
+      if (bound <= 0 || bound < nextMost_) break;
+    }
+    const int32_t k = low ? p[lo--].k : p[hi++].k;
+    int32_t& seen = seen_[reaches_.Listed(k)];
+    if (seen == search_) continue;
+    seen = search_;
+    NoteAcross(AcrossOf(t, k, cx), k);
+  }
+  return true;
 }
 
 int32_t ArticleCandidates::AcrossOf(const Title& t, int32_t k, int64_t cx) const {
@@ -268,7 +359,7 @@ void ArticleCandidates::Search() {
   if (nextMost_ == 0 || nextMost_ * downCap < best_.score) return;
   int32_t r = 0;
   for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
-    const int32_t across = cellAcross_[r++];
+    const int32_t across = acrossNoted_ ? cellAcross_[r++] : AcrossOf(t, k, CentreX(t.rect));
     if (across <= 0 || across == most_ || across * downCap < best_.score) continue;
     SearchRun(Run{across, k, reaches_.RunEnd(k)}, downCap);
   }
