@@ -469,24 +469,24 @@ TEST(CoverGrid, ReportsEveryHoldingBoxOnceInRunsOfItsGroup) {
   }
 }
 
-}  // namespace
-
-// Vertical titles over a band of many overlapping sets of as many widths
-// (wide ones, and a few a few pixels wide whose middle peak tops 100),
-// each title within a few pixels of one set's left edge, middle or right
-// edge, or anywhere across the band; sets sharing sides now and then,
-// inverted ones, a few horizontal titles, foreign blocks refusing the
-// best sets, and the band near the edge of the coordinates scored by
+// Titles of both directions (vertical ones mostly) over a band of many
+// overlapping sets of as many widths (wide ones, and a few a few pixels
+// wide whose middle peak tops 100; now and then only those), each title within a few pixels of one
+// set's left edge, middle or right edge, or anywhere across the band;
+// sets sharing sides now and then, inverted ones, foreign blocks refusing
+// the best sets, and the band near the edge of the coordinates scored by
 // parts. The search that reads a cell's peaks nearest first must choose
 // as the walks do, also when its storage is refused part way.
 struct WideSetsPage : RootPage {
   explicit WideSetsPage(uint32_t seed) {
     Draw d(seed);
     const int64_t origin = d.OneIn(6) ? (int64_t{1} << 22) - d.Int(0, 6000) : d.Int(-3000, 3000);
+    // Now and then a band of narrow sets alone.
+    const bool narrow = d.OneIn(5);
     std::vector<QP_RECT_T> drawn;
-    for (int n = d.Int(2, 160); n > 0; --n) {
-      const int64_t left = origin + d.Int(0, 3000);
-      const int64_t width = d.OneIn(8) ? d.Int(0, 12) : d.Int(200, 6000);
+    for (int n = d.OneIn(4) ? d.Int(2, 60) : d.Int(64, 220); n > 0; --n) {
+      const int64_t left = origin + d.Int(0, narrow ? 200 : 3000);
+      const int64_t width = narrow || d.OneIn(8) ? d.Int(0, 12) : d.Int(200, 6000);
       const int64_t top = origin + d.Int(0, 400);
       QP_RECT_T rect = Held(left, top, left + width, top + d.Int(300, 20000));
       if (!drawn.empty() && d.OneIn(8)) {
@@ -506,7 +506,7 @@ struct WideSetsPage : RootPage {
       const int64_t w = d.Int(2, 40), h = d.Int(20, 300);
       const QP_RECT_T rect = Held(x - w / 2, y, x + w / 2 + d.Int(0, 1), y + h);
       titles.push_back(rect);
-      Add(d.OneIn(8) ? LN_HTITLE : LN_VTITLE, rect, 0);
+      Add(d.OneIn(3) ? LN_HTITLE : LN_VTITLE, rect, 0);
     }
     for (int n = d.Int(0, 12); n > 0; --n) {
       const QP_RECT_T& tr = Pick(d, titles);
@@ -548,3 +548,5 @@ TEST(ArticleChoice, PeaksNearestFirstGiveTheChoicesOfTheWalks) {
   }
   EXPECT_GT(placed, 10000);
 }
+
+}  // namespace
