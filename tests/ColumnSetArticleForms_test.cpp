@@ -219,21 +219,27 @@ const T& Pick(Draw& d, const std::vector<T>& v) {
   return v[static_cast<size_t>(d.Int(0, static_cast<int32_t>(v.size()) - 1))];
 }
 
-struct ChoicePage {
+// A tree of a root alone, and nodes appended to it.
+struct RootPage {
   LTree t;
-  std::vector<uint16_t> sets;  // in sibling order
-  std::vector<uint16_t> titles;
 
+  RootPage() {
+    LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
+    t.AddRoot(root);
+  }
   // Appends a node of `kind` below `parent`.
   uint16_t Add(uint16_t kind, const QP_RECT_T& rect, uint16_t parent) {
     LNODE n = dstest::LNode(kind, rect);
     return t.AddLastBelow(n, parent);
   }
+};
+
+struct ChoicePage : RootPage {
+  std::vector<uint16_t> sets;  // in sibling order
+  std::vector<uint16_t> titles;
 
   explicit ChoicePage(uint32_t seed) {
     Draw d(seed);
-    LNODE root = dstest::LNode(LN_ROOT, R(0, 0, 0, 0));
-    t.AddRoot(root);
     // Coordinates by parts reach 2^22 from 0: some pages sit across that
     // edge, some far beyond it.
     int64_t origin = 0;
@@ -461,6 +467,86 @@ TEST(CoverGrid, ReportsEveryHoldingBoxOnceInRunsOfItsGroup) {
       }
     }
   }
+}
+
+// Titles of both directions (vertical ones mostly) over a band of many
+// overlapping sets of as many widths (wide ones, and a few a few pixels
+// wide whose middle peak tops 100; now and then only those), each title within a few pixels of one
+// set's left edge, middle or right edge, or anywhere across the band;
+// sets sharing sides now and then, inverted ones, foreign blocks refusing
+// the best sets, and the band near the edge of the coordinates scored by
+// parts. The search that reads a cell's peaks nearest first must choose
+// as the walks do, also when its storage is refused part way.
+struct WideSetsPage : RootPage {
+  explicit WideSetsPage(uint32_t seed) {
+    Draw d(seed);
+    const int64_t origin = d.OneIn(6) ? (int64_t{1} << 22) - d.Int(0, 6000) : d.Int(-3000, 3000);
+    // Now and then a band of narrow sets alone.
+    const bool narrow = d.OneIn(5);
+    std::vector<QP_RECT_T> drawn;
+    for (int n = d.OneIn(4) ? d.Int(2, 60) : d.Int(64, 220); n > 0; --n) {
+      const int64_t left = origin + d.Int(0, narrow ? 200 : 3000);
+      const int64_t width = narrow || d.OneIn(8) ? d.Int(0, 12) : d.Int(200, 6000);
+      const int64_t top = origin + d.Int(0, 400);
+      QP_RECT_T rect = Held(left, top, left + width, top + d.Int(300, 20000));
+      if (!drawn.empty() && d.OneIn(8)) {
+        rect = Pick(d, drawn);
+        rect.top = static_cast<int32_t>(origin + d.Int(0, 400));
+      }
+      if (d.OneIn(40)) std::swap(rect.left, rect.right);
+      drawn.push_back(rect);
+      Add(d.OneIn(2) ? LN_VCOLUMNSET : LN_HCOLUMNSET, rect, 0);
+    }
+    std::vector<QP_RECT_T> titles;
+    for (int n = d.Int(2, 40); n > 0; --n) {
+      const QP_RECT_T& s = Pick(d, drawn);
+      const int64_t edges[] = {s.left, (int64_t{s.left} + s.right) / 2, s.right};
+      const int64_t x = d.OneIn(5) ? origin + d.Int(-500, 9000) : edges[d.Int(0, 2)] + d.Int(-6, 6);
+      const int64_t y = int64_t{s.top} + d.Int(-40, 600);
+      const int64_t w = d.Int(2, 40), h = d.Int(20, 300);
+      const QP_RECT_T rect = Held(x - w / 2, y, x + w / 2 + d.Int(0, 1), y + h);
+      titles.push_back(rect);
+      Add(d.OneIn(3) ? LN_HTITLE : LN_VTITLE, rect, 0);
+    }
+    for (int n = d.Int(0, 12); n > 0; --n) {
+      const QP_RECT_T& tr = Pick(d, titles);
+      const int64_t x = int64_t{tr.right} + d.Int(1, 2000), y = int64_t{tr.top} + d.Int(-20, 20);
+      Add(LN_VTEXTBLOCK, Held(x, y, x + d.Int(1, 8), y + d.Int(1, 8)), 0);
+    }
+  }
+};
+
+TEST(ArticleChoice, PeaksNearestFirstGiveTheChoicesOfTheWalks) {
+  int64_t placed = 0;
+  for (uint32_t seed = 1; seed <= 1500; ++seed) {
+    SCOPED_TRACE(seed);
+    WideSetsPage walked(seed), searched(seed);
+    Xod2Sld literal, indexed;
+    literal.literalForms = ds::kLiteralArticle;
+    ASSERT_EQ(literal.GrowArticle(&walked.t), indexed.GrowArticle(&searched.t));
+    ASSERT_EQ(literal.errorCode, indexed.errorCode);
+    ASSERT_EQ(CompareSlots(walked.t, searched.t), "");
+    for (int32_t i = 0; i < walked.t.count; ++i) {
+      const uint16_t id = static_cast<uint16_t>(i);
+      if (walked.t.IsLive(id) && walked.t.GetAt(id).kind() == LN_VTITLE &&
+          walked.t.GetParentId(id) != 0)
+        ++placed;
+    }
+    if (seed % 10 != 0) continue;
+    for (int32_t n = 1; n <= 24; ++n) {
+      SCOPED_TRACE(n);
+      WideSetsPage refused(seed);
+      const int64_t blocks = QP_LiveBlocks();
+      QP_FailAfter(n, n % 2 == 0);
+      Xod2Sld stage;
+      const bool ok = stage.GrowArticle(&refused.t);
+      QP_ClearFailure();
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(QP_LiveBlocks(), blocks);
+      ASSERT_EQ(CompareSlots(walked.t, refused.t), "");
+    }
+  }
+  EXPECT_GT(placed, 10000);
 }
 
 }  // namespace

@@ -39,7 +39,10 @@ void ArticleCandidates::Release() {
        {static_cast<void*>(titles_), static_cast<void*>(sets_), static_cast<void*>(downs_),
         static_cast<void*>(farSets_), static_cast<void*>(gridSet_), static_cast<void*>(gridSides_),
         static_cast<void*>(scored_), static_cast<void*>(byName_), static_cast<void*>(runs_),
-        static_cast<void*>(cellAcross_)}) {
+        static_cast<void*>(cellAcross_), static_cast<void*>(across_[0].peaks),
+        static_cast<void*>(across_[0].count), static_cast<void*>(across_[0].reach),
+        static_cast<void*>(across_[1].peaks), static_cast<void*>(across_[1].count),
+        static_cast<void*>(across_[1].reach), static_cast<void*>(seen_)}) {
     if (p != nullptr) QP_Free(p);
   }
   titles_ = nullptr;
@@ -52,6 +55,10 @@ void ArticleCandidates::Release() {
   byName_ = nullptr;
   runs_ = nullptr;
   cellAcross_ = nullptr;
+  across_[0] = across_[1] = PeakList{};
+  seen_ = nullptr;
+  peaksRefused_ = false;
+  reading_ = 0;
   titleCount_ = setCount_ = farCount_ = scoredCount_ = 0;
 }
 
@@ -192,6 +199,20 @@ void ArticleCandidates::ScoreAll() {
   listed_ = true;
 }
 
+inline void ArticleCandidates::NoteAcross(int32_t across, int32_t k) {
+  if (across <= 0) return;
+  if (across < most_) {
+    nextMost_ = std::max(nextMost_, across);
+    return;
+  }
+  if (across > most_) {
+    nextMost_ = most_;
+    most_ = across;
+    runCount_ = 0;
+  }
+  runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+}
+
 void ArticleCandidates::Score(int32_t title) {
   title_ = title;
   givenCount_ = 0;
@@ -212,21 +233,99 @@ void ArticleCandidates::Score(int32_t title) {
       gridSides_[g] = TitleAcrossSides(sets_[gridSet_[g]].rect);
     }
   }
+  // A cell of few sets is read whole: its peaks would cost more.
+  constexpr int32_t kManyListings = 64;
+  acrossNoted_ = false;
+  const bool horizontal = t.kind == LN_HTITLE;
+  if (sidesKept_ && cellEnd_ - cellFirst_ >= kManyListings) {
+    peakCell_ = reaches_.CellAt(cx, cy);
+    if (ListPeaks(peakCell_, horizontal)) {
+      ReadNearest(
+          peakCell_, horizontal, cx, [&](int64_t bound) { return bound <= 0 || bound < nextMost_; },
+          [&](int32_t k) { NoteAcross(AcrossOf(t, k, cx), k); });
+      return;
+    }
+  }
+  acrossNoted_ = true;
   int32_t r = 0;
   for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
     const int32_t across = AcrossOf(t, k, cx);
     cellAcross_[r++] = across;
-    if (across <= 0) continue;
-    if (across < most_) {
-      nextMost_ = std::max(nextMost_, across);
-      continue;
+    NoteAcross(across, k);
+  }
+}
+
+bool ArticleCandidates::ListPeaks(int64_t cell, bool horizontal) {
+  if (peaksRefused_) return false;
+  PeakList& list = across_[horizontal ? 1 : 0];
+  const int64_t perRun = horizontal ? 1 : 3;  // a run holds at least one listing
+  if (list.count == nullptr) {
+    // What was had stays until Release when the rest is refused.
+    const int64_t cells = reaches_.CellCount();
+    list.peaks = QP_AllocRecords<Peak>(perRun * reaches_.CellFirst(cells));
+    list.reach = QP_AllocRecords<int32_t>(cells);
+    if (seen_ == nullptr) {
+      seen_ = QP_AllocRecords<int32_t>(setCount_);
+      for (int32_t i = 0; seen_ != nullptr && i < setCount_; ++i) seen_[i] = 0;
     }
-    if (across > most_) {
-      nextMost_ = most_;
-      most_ = across;
-      runCount_ = 0;
+    if (list.peaks != nullptr && list.reach != nullptr && seen_ != nullptr)
+      list.count = QP_AllocRecords<int32_t>(cells);
+    if (list.count == nullptr) {
+      peaksRefused_ = true;
+      return false;
     }
-    runs_[runCount_++] = Run{across, k, reaches_.RunEnd(k)};
+    for (int64_t c = 0; c < cells; ++c) list.count[c] = -1;
+  }
+  if (list.count[cell] >= 0) return true;
+  Peak* p = list.peaks + perRun * reaches_.CellFirst(cell);
+  int32_t n = 0, reach = 1;
+  for (int32_t k = reaches_.CellFirst(cell); k < reaches_.CellFirst(cell + 1);
+       k = reaches_.RunEnd(k)) {
+    const AcrossSides& s = gridSides_[reaches_.Listed(k)];
+    if (horizontal) {
+      p[n++] = Peak{s.middle, k};
+      reach = std::max(reach, s.right - s.middle);
+    } else {
+      p[n++] = Peak{s.left, k};
+      p[n++] = Peak{s.middlePeak, k};
+      p[n++] = Peak{s.right, k};
+      reach = std::max(reach, s.quarter);
+    }
+  }
+  std::sort(p, p + n, [](const Peak& a, const Peak& b) { return a.at < b.at; });
+  list.count[cell] = n;
+  list.reach[cell] = reach;
+  return true;
+}
+
+// The sets of a grid cell are near and not inverted, so the reaches are at
+// least 1 and the distances and bounds stay far inside 64 bits.
+template <typename Ends, typename Note>
+void ArticleCandidates::ReadNearest(int64_t cell, bool horizontal, int64_t cx, Ends&& ends,
+                                    Note&& note) {
+  const PeakList& list = across_[horizontal ? 1 : 0];
+  const Peak* p = list.peaks + (horizontal ? 1 : 3) * int64_t{reaches_.CellFirst(cell)};
+  const int32_t n = list.count[cell];
+  const int64_t reach = list.reach[cell];
+  ++reading_;
+  int32_t hi = static_cast<int32_t>(
+      std::lower_bound(p, p + n, cx, [](const Peak& a, int64_t x) { return a.at < x; }) - p);
+  int32_t lo = hi - 1;
+  while (lo >= 0 || hi < n) {
+    const int64_t toLo = lo >= 0 ? cx - p[lo].at : INT64_MAX;
+    const int64_t toHi = hi < n ? p[hi].at - cx : INT64_MAX;
+    const bool low = toLo <= toHi;
+    const int64_t d = low ? toLo : toHi;
+    if (horizontal) {
+      if (ends(1000000 * (reach - d) / reach)) return;
+    } else if (d >= 2 && ends(100 * (reach + 2 - d) / reach)) {
+      return;
+    }
+    const int32_t k = low ? p[lo--].k : p[hi++].k;
+    int32_t& seen = seen_[reaches_.Listed(k)];
+    if (seen == reading_) continue;
+    seen = reading_;
+    note(k);
   }
 }
 
@@ -266,12 +365,22 @@ void ArticleCandidates::Search() {
   const int64_t downCap = t.kind == LN_HTITLE ? 100 : 1000000;
   for (int32_t i = 0; i < runCount_; ++i) SearchRun(runs_[i], downCap);
   if (nextMost_ == 0 || nextMost_ * downCap < best_.score) return;
-  int32_t r = 0;
-  for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) {
-    const int32_t across = cellAcross_[r++];
-    if (across <= 0 || across == most_ || across * downCap < best_.score) continue;
+  auto other = [&](int32_t k, int32_t across) {
+    if (across <= 0 || across == most_ || across * downCap < best_.score) return;
     SearchRun(Run{across, k, reaches_.RunEnd(k)}, downCap);
+  };
+  if (!acrossNoted_) {
+    // The runs not read score below the best so far, as they would be
+    // found to when met.
+    const int64_t cx = CentreX(t.rect);
+    ReadNearest(
+        peakCell_, t.kind == LN_HTITLE, cx,
+        [&](int64_t bound) { return bound <= 0 || bound * downCap < best_.score; },
+        [&](int32_t k) { other(k, AcrossOf(t, k, cx)); });
+    return;
   }
+  int32_t r = 0;
+  for (int32_t k = cellFirst_; k < cellEnd_; k = reaches_.RunEnd(k)) other(k, cellAcross_[r++]);
 }
 
 int32_t ArticleCandidates::NextBest() {

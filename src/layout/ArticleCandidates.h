@@ -34,6 +34,20 @@
 // once the best so far scores as much as the run's cap. What the across
 // parts read of a set's sides is worked out once per set (for a page's
 // one title, once per set of its cell).
+// The across part of a set falls off with the distance d of the title's
+// centre x from the set's peaks: for horizontal titles it is at most
+// 1000000 x (b - d) / b, d from the set's middle and b the distance from
+// the middle to its right edge, so at most 1000000 x (B - d) / B, B the
+// greatest such b of the cell; for vertical ones at most
+// 100 x (q + 2 - d) / q, d from the nearest of the set's three peaks (its
+// left edge, middle and right edge) and q its quarter width, so at most
+// 100 x (Q + 2 - d) / Q once d is 2 or more, Q the greatest quarter width
+// of the cell. The peaks of a cell's runs are listed once per direction,
+// sorted by place, and read outward from the centre, nearest first, only
+// until that bound falls below what can still matter: for the greatest
+// across part, the greatest part met below it (the runs not read change
+// neither); for the other runs, the best score so far. A cell of few
+// sets is read whole.
 // That gives the first set handed out; each later ask searches the same
 // way among the sets that come after the last one handed out, and a title
 // that asks more than a few times has every set it can fit scored and
@@ -122,6 +136,17 @@ class ArticleCandidates {
   // The across part of the run at listing k of the cell for title t
   // (centre x cx), 0 when the centre does not lie across from its reach.
   int32_t AcrossOf(const Title& t, int32_t k, int64_t cx) const;
+  // Lists the peaks of the runs of `cell` for titles of one direction;
+  // false without storage.
+  bool ListPeaks(int64_t cell, bool horizontal);
+  // Calls note(k) for the first listing k of every run of the cell whose
+  // peak lies nearer to cx than the first one at which ends(bound) holds,
+  // bound the greatest across part the runs with a peak that far or
+  // farther can have; each run once.
+  template <typename Ends, typename Note>
+  void ReadNearest(int64_t cell, bool horizontal, int64_t cx, Ends&& ends, Note&& note);
+  // Notes a run's across part among the greatest ones so far.
+  void NoteAcross(int32_t across, int32_t k);
   // Considers the sets of the run whose reach holds the centre (each
   // scores at most its across part times downCap).
   void SearchRun(const Run& run, int64_t downCap);
@@ -162,6 +187,23 @@ class ArticleCandidates {
   CoverGrid reaches_;
   Run* runs_ = nullptr;            // room for every grid set
   int32_t* cellAcross_ = nullptr;  // the across part of each run of the cell, in cell order
+  bool acrossNoted_ = false;       // cellAcross_ holds the centre's cell, else peakCell_ is it
+  int64_t peakCell_ = -1;
+  // A peak of a run's across part: its place and the run's first listing.
+  struct Peak {
+    int32_t at;
+    int32_t k;
+  };
+  // The peaks of the runs of each cell for titles of one direction.
+  struct PeakList {
+    Peak* peaks = nullptr;     // cell c's from (peaks per run) x CellFirst(c), by place
+    int32_t* count = nullptr;  // per cell, -1 until listed
+    int32_t* reach = nullptr;  // per cell: B or Q
+  };
+  PeakList across_[2];         // vertical, horizontal titles
+  int32_t* seen_ = nullptr;    // per grid box: the reading that last met its run
+  int32_t reading_ = 0;        // the number of the current reading
+  bool peaksRefused_ = false;  // their storage could not be had
   // The title last scored: its runs of the greatest across part most_,
   // the sets handed out (the last one given_), the best of a search.
   int32_t title_ = 0;

@@ -107,12 +107,21 @@ class CoverGrid {
   // (and an empty span) when no stored box holds the point.
   bool CellOf(int64_t x, int64_t y, int32_t* first, int32_t* end) const {
     *first = *end = 0;
-    if (cols_ == 0 || x < originX_ || x >= endX_ || y < originY_ || y >= endY_) return false;
-    const int64_t cell = (y - originY_) / stepY_ * cols_ + (x - originX_) / stepX_;
+    const int64_t cell = CellAt(x, y);
+    if (cell < 0) return false;
     *first = first_[cell];
     *end = first_[cell + 1];
     return *first < *end;
   }
+  // The number of the cell that holds (x, y), -1 when no cell does; the
+  // cells are numbered 0 .. CellCount() - 1, and cell c lists
+  // [CellFirst(c), CellFirst(c + 1)).
+  int64_t CellAt(int64_t x, int64_t y) const {
+    if (cols_ == 0 || x < originX_ || x >= endX_ || y < originY_ || y >= endY_) return -1;
+    return (y - originY_) / stepY_ * cols_ + (x - originX_) / stepX_;
+  }
+  int64_t CellCount() const { return int64_t{cols_} * rows_; }
+  int32_t CellFirst(int64_t cell) const { return first_[cell]; }
   // Listing k: its box, and the listing after the last one of its group's
   // run in the cell.
   int32_t Listed(int32_t k) const { return listed_[k]; }
