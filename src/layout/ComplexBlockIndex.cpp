@@ -39,50 +39,11 @@
 #include <bit>
 
 #include "layout/NextSTBtoCTBfinder.h"
+#include "layout/StableKeySort.h"
 #include "layout/TBfinder.h"
 #include "layout/TextBlockLineSpace.h"
 
 namespace {
-
-// Puts [first, first + n) in the order of `key` (an unsigned number of at
-// most `bytes` bytes, at most 5), equal keys in the order they stand:
-// least significant byte first, each a stable counting sort between the
-// array and `scratch` (room for n), a byte that every key shares passed
-// over; the counts of all bytes come from one reading. Short ranges, for
-// which the counts cost more than they save, are sorted by `less` (the
-// same order of keys) instead: their order among equal keys is then any;
-// the searches read a list's members as a set between two keys, so it
-// does not matter.
-template <typename T, typename Key, typename Less>
-void SortByKey(T* first, T* scratch, int32_t n, int32_t bytes, Key&& key, Less&& less) {
-  constexpr int32_t kShort = 512;
-  constexpr int32_t kMaxBytes = 5;
-  if (n < kShort) {
-    std::sort(first, first + n, less);
-    return;
-  }
-  int32_t start[kMaxBytes][256] = {};
-  for (int32_t i = 0; i < n; ++i) {
-    const uint64_t k = key(first[i]);
-    for (int32_t b = 0; b < bytes; ++b) ++start[b][(k >> (8 * b)) & 0xFFu];
-  }
-  T* from = first;
-  T* to = scratch;
-  for (int32_t b = 0; b < bytes; ++b) {
-    const int32_t shift = 8 * b;
-    int32_t* at = start[b];
-    if (at[(key(from[0]) >> shift) & 0xFFu] == n) continue;  // one digit for all
-    int32_t sum = 0;
-    for (int32_t d = 0; d < 256; ++d) {
-      const int32_t c = at[d];
-      at[d] = sum;
-      sum += c;
-    }
-    for (int32_t i = 0; i < n; ++i) to[at[(key(from[i]) >> shift) & 0xFFu]++] = from[i];
-    std::swap(from, to);
-  }
-  if (from != first) std::copy(from, from + n, first);
-}
 
 // Puts [first, first + n) in the order of `less` when it nearly is: a
 // list is filled in key order, which its first centres and its reach
@@ -377,9 +338,8 @@ void ComplexBlockIndex::SortCentres(int32_t list) {
   const int32_t n = listStart[list + 1] - listStart[list];
   auto less = [](const Centre& a, const Centre& b) { return a.centre < b.centre; };
   if (!SortNearlyInOrder(first, centreScratch.GetData(), n, less))
-    SortByKey(first, centreScratch.GetData(), n, 2,
-              [](const Centre& e) { return static_cast<uint64_t>(static_cast<uint16_t>(e.centre)); },
-              less);
+    StableKeySort(first, centreScratch.GetData(), n,
+                  [](const Centre& e) { return static_cast<int64_t>(e.centre); });
   ready[list] |= kCentresSorted;
 }
 
@@ -417,11 +377,8 @@ void ComplexBlockIndex::SortReaches(int32_t list) {
   for (int32_t c = 0; c < kReachClasses; ++c) {
     Reach* from = first + classStart[c];
     const int32_t size = classStart[c + 1] - classStart[c];
-    auto start = [](const Reach& e) {
-      return static_cast<uint64_t>(static_cast<uint32_t>(e.lo) ^ 0x80000000u);
-    };
     if (!SortNearlyInOrder(from, scratch, size, byStart))
-      SortByKey(from, scratch, size, 4, start, byStart);
+      StableKeySort(from, scratch, size, [](const Reach& e) { return static_cast<int64_t>(e.lo); });
   }
   int32_t k = reachRunStart[list];
   for (const Reach* e = first; e != last && e->widthBits < kReachClasses; ++k) {
