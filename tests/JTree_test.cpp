@@ -398,3 +398,54 @@ TEST(JTreeRun, MovingARunAtOnceEqualsMovingItNodeByNode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appends after a node just made, with its next link 65535, take the slots
+// (free list first, then new ones, growing in small steps), links and
+// growth that AddAfter takes, also when storage is refused part way.
+TEST(JTreeAppendEnd, AppendingAtAnOpenEndEqualsAddAfter) {
+  std::mt19937 rng(11);
+  int refusedRuns = 0, grown = 0;
+  for (int i = 0; i < 5000; ++i) {
+    SCOPED_TRACE(::testing::Message() << "tree " << i);
+    std::mt19937 again = rng;
+    LTree fast, plain;
+    fast.growBy = plain.growBy = 4;
+    fast.minCapacity = plain.minCapacity = 4;
+    BuildRandomTree(fast, rng);
+    BuildRandomTree(plain, again);
+    const uint16_t parent = static_cast<uint16_t>(Pick(rng, 0, fast.count - 1));
+    const int appends = Pick(rng, 0, 12);
+    const int failAt = Pick(rng, 0, 12);  // the append whose storage is refused
+    const int32_t capacity = fast.capacity;
+    LNODE n = LNode(LN_CHAR, R(1, 2, 3, 4));
+    uint16_t lastFast = fast.AddLastBelow(n, parent);
+    uint16_t lastPlain = plain.AddLastBelow(n, parent);
+    ASSERT_EQ(lastFast, lastPlain);
+    if (lastFast == ds::kNoNode || fast.entries[lastFast].next != ds::kNoNode) continue;
+    for (int k = 0; k < appends; ++k) {
+      n.setCharCode(static_cast<uint16_t>(k));
+      if (k == failAt) QP_FailAfter(1, false);
+      const uint16_t a = fast.AddAfterEnd(n, lastFast);
+      if (k == failAt) QP_FailAfter(1, false);
+      const uint16_t b = plain.AddAfter(n, lastPlain);
+      QP_ClearFailure();
+      ASSERT_EQ(a, b);
+      ASSERT_EQ(dstest::FirstTreeDifference(fast, plain), "");
+      ASSERT_EQ(fast.freeHead, plain.freeHead);
+      ASSERT_EQ(fast.capacity, plain.capacity);
+      if (a == ds::kNoNode) {
+        ++refusedRuns;
+        break;
+      }
+      lastFast = a;
+      lastPlain = b;
+    }
+    if (fast.capacity > capacity) ++grown;
+  }
+  EXPECT_GT(refusedRuns, 100);
+  EXPECT_GT(grown, 1000);
+}
+
+}  // namespace

@@ -91,7 +91,7 @@ bool AddCharsAfterLast(XTree* xod, LTree* sld, uint16_t xLine, uint16_t lLine) {
       if (!openEnd && sld->IsLive(sld->entries[last].next)) {
         if (sld->AddLastBelowAfter(chr, lLine, &last) == ds::kNoNode) return false;
       } else {
-        last = sld->AddAfter(chr, last);
+        last = openEnd ? sld->AddAfterEnd(chr, last) : sld->AddAfter(chr, last);
         if (last == ds::kNoNode) return false;
       }
       xLast = c;

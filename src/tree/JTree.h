@@ -164,6 +164,20 @@ class JTree {
     return id;
   }
 
+  // AddAfter(record, last) for a caller that made `last` with one of the
+  // insertions above and has changed nothing since but further appends
+  // after it, and that knows its next link is 65535: such a node is live
+  // and a child of a live parent, and no node follows it, so only the
+  // checks that can still refuse are made. The same slot, links, free-list
+  // order and growth as AddAfter(record, last).
+  uint16_t AddAfterEnd(R record, uint16_t last) {
+    if (last == 0 || IsFull()) return kNone;
+    const uint16_t id = TakeSlot(record, entries[last].parent, last, kNone, kNone);
+    if (id == kNone) return kNone;
+    entries[last].next = id;
+    return id;
+  }
+
   // ---- Moves ----
   // A node is never moved into its own subtree: that would cut the subtree
   // off the tree and close a cycle, so such a move is refused with 0.
