@@ -44,6 +44,7 @@
 #include <utility>
 
 #include "layout/SLD.h"
+#include "layout/StableKeySort.h"
 #include "restore/KoreanCharClass.h"
 #include "restore/SimilarBlockGroup.h"
 #include "tree/CSimpleArray.h"
@@ -72,6 +73,8 @@ struct HeadEnds {
   // The sweep runs upwards: a head ahead of another is the lesser one,
   // and the window at pos is [pos, pos + tol) (for heads at or after pos).
   static bool Ahead(int32_t a, int32_t b) { return a < b; }
+  // A key that orders ends as Ahead does, the first ahead the least.
+  static int64_t Rank(int32_t v) { return v; }
   static bool InWindow(int32_t end, int32_t pos, int32_t tol) { return end < pos + tol; }
 };
 
@@ -91,6 +94,7 @@ struct TailEnds {
   // The sweep runs downwards: a tail ahead of another is the greater one,
   // and the window at pos is (pos - tol, pos] (for tails at or before pos).
   static bool Ahead(int32_t a, int32_t b) { return a > b; }
+  static int64_t Rank(int32_t v) { return -static_cast<int64_t>(v); }
   static bool InWindow(int32_t end, int32_t pos, int32_t tol) { return end > pos - tol; }
 };
 
@@ -174,7 +178,13 @@ class TableGroupLines {
   // a table per column.
   bool Build(uint16_t column, uint16_t blockKind) {
     // The records are written in place, the room grown as they come (the
-    // storage handed on from earlier columns mostly has it already).
+    // storage handed on from earlier columns mostly has it already). The
+    // lines' slots are read in place, the slot array and its count held in
+    // locals (the tree does not change while the table is made): the same
+    // walk as the checked accessors take, an id below the count being
+    // live when its firstChild is not 0.
+    const LTree::Slot* slots = tree_->entries;
+    const int32_t slotCount = tree_->count;
     for (uint16_t b = tree_->GetFirstChildId(column); tree_->IsLive(b); b = tree_->GetNextId(b)) {
       if (tree_->RecordAt(b).kind() != blockKind) continue;
       if (spans_.count == spans_.capacity && !spans_.Reserve(spans_.count + 1)) return false;
@@ -182,12 +192,13 @@ class TableGroupLines {
       s.block = b;
       s.selected = false;
       s.first = entries_.count;
-      for (uint16_t l = tree_->GetFirstChildId(b); tree_->IsLive(l); l = tree_->GetNextId(l)) {
+      for (uint16_t l = tree_->GetFirstChildId(b); l < slotCount && slots[l].firstChild != 0;
+           l = slots[l].next) {
         if (entries_.count == entries_.capacity && !entries_.Reserve(entries_.count + 1))
           return false;
         Entry& e = entries_.data[entries_.count++];
         e.line = l;
-        e.end = Ends::End(tree_->RecordAt(l).rect(), vertical_);
+        e.end = Ends::End(slots[l].record.rect(), vertical_);
         e.edge = 0;
         e.done = 0;
         e.visible = Ends::Visible(tree_, l, vertical_, e.edge, true);
@@ -407,10 +418,14 @@ class TableGroupLines {
 
   // Orders all the group's lines by their ends and, those with a visible
   // character, by its edge (which never changes); the order holds until
-  // the group changes (Select), and sweeps keep it mended meanwhile.
+  // the group changes (Select), and sweeps keep it mended meanwhile. Ends
+  // and edges span a few thousand pixels, so the orders are counted out
+  // byte by byte (StableKeySort), each array's second half the scratch
+  // room; lines of one end (or edge) may stand in any order among
+  // themselves, since a window takes them all alike.
   void Order() {
     ordered_ = false;
-    if (!byEnd_.Reserve(entries_.count) || !byEdge_.Reserve(entries_.count)) return;
+    if (!byEnd_.Reserve(2 * entries_.count) || !byEdge_.Reserve(2 * entries_.count)) return;
     byEnd_.count = 0;
     byEdge_.count = 0;
     for (int32_t i = firstChosen_; i >= 0; i = spans_[i].nextChosen) {
@@ -421,10 +436,10 @@ class TableGroupLines {
       }
     }
     const Entry* e = entries_.data;
-    std::sort(byEnd_.data, byEnd_.data + byEnd_.count,
-              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].end, e[b].end); });
-    std::sort(byEdge_.data, byEdge_.data + byEdge_.count,
-              [e](int32_t a, int32_t b) { return Ends::Ahead(e[a].edge, e[b].edge); });
+    StableKeySort(byEnd_.data, byEnd_.data + byEnd_.count, byEnd_.count,
+                  [e](int32_t k) { return Ends::Rank(e[k].end); });
+    StableKeySort(byEdge_.data, byEdge_.data + byEdge_.count, byEdge_.count,
+                  [e](int32_t k) { return Ends::Rank(e[k].edge); });
     ordered_ = true;
   }
 
