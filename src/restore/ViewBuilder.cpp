@@ -144,7 +144,7 @@ bool IsLeafChar(const LTree::Slot* slots, int32_t count, const LTree::Slot& slot
          (slot.firstChild >= count || slots[slot.firstChild].firstChild == 0);
 }
 
-// The record EnterChar writes for character `ch`.
+// The record of character `ch` (EnterChar's and the one-pass loop's).
 void PutChar(JNODE* out, const LNODE& ch, uint16_t code) {
   *out = JNODE();
   out->setKind(NODE_CHAR);
@@ -432,11 +432,7 @@ int32_t ViewBuilder::EnterChar(uint16_t id, const LNODE& node) {
       if (!InsertWord(id, kWordNumberLetter)) return WALK_STOP;
     }
   }
-  scratch = JNODE();
-  scratch.setKind(NODE_CHAR);
-  scratch.setCharCode(c);
-  scratch.setCharRect(node.charOrigRect());
-  scratch.setCharInfoB(node.charInfoB());
+  PutChar(&scratch, node, c);
   return Append() ? WALK_CONTINUE : WALK_STOP;
 }
 
